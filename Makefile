@@ -1,0 +1,31 @@
+# `make run` and `make test` do all the set-up a fresh machine needs.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+ifdef CI
+  WERROR := -DKELVOR_WERROR=ON
+endif
+
+.PHONY: all build run test deps test-deps clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+test-deps:
+	@scripts/install-deps.sh --test
+
+build: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=OFF $(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS) --target kelvor
+
+run: build
+	@build/kelvor
+
+test: test-deps
+	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-test -j $(JOBS)
+	@cd build-test && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build-test

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Code page 437: the program's own character set. Texts inside the program are strings of
+// code page 437 bytes; these convert at the edges (source literals, the terminal, files).
+namespace kelvor::cp437 {
+
+// The Unicode code point shown for a code page 437 byte; control bytes have their PC glyphs
+// (1 is a smiling face, 13 a note), byte 0 shows as a blank.
+char32_t ToUnicode(unsigned char byte);
+
+// The code page 437 byte for a code point, if the code page holds it.
+std::optional<unsigned char> FromUnicode(char32_t code_point);
+
+// Appends the UTF-8 encoding of a code point.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// A code page 437 text as UTF-8.
+std::string ToUtf8(std::string_view text);
+
+// A UTF-8 text (a source literal) as code page 437; a character the code page lacks becomes '?'.
+std::string FromUtf8(std::string_view utf8);
+
+}  // namespace kelvor::cp437

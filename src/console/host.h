@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace kelvor::console {
+
+// What the console needs of the machine it runs on: the terminal host in the program, a
+// scripted host in the tests. Only a host touches a file descriptor.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The next key string waiting, or "" at once when none is. May return keys::kCtrlBreak.
+  virtual std::string NextKey() = 0;
+  // Shows the screen, then blocks until a key may be waiting. Ends the program (throws
+  // ProgramEnd) on hangup, end of input or a terminating signal.
+  virtual void WaitForKey(const Screen& screen) = 0;
+  // Shows the screen as it is now.
+  virtual void Present(const Screen& screen) = 0;
+  // Shows the screen, then sounds the bell: character 7 on the standard output.
+  virtual void Beep(const Screen& screen) = 0;
+  // Whether the standard output is the terminal the screen is shown on.
+  virtual bool StandardOutputIsScreen() const = 0;
+  // Writes bytes to a redirected standard output.
+  virtual void WriteStandardOutput(std::string_view bytes) = 0;
+};
+
+}  // namespace kelvor::console

@@ -1,0 +1,26 @@
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "console/terminal.h"
+#include "shell/program.h"
+
+int main() {
+  std::setlocale(LC_CTYPE, "");
+  try {
+    kelvor::console::TerminalHost host;
+    kelvor::console::Console console(host);
+    const int status = kelvor::shell::RunProgram(console, kelvor::shell::BuiltInNetworkSettings());
+    host.Finish(console.screen());
+    return status;
+  } catch (const kelvor::console::TerminalUnavailable& e) {
+    std::fprintf(stderr, "kelvor: %s\n", e.what());
+  } catch (const kelvor::console::ProgramEnd& end) {
+    return end.status;  // the terminal went away while the last screen was shown
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kelvor: %s\n", e.what());
+  }
+  return kelvor::console::kExitFailure;
+}

@@ -1,0 +1,66 @@
+#include "support/screen_text.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "console/cp437.h"
+
+namespace kelvor::testing {
+
+std::string TextAt(const console::Screen& screen, int row, int first_column, int count) {
+  std::string out;
+  for (int column = first_column; column < first_column + count && column <= 80; ++column) {
+    cp437::AppendUtf8(out, cp437::ToUnicode(screen.At(row, column).glyph));
+  }
+  return out;
+}
+
+std::string ColourAt(const console::Screen& screen, int row, int column) {
+  const console::Attribute a = screen.At(row, column).attribute;
+  return std::string(console::BlinksIn(a) ? "*" : "") + std::to_string(console::ForegroundOf(a)) +
+         "/" + std::to_string(console::BackgroundOf(a));
+}
+
+bool AllColoured(const console::Screen& screen, int row, int first_column, int count,
+                 const std::string& colour) {
+  for (int column = first_column; column < first_column + count; ++column) {
+    if (ColourAt(screen, row, column) != colour) return false;
+  }
+  return true;
+}
+
+std::string ScreenFixture(const console::Screen& screen) {
+  std::ostringstream text;
+  std::map<std::string, char> letters;
+  std::string legend_order;
+  std::ostringstream colours;
+  for (int row = 1; row <= console::kRows; ++row) {
+    text << (row < 10 ? "0" : "") << row << "|" << TextAt(screen, row) << "|\n";
+    colours << (row < 10 ? "0" : "") << row << "|";
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const std::string colour = ColourAt(screen, row, column);
+      auto [it, inserted] = letters.try_emplace(colour, static_cast<char>('a' + letters.size()));
+      if (inserted) legend_order += colour + "=" + it->second + " ";
+      colours << it->second;
+    }
+    colours << "|\n";
+  }
+  return text.str() + "colours: " + legend_order + "\n" + colours.str();
+}
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(KELVOR_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string WriteActualFixture(const std::string& name, const console::Screen& screen) {
+  const std::string path = name + ".actual";
+  std::ofstream(path, std::ios::binary) << ScreenFixture(screen);
+  return path;
+}
+
+}  // namespace kelvor::testing

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "console/screen.h"
+
+// Readable views of a screen model for assertions and fixtures.
+namespace kelvor::testing {
+
+// The glyphs of cells [first, first + count) of a row, as UTF-8.
+std::string TextAt(const console::Screen& screen, int row, int first_column = 1, int count = 80);
+
+// Colour of a cell as "foreground/background", with a leading "*" when it blinks.
+std::string ColourAt(const console::Screen& screen, int row, int column);
+
+// Whether every cell of the range has this colour ("1/3").
+bool AllColoured(const console::Screen& screen, int row, int first_column, int count,
+                 const std::string& colour);
+
+// A fixture text: 25 lines of glyphs between bars, a legend of the colour letters, then
+// 25 lines of colour letters, one per cell.
+std::string ScreenFixture(const console::Screen& screen);
+
+// The fixture file tests/fixtures/<name>, or "" if it does not exist.
+std::string ReadFixture(const std::string& name);
+
+// Writes the fixture for a screen beside the test run (for review when a comparison fails).
+std::string WriteActualFixture(const std::string& name, const console::Screen& screen);
+
+}  // namespace kelvor::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+
+namespace kelvor::testing {
+
+// Thrown when the program waits for a key and the script has none left: the scenario
+// stops there and the test looks at the screen.
+struct ScriptEnded {};
+
+// A host whose keys come from a script of PC key strings. Records beeps, presentations
+// and what went to a redirected standard output.
+class ScriptedHost final : public console::Host {
+ public:
+  explicit ScriptedHost(std::vector<std::string> keys = {}, bool stdout_is_screen = true);
+
+  void Type(const std::string& key) { keys_.push_back(key); }
+
+  std::string NextKey() override;
+  void WaitForKey(const console::Screen& screen) override;
+  void Present(const console::Screen& screen) override;
+  void Beep(const console::Screen& screen) override;
+  bool StandardOutputIsScreen() const override { return stdout_is_screen_; }
+  void WriteStandardOutput(std::string_view bytes) override { standard_output_ += bytes; }
+
+  int beeps() const { return beeps_; }
+  int waits() const { return waits_; }
+  // Key strings consumed so far, in order.
+  const std::vector<std::string>& consumed() const { return consumed_; }
+  const std::string& standard_output() const { return standard_output_; }
+  // The screen as it was at each key wait, in order.
+  const std::vector<console::Screen>& screens_at_waits() const { return screens_at_waits_; }
+
+ private:
+  std::deque<std::string> keys_;
+  bool stdout_is_screen_;
+  int beeps_ = 0;
+  int waits_ = 0;
+  std::vector<std::string> consumed_;
+  std::string standard_output_;
+  std::vector<console::Screen> screens_at_waits_;
+};
+
+}  // namespace kelvor::testing
