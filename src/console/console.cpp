@@ -40,6 +40,10 @@ void Console::PrintNumber(std::int32_t value, bool line_end) { Print(FormatNumbe
 
 std::string Console::Repeat(int count, std::string_view text) {
   if (count == 0) return {};
+  if (count < 0 || text.empty()) {
+    RaiseError(kIllegalFunctionCall);
+    return {};
+  }
   return std::string(static_cast<std::size_t>(count), text.front());
 }
 

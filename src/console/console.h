@@ -23,7 +23,8 @@ class Console {
   void Locate(int row, int column);
   void Print(std::string_view text, bool line_end);
   void PrintNumber(std::int32_t value, bool line_end);
-  static std::string Repeat(int count, std::string_view text);
+  // count copies of the first character of text; a negative count or an empty text is error 5.
+  std::string Repeat(int count, std::string_view text);
 
   // The next waiting key string, or "" at once; never waits, never echoes. Ctrl-Break and
   // the keys the poll drops are gone without trace.

@@ -58,13 +58,13 @@ void DrawMenuBar(console::Console& console, MenuTitle highlight) {
 void DrawRule(console::Console& console) {
   console.SetColour(kRuleFg, kRuleBg);
   console.Locate(3, 1);
-  console.Print(console::Console::Repeat(78, "\xCD"), true);
+  console.Print(console.Repeat(78, "\xCD"), true);
 }
 
 void ShadeRows(console::Console& console, int first, int count) {
   console.SetColour(kShadeFg, kShadeBg);
   console.Locate(first, 1);
-  for (int i = 0; i < count; ++i) console.Print(console::Console::Repeat(78, "\xB1"), true);
+  for (int i = 0; i < count; ++i) console.Print(console.Repeat(78, "\xB1"), true);
 }
 
 void DrawMainScreen(console::Console& console, const NetworkSettings& settings) {
