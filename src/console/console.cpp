@@ -21,7 +21,9 @@ void Console::SetColour(int foreground, int background) {
   screen_.SetColour(foreground, background);
 }
 
-void Console::SetForeground(int foreground) { SetColour(foreground, screen_.Background()); }
+void Console::SetForeground(int foreground) {
+  SetColour(foreground, screen_.Background());
+}
 
 void Console::Locate(int row, int column) {
   const int last_row = screen_.FunctionKeyLineOn() ? kTextWindowRows : kRows;
@@ -36,7 +38,9 @@ void Console::Print(std::string_view text, bool line_end) {
   screen_.Write(text, line_end);
 }
 
-void Console::PrintNumber(std::int32_t value, bool line_end) { Print(FormatNumber(value), line_end); }
+void Console::PrintNumber(std::int32_t value, bool line_end) {
+  Print(FormatNumber(value), line_end);
+}
 
 std::string Console::Repeat(int count, std::string_view text) {
   if (count == 0) return {};
@@ -62,7 +66,9 @@ std::string Console::WaitKey() {
   }
 }
 
-void Console::Beep() { host_.Beep(screen_); }
+void Console::Beep() {
+  host_.Beep(screen_);
+}
 
 void Console::WriteStandardOutput(std::string_view bytes) {
   if (!host_.StandardOutputIsScreen()) {

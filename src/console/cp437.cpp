@@ -80,7 +80,9 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
 
 }  // namespace
 
-char32_t ToUnicode(unsigned char byte) { return kGlyphs[byte]; }
+char32_t ToUnicode(unsigned char byte) {
+  return kGlyphs[byte];
+}
 
 std::optional<unsigned char> FromUnicode(char32_t code_point) {
   if (code_point < 0x80) return static_cast<unsigned char>(code_point);

@@ -11,7 +11,7 @@ struct ProgramEnd {
 };
 
 // Exit statuses besides 0 (a normal end).
-inline constexpr int kExitFailure = 1;      // an error report, a fatal report, end of input
+inline constexpr int kExitFailure = 1;       // an error report, a fatal report, end of input
 inline constexpr int kExitSignalBase = 128;  // plus the signal's number (hangup, terminate)
 
 inline constexpr const char* kModuleName = "KELVOR12";

@@ -1,9 +1,9 @@
 #include "console/terminal.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <strings.h>
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -80,7 +80,8 @@ void OnCrashSignal(int signal_number) {
     if (g_signals.has_saved_modes) tcsetattr(g_signals.display_fd, TCSANOW, &g_signals.saved_modes);
   }
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    if (kCrashSignals[i] == signal_number) sigaction(signal_number, &g_previous_crash_actions[i], nullptr);
+    if (kCrashSignals[i] == signal_number)
+      sigaction(signal_number, &g_previous_crash_actions[i], nullptr);
   }
   raise(signal_number);
 }
@@ -126,40 +127,42 @@ struct TerminalHost::Setup {
   TerminalCapabilities capabilities;
 };
 
-TerminalHost::TerminalHost() : TerminalHost([] {
-  Setup setup;
-  if (isatty(STDOUT_FILENO)) {
-    setup.display_fd = STDOUT_FILENO;
-  } else {
-    setup.display_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (setup.display_fd < 0) {
-      throw TerminalUnavailable(
-          "this program needs a terminal: the standard output is not one and there is no "
-          "controlling terminal");
-    }
-    setup.display_opened = true;
-  }
-  int terminfo_error = 0;
-  if (setupterm(nullptr, setup.display_fd, &terminfo_error) == 0) {
-    const int colours = tigetnum(const_cast<char*>("colors"));
-    setup.capabilities.colours = colours > 0 ? colours : 8;
-    setup.capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
-    setup.decoder.terminal_keys = TerminfoKeys();
-  } else {
-    setup.capabilities.colours = 8;  // an unknown terminal: brights through bold work everywhere
-    setup.capabilities.back_colour_erase = false;
-  }
-  const char* term = getenv("TERM");
-  setup.capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
-  const bool cp437 = LocaleIsCp437();
-  setup.capabilities.cp437_glyphs = cp437;
-  setup.decoder.encoding = cp437 ? InputEncoding::Cp437 : InputEncoding::Utf8;
-  termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) == 0 || tcgetattr(setup.display_fd, &modes) == 0) {
-    setup.decoder.erase = modes.c_cc[VERASE];
-  }
-  return setup;
-}()) {}
+TerminalHost::TerminalHost()
+    : TerminalHost([] {
+        Setup setup;
+        if (isatty(STDOUT_FILENO)) {
+          setup.display_fd = STDOUT_FILENO;
+        } else {
+          setup.display_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+          if (setup.display_fd < 0) {
+            throw TerminalUnavailable(
+                "this program needs a terminal: the standard output is not one and there is no "
+                "controlling terminal");
+          }
+          setup.display_opened = true;
+        }
+        int terminfo_error = 0;
+        if (setupterm(nullptr, setup.display_fd, &terminfo_error) == 0) {
+          const int colours = tigetnum(const_cast<char*>("colors"));
+          setup.capabilities.colours = colours > 0 ? colours : 8;
+          setup.capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
+          setup.decoder.terminal_keys = TerminfoKeys();
+        } else {
+          setup.capabilities.colours =
+              8;  // an unknown terminal: brights through bold work everywhere
+          setup.capabilities.back_colour_erase = false;
+        }
+        const char* term = getenv("TERM");
+        setup.capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
+        const bool cp437 = LocaleIsCp437();
+        setup.capabilities.cp437_glyphs = cp437;
+        setup.decoder.encoding = cp437 ? InputEncoding::Cp437 : InputEncoding::Utf8;
+        termios modes{};
+        if (tcgetattr(STDIN_FILENO, &modes) == 0 || tcgetattr(setup.display_fd, &modes) == 0) {
+          setup.decoder.erase = modes.c_cc[VERASE];
+        }
+        return setup;
+      }()) {}
 
 TerminalHost::TerminalHost(Setup setup)
     : display_fd_(setup.display_fd),
@@ -173,7 +176,8 @@ TerminalHost::TerminalHost(Setup setup)
   g_signals.wake_write_fd = wake[1];
   g_signals.display_fd = display_fd_;
   if (tcgetattr(display_fd_, &saved_modes_) != 0) {
-    throw TerminalUnavailable(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
+    throw TerminalUnavailable(std::string("cannot read the terminal's modes: ") +
+                              std::strerror(errno));
   }
   g_signals.saved_modes = saved_modes_;
   g_signals.has_saved_modes = true;
@@ -322,9 +326,13 @@ void TerminalHost::Beep(const Screen& screen) {
   WriteStandardOutputBytes("\a");
 }
 
-bool TerminalHost::StandardOutputIsScreen() const { return display_fd_ == STDOUT_FILENO; }
+bool TerminalHost::StandardOutputIsScreen() const {
+  return display_fd_ == STDOUT_FILENO;
+}
 
-void TerminalHost::WriteStandardOutput(std::string_view bytes) { WriteStandardOutputBytes(bytes); }
+void TerminalHost::WriteStandardOutput(std::string_view bytes) {
+  WriteStandardOutputBytes(bytes);
+}
 
 void TerminalHost::WriteStandardOutputBytes(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -6,10 +6,10 @@ namespace kelvor::shell {
 namespace {
 
 // Colours, foreground then background.
-constexpr int kHighlightFg = 1, kHighlightBg = 3;     // a highlighted title
-constexpr int kPlainFg = 3, kPlainBg = 0;             // a plain title or item
-constexpr int kSelectedFg = 1, kSelectedBg = 7;       // a selected drop-down item
-constexpr int kBoxFg = 11, kBoxBg = 0;                // drop-down boxes
+constexpr int kHighlightFg = 1, kHighlightBg = 3;  // a highlighted title
+constexpr int kPlainFg = 3, kPlainBg = 0;          // a plain title or item
+constexpr int kSelectedFg = 1, kSelectedBg = 7;    // a selected drop-down item
+constexpr int kBoxFg = 11, kBoxBg = 0;             // drop-down boxes
 constexpr int kRuleFg = 1, kRuleBg = 0;
 constexpr int kShadeFg = 7, kShadeBg = 0;
 constexpr int kTitleBlockFg = 0, kTitleBlockBg = 7;

@@ -1,18 +1,188 @@
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "shell/program.h"
-#include "support/scripted_host.h"
+#include <string>
+#include <vector>
+
+#include "console/key_strings.h"
+#include "support/scenario.h"
 #include "support/screen_text.h"
 
 namespace kelvor {
 namespace {
 
-TEST(MenuScenarioTest, Placeholder) {
-  testing::ScriptedHost host;
-  console::Console console(host);
-  EXPECT_THROW(shell::RunProgram(console, shell::NetworkSettings{}), testing::ScriptEnded);
-  EXPECT_EQ(testing::TextAt(console.screen(), 2, 5, 17), " Enter Your Info ");
+using console::Screen;
+using testing::AllColoured;
+using testing::ColourAt;
+using testing::TextAt;
+
+const std::string kF1 = keys::Extended(keys::scan::kF1);
+
+using testing::RunScenario;
+
+// The menu state the screen shows, read from the highlight colours.
+std::string ShownState(const Screen& s) {
+  const bool info = ColourAt(s, 2, 5) == "1/3";
+  const bool echos = ColourAt(s, 2, 35) == "1/3";
+  const bool exit = ColourAt(s, 2, 58) == "1/3";
+  if (info + echos + exit != 1) return "no single highlighted title";
+  if (info && ColourAt(s, 4, 6) == "1/7" && ColourAt(s, 5, 6) == "3/0") return "BeginItem";
+  if (info && ColourAt(s, 5, 6) == "1/7" && ColourAt(s, 4, 6) == "3/0") return "ExitItem";
+  if (echos && ColourAt(s, 4, 36) == "1/7" && ColourAt(s, 5, 36) == "3/0") return "ViewEchoItem";
+  if (echos && ColourAt(s, 5, 36) == "1/7" && ColourAt(s, 4, 36) == "3/0") return "PrintEchoItem";
+  if (exit && TextAt(s, 4, 1, 78) == TextAt(s, 9, 1, 78)) return "ExitTitle";
+  return "unrecognised";
+}
+
+const std::vector<std::pair<std::string, std::vector<std::string>>> kWaysToEachState = {
+    {"BeginItem", {}},
+    {"ExitItem", {keys::kDown}},
+    {"ViewEchoItem", {keys::kRight}},
+    {"PrintEchoItem", {keys::kRight, keys::kDown}},
+    {"ExitTitle", {keys::kLeft}},
+};
+
+TEST(MenuScenarioTest, EveryKeyOfEveryState) {
+  constexpr const char* kBeep = "beep";
+  constexpr const char* kEnd = "end";
+  struct Row {
+    const char* state;
+    const char *up, *down, *left, *right, *enter;
+  };
+  // Enter on Begin and on the two echo list items beeps until those screens exist.
+  const Row table[] = {
+      {"BeginItem", kBeep, "ExitItem", "ExitTitle", "ViewEchoItem", kBeep},
+      {"ExitItem", "BeginItem", kBeep, "ExitTitle", "ViewEchoItem", kEnd},
+      {"ViewEchoItem", kBeep, "PrintEchoItem", "BeginItem", "ExitTitle", kBeep},
+      {"PrintEchoItem", "ViewEchoItem", kBeep, "BeginItem", "ExitTitle", kBeep},
+      {"ExitTitle", kBeep, kBeep, "ViewEchoItem", "BeginItem", kEnd},
+  };
+  for (const Row& row : table) {
+    std::vector<std::string> prefix;
+    for (const auto& [name, keys] : kWaysToEachState) {
+      if (name == row.state) prefix = keys;
+    }
+    const testing::ScenarioOutcome before = RunScenario(prefix);
+    ASSERT_EQ(ShownState(before.screen), row.state);
+    const std::pair<std::string, const char*> moves[] = {
+        {keys::kUp, row.up},
+        {keys::kDown, row.down},
+        {keys::kLeft, row.left},
+        {keys::kRight, row.right},
+        {keys::kEnter, row.enter},
+        {keys::kEsc, kBeep},
+        {"a", kBeep},
+        {"H", kBeep},
+        {kF1, kBeep},
+        {" ", kBeep},
+        {keys::kCtrlC, kBeep},
+    };
+    for (const auto& [key, expected] : moves) {
+      SCOPED_TRACE(std::string(row.state) + " + key " +
+                   (key[0] == '\0' ? "ext " + std::to_string(static_cast<unsigned char>(key[1]))
+                                   : std::to_string(static_cast<unsigned char>(key[0]))));
+      std::vector<std::string> keys = prefix;
+      keys.push_back(key);
+      const testing::ScenarioOutcome after = RunScenario(keys);
+      if (std::string(expected) == kBeep) {
+        EXPECT_EQ(after.beeps, 1);
+        EXPECT_FALSE(after.ended);
+        EXPECT_EQ(testing::ScreenFixture(after.screen), testing::ScreenFixture(before.screen))
+            << "a refused key changes nothing";
+      } else if (std::string(expected) == kEnd) {
+        EXPECT_TRUE(after.ended);
+        EXPECT_EQ(after.status, 0);
+        EXPECT_EQ(after.beeps, 0);
+        EXPECT_EQ(TextAt(after.screen, 2), TextAt(before.screen, 2)) << "the screen stays";
+      } else {
+        EXPECT_EQ(after.beeps, 0);
+        EXPECT_EQ(ShownState(after.screen), expected);
+      }
+    }
+  }
+}
+
+TEST(MenuScenarioTest, MainScreenMatchesItsFixture) {
+  const testing::ScenarioOutcome run = RunScenario({});
+  const std::string expected = testing::ReadFixture("main_screen.txt");
+  const std::string actual = testing::ScreenFixture(run.screen);
+  EXPECT_EQ(actual, expected) << "actual screen written to "
+                              << testing::WriteActualFixture("main_screen.txt", run.screen);
+  // The layout, checked independently of the fixture.
+  const Screen& s = run.screen;
+  EXPECT_EQ(TextAt(s, 1), std::string(80, ' '));
+  EXPECT_EQ(TextAt(s, 2, 5, 17), " Enter Your Info ");
+  EXPECT_TRUE(AllColoured(s, 2, 5, 17, "1/3"));
+  EXPECT_EQ(TextAt(s, 2, 35, 7), " Echos ");
+  EXPECT_TRUE(AllColoured(s, 2, 35, 7, "3/0"));
+  EXPECT_EQ(TextAt(s, 2, 58, 6), " Exit ");
+  EXPECT_TRUE(AllColoured(s, 2, 58, 6, "3/0"));
+  EXPECT_EQ(
+      TextAt(s, 3, 1, 4) + TextAt(s, 3, 16, 63), std::string("════") + [] {
+        std::string rule;
+        for (int i = 0; i < 63; ++i) rule += "═";
+        return rule;
+      }());
+  EXPECT_TRUE(AllColoured(s, 3, 16, 63, "1/0"));
+  EXPECT_EQ(TextAt(s, 3, 5, 11), "╒═════════╕");
+  EXPECT_EQ(TextAt(s, 4, 5, 11), "│ Begin   │");
+  EXPECT_TRUE(AllColoured(s, 4, 6, 9, "1/7"));
+  EXPECT_EQ(TextAt(s, 5, 5, 11), "│ Exit    │");
+  EXPECT_TRUE(AllColoured(s, 5, 6, 9, "3/0"));
+  EXPECT_EQ(TextAt(s, 6, 5, 11), "╘═════════╛");
+  EXPECT_TRUE(AllColoured(s, 6, 5, 11, "11/0"));
+  EXPECT_EQ(TextAt(s, 12, 27, 23), " <YOURNET> Application ");
+  EXPECT_TRUE(AllColoured(s, 12, 27, 23, "0/7"));
+  EXPECT_EQ(TextAt(s, 13, 32, 13), "  Generator  ");
+  EXPECT_EQ(TextAt(s, 22, 16, 30), " KELVOR Application Creator - ");
+  EXPECT_TRUE(AllColoured(s, 23, 1, 78, "7/0"));
+  EXPECT_EQ(TextAt(s, 23, 1, 1), "▒");
+  EXPECT_EQ(TextAt(s, 23, 79, 2), "  ") << "columns 79 and 80 keep the clear";
+  EXPECT_EQ(TextAt(s, 24), std::string(80, ' '));
+  EXPECT_EQ(TextAt(s, 25), std::string(80, ' '));
+}
+
+TEST(MenuScenarioTest, RightThreeTimesComesBackToBegin) {
+  const testing::ScenarioOutcome run = RunScenario({keys::kRight, keys::kRight, keys::kRight});
+  EXPECT_EQ(ShownState(run.screen), "BeginItem");
+  EXPECT_EQ(run.beeps, 0);
+  ASSERT_EQ(run.screens_at_waits.size(), 4u);
+  EXPECT_EQ(ShownState(run.screens_at_waits[1]), "ViewEchoItem");
+  EXPECT_EQ(ShownState(run.screens_at_waits[2]), "ExitTitle");
+}
+
+TEST(MenuScenarioTest, WhatEachMoveRedraws) {
+  // Left from Begin: the drop-down disappears under the rule and rows 4-9 of shade.
+  const testing::ScenarioOutcome exit_title = RunScenario({keys::kLeft});
+  for (int row = 4; row <= 9; ++row) {
+    EXPECT_EQ(TextAt(exit_title.screen, row, 1, 78), TextAt(exit_title.screen, 10, 1, 78)) << row;
+  }
+  EXPECT_EQ(TextAt(exit_title.screen, 12, 27, 23), " <YOURNET> Application ")
+      << "the title block is not touched";
+
+  // Left from the Exit title opens Echos; no highlighted Exit title is left.
+  const testing::ScenarioOutcome echos = RunScenario({keys::kLeft, keys::kLeft});
+  EXPECT_TRUE(AllColoured(echos.screen, 2, 58, 6, "3/0"));
+  EXPECT_EQ(TextAt(echos.screen, 3, 35, 20), "╒══════════════════╕");
+  EXPECT_EQ(TextAt(echos.screen, 4, 36, 18), " View Echo List   ");
+  EXPECT_EQ(TextAt(echos.screen, 5, 36, 18), " Print Echo List  ");
+
+  // Left from the Echos drop-down redraws the whole main screen, title block included,
+  // even where the Exit title's rows had covered it.
+  const testing::ScenarioOutcome main = RunScenario({keys::kRight, keys::kDown, keys::kLeft});
+  EXPECT_EQ(testing::ScreenFixture(main.screen), testing::ScreenFixture(RunScenario({}).screen));
+
+  // Exit selected, then the colour is left at 7/0 for whoever prints next.
+  const testing::ScenarioOutcome exit_item = RunScenario({keys::kDown});
+  EXPECT_EQ(exit_item.screen.Foreground(), 7);
+  EXPECT_EQ(exit_item.screen.Background(), 0);
+}
+
+TEST(MenuScenarioTest, BeepInExitTitleLeavesEnterWorking) {
+  const testing::ScenarioOutcome run =
+      RunScenario({keys::kLeft, keys::kUp, keys::kDown, keys::kEnter});
+  EXPECT_EQ(run.beeps, 2);
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 namespace kelvor::testing {
 
-ScriptedHost::ScriptedHost(std::vector<std::string> keys, bool stdout_is_screen)
-    : keys_(keys.begin(), keys.end()), stdout_is_screen_(stdout_is_screen) {}
+ScriptedHost::ScriptedHost(std::vector<std::string> keys, bool stdout_is_screen, Typing typing)
+    : keys_(keys.begin(), keys.end()),
+      stdout_is_screen_(stdout_is_screen),
+      typing_(typing),
+      released_(typing == Typing::AllAhead ? keys_.size() : 0) {}
 
 std::string ScriptedHost::NextKey() {
-  if (keys_.empty()) return {};
+  if (typing_ == Typing::AllAhead) released_ = keys_.size();
+  if (keys_.empty() || released_ == 0) return {};
+  --released_;
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   consumed_.push_back(key);
@@ -17,10 +22,13 @@ void ScriptedHost::WaitForKey(const console::Screen& screen) {
   ++waits_;
   screens_at_waits_.push_back(screen);
   if (keys_.empty()) throw ScriptEnded{};
+  released_ = 1;
 }
 
 void ScriptedHost::Present(const console::Screen&) {}
 
-void ScriptedHost::Beep(const console::Screen&) { ++beeps_; }
+void ScriptedHost::Beep(const console::Screen&) {
+  ++beeps_;
+}
 
 }  // namespace kelvor::testing

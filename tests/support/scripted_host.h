@@ -12,11 +12,16 @@ namespace kelvor::testing {
 // stops there and the test looks at the screen.
 struct ScriptEnded {};
 
+// How the script's keys arrive: one each time the program waits (a person typing), or
+// all waiting in the keyboard buffer from the start (typed ahead, or pasted).
+enum class Typing { OneKeyPerWait, AllAhead };
+
 // A host whose keys come from a script of PC key strings. Records beeps, presentations
 // and what went to a redirected standard output.
 class ScriptedHost final : public console::Host {
  public:
-  explicit ScriptedHost(std::vector<std::string> keys = {}, bool stdout_is_screen = true);
+  explicit ScriptedHost(std::vector<std::string> keys = {}, bool stdout_is_screen = true,
+                        Typing typing = Typing::OneKeyPerWait);
 
   void Type(const std::string& key) { keys_.push_back(key); }
 
@@ -38,6 +43,8 @@ class ScriptedHost final : public console::Host {
  private:
   std::deque<std::string> keys_;
   bool stdout_is_screen_;
+  Typing typing_;
+  std::size_t released_ = 0;  // keys the program may read now
   int beeps_ = 0;
   int waits_ = 0;
   std::vector<std::string> consumed_;

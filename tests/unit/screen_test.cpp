@@ -6,10 +6,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/program_end.h"
 #include "console/key_strings.h"
-#include "support/scripted_host.h"
+#include "console/program_end.h"
 #include "support/screen_text.h"
+#include "support/scripted_host.h"
 
 namespace kelvor::console {
 namespace {
@@ -22,7 +22,9 @@ struct Cursor {
   bool past_end;
   bool operator==(const Cursor&) const = default;
 };
-Cursor CursorOf(const Screen& s) { return {s.Row(), s.Column(), s.PastEnd()}; }
+Cursor CursorOf(const Screen& s) {
+  return {s.Row(), s.Column(), s.PastEnd()};
+}
 void PrintTo(const Cursor& c, std::ostream* os) {
   *os << c.row << "," << c.column << (c.past_end ? " past the end" : "");
 }
@@ -66,8 +68,12 @@ TEST_F(ConsoleTest, FitsCheckAndPastTheEnd) {
     console_.Locate(8, c.column);
     console_.Print(std::string(c.length, 'x'), false);
     EXPECT_EQ(CursorOf(screen()), c.end);
-    if (c.length > 0) EXPECT_EQ(screen().At(c.start.row, c.start.column).glyph, 'x');
-    if (c.start.column > 1) EXPECT_EQ(screen().At(c.start.row, c.start.column - 1).glyph, ' ');
+    if (c.length > 0) {
+      EXPECT_EQ(screen().At(c.start.row, c.start.column).glyph, 'x');
+    }
+    if (c.start.column > 1) {
+      EXPECT_EQ(screen().At(c.start.row, c.start.column - 1).glyph, ' ');
+    }
   }
 }
 
@@ -107,7 +113,7 @@ TEST(AttributeTest, BlinkBackgroundLowBitsForegroundLowBits) {
     int fg, bg;
     Attribute expected;
   };
-  const Case cases[] = {{7, 0, 0x07},  {14, 1, 0x1E}, {1, 3, 0x31},  {0, 7, 0x70},
+  const Case cases[] = {{7, 0, 0x07},  {14, 1, 0x1E},  {1, 3, 0x31}, {0, 7, 0x70},
                         {16, 0, 0x80}, {31, 15, 0xFF}, {3, 9, 0x13}, {20, 2, 0xA4}};
   for (const Case& c : cases) {
     EXPECT_EQ(MakeAttribute(c.fg, c.bg), c.expected) << c.fg << "/" << c.bg;
@@ -187,12 +193,14 @@ TEST_F(ConsoleTest, ClearScreenUsesTheCurrentColourAndTheLabelLine) {
   screen().SetFunctionKeyLine(true);
   console_.SetColour(7, 0);
   console_.ClearScreen();
-  EXPECT_EQ(TextAt(screen(), 25), "1       2       3       4       5       6       7       8       "
-                                  "9       10      ");
+  EXPECT_EQ(TextAt(screen(), 25),
+            "1       2       3       4       5       6       7       8       "
+            "9       10      ");
 }
 
 TEST(PollKeyTest, DroppedKeysLeaveNothing) {
-  testing::ScriptedHost host({keys::kCtrlBreak, keys::kCtrlBreak, "a", keys::kCtrlBreak});
+  testing::ScriptedHost host({keys::kCtrlBreak, keys::kCtrlBreak, "a", keys::kCtrlBreak}, true,
+                             testing::Typing::AllAhead);
   Console console(host);
   EXPECT_EQ(console.PollKey(), "a") << "Ctrl-Break is dropped, the key behind it comes";
   EXPECT_EQ(console.PollKey(), "") << "only Ctrl-Break waiting: nothing, and it is gone";

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "shell/network_settings.h"
+
+namespace kelvor::testing {
+
+// What a run of the whole program did with a script of PC key strings.
+struct ScenarioOutcome {
+  console::Screen screen;  // as it stood at the end or at the first wait with no key left
+  int beeps = 0;
+  bool ended = false;           // the program ended (otherwise it was waiting for a key)
+  int status = -1;              // the exit status, when it ended
+  std::string standard_output;  // what went to a redirected standard output
+  std::vector<console::Screen> screens_at_waits;
+};
+
+ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
+                            const shell::NetworkSettings& settings = {},
+                            bool stdout_is_screen = true);
+
+}  // namespace kelvor::testing
