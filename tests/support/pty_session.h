@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+namespace kelvor::testing {
+
+struct PtyOptions {
+  std::string binary = KELVOR_BINARY;
+  std::string term = "xterm-256color";
+  // LANG and LC_ALL of the child.
+  std::string locale = "C.UTF-8";
+  int rows = 25;
+  int columns = 80;
+  // More NAME=value entries for the child's otherwise minimal environment.
+  std::vector<std::string> extra_environment;
+};
+
+// How a child process ended.
+struct ExitStatus {
+  bool exited = false;  // true: exit code; false: killed by signal
+  int code = 0;
+  int signal = 0;
+  bool operator==(const ExitStatus&) const = default;
+};
+std::string Describe(const ExitStatus& status);
+
+// A program running on a fresh pseudo-terminal as its controlling terminal. The parent keeps
+// the slave open too, so the terminal's modes can be read while the program runs and after
+// it ends. All waiting is poll(2) with a bound.
+class PtySession {
+ public:
+  using OutputSink = std::function<void(std::string_view)>;
+
+  // Every byte the program writes goes to the sink (an emulator), in order.
+  PtySession(PtyOptions options, OutputSink sink);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Bytes as the terminal sends them to the program (keys).
+  void SendKeys(std::string_view bytes);
+  // A new window size; the kernel sends the program SIGWINCH.
+  void Resize(int rows, int columns);
+  // Closes the master side: the program's terminal hangs up (SIGHUP, then EIO).
+  void Hangup();
+
+  // Reads the program's output into the sink until done() holds or the timeout passes;
+  // done() is checked first and after every read. Returns whether it held.
+  bool ReadUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  // Keeps reading the output until the program ends; nullopt if it has not within the
+  // timeout.
+  std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout);
+  // Sends a signal to the program.
+  void Signal(int signal_number);
+
+  // The terminal's modes as they were before the program started, and as they are now;
+  // nullopt once the terminal has hung up.
+  const termios& ModesAtStart() const { return modes_at_start_; }
+  std::optional<termios> CurrentModes() const;
+
+  // Everything the program wrote so far.
+  const std::string& output() const { return output_; }
+  std::size_t bytes_received() const { return output_.size(); }
+  // Bells (0x07 bytes) in the output so far.
+  int bells() const;
+
+ private:
+  // Reads what is there; waits up to timeout for something to come (or the end).
+  void PumpOnce(std::chrono::milliseconds timeout);
+  void Reap(int wait_flags);
+
+  OutputSink sink_;
+  int master_fd_ = -1;
+  int slave_fd_ = -1;
+  int pid_fd_ = -1;
+  pid_t pid_ = -1;
+  termios modes_at_start_{};
+  std::optional<ExitStatus> exit_status_;
+  std::string output_;
+};
+
+}  // namespace kelvor::testing
