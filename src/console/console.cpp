@@ -9,6 +9,11 @@ namespace {
 constexpr int kIllegalFunctionCall = 5;
 }
 
+Console::Console(Host& host) : Console(host, no_printer_) {}
+
+Console::Console(Host& host, Printer& printer)
+    : host_(host), printer_(printer), files_([this](int number) { RaiseError(number); }) {}
+
 void Console::ClearScreen() {
   screen_.Clear();
 }
@@ -85,16 +90,89 @@ void Console::WriteStandardOutput(std::string_view bytes) {
   host_.Present(screen_);
 }
 
+std::string Console::PollEditorKey() {
+  return host_.NextKey();
+}
+
+std::string Console::WaitEditorKey() {
+  for (;;) {
+    std::string key = PollEditorKey();
+    if (!key.empty()) return key;
+    host_.WaitForKey(screen_);
+  }
+}
+
+void Console::OpenOutput(int channel, std::string_view name) {
+  files_.Open(channel, name);
+}
+
+void Console::WriteText(int channel, std::string_view text, bool line_end) {
+  files_.Write(channel, text, line_end);
+}
+
+void Console::Close(int channel) {
+  files_.Close(channel);
+}
+
+void Console::PrintToPrinter(std::string_view text, bool line_end) {
+  std::string bytes(text);
+  if (line_end) bytes += "\r\n";
+  if (const int error = printer_.Send(bytes); error != 0) RaiseError(error);
+}
+
+void Console::InstallErrorHandler(ErrorHandler handler) {
+  if (!handler_) handler_ = std::move(handler);
+}
+
 void Console::RaiseError(int number) {
-  // Until the error handler exists every error is fatal: the report's first line, then the end.
-  WriteStandardOutput(FatalReportLine(number));
-  screen_.ShowCursor(screen_.Shape());
-  throw ProgramEnd{kExitFailure};
+  if (!handler_ || handler_running_ || number >= 256) EndWithFatalReport(number);
+  handler_running_ = true;
+  handler_(*this, number);
+  handler_running_ = false;  // resumed: ready for the next error
 }
 
 void Console::EndProgram() {
-  screen_.ShowCursor(screen_.Shape());
+  files_.CloseAll(/*commit=*/true);
+  printer_.Finish();
+  RestoreScreenForEnd();
   throw ProgramEnd{0};
+}
+
+void Console::EndWithFatalReport(int number) {
+  WriteStandardOutput(FatalReportLine(number));
+  // A run that failed commits nothing half done.
+  files_.CloseAll(/*commit=*/false);
+  EndAfterReport(kExitFailure);
+}
+
+void Console::EndWithBreak() {
+  host_.DiscardTypedKeys();
+  WriteStandardOutput("*Break*");
+  files_.CloseAll(/*commit=*/false);
+  EndAfterReport(0);
+}
+
+void Console::EndAfterReport(int status) {
+  printer_.Finish();
+  if (host_.StandardInputIsKeyboard() && host_.StandardOutputIsScreen()) {
+    WriteStandardOutput("\r\nHit any key to return to system");
+    host_.PauseBriefly();
+    host_.DiscardTypedKeys();
+    WaitEditorKey();
+    WriteStandardOutput("\r\n");
+  }
+  RestoreScreenForEnd();
+  throw ProgramEnd{status};
+}
+
+void Console::RestoreScreenForEnd() {
+  if (screen_.FunctionKeyLineOn()) {
+    screen_.SetFunctionKeyLine(false);
+    for (int column = 1; column <= kColumns; ++column) {
+      screen_.At(kRows, column) = Cell{' ', screen_.CurrentAttribute()};
+    }
+  }
+  screen_.ShowCursor(CursorShape::Underline);
 }
 
 }  // namespace kelvor::console

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/host.h"
+#include "console/output_files.h"
+#include "console/printer.h"
 #include "console/screen.h"
 
 namespace kelvor::console {
@@ -13,7 +16,8 @@ namespace kelvor::console {
 // of the program is a run of these operations; the host shows the result.
 class Console {
  public:
-  explicit Console(Host& host) : host_(host) {}
+  explicit Console(Host& host);
+  Console(Host& host, Printer& printer);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -33,21 +37,52 @@ class Console {
   std::string WaitKey();
   void Beep();
 
+  // The keyboard as the line editor reads it: Ctrl-Break comes through as keys::kCtrlBreak.
+  std::string PollEditorKey();
+  std::string WaitEditorKey();
+
   // Bytes to the standard output, outside the screen layer.
   void WriteStandardOutput(std::string_view bytes);
 
+  // The output channels (files in the current directory) and the printer.
+  void OpenOutput(int channel, std::string_view name);
+  void WriteText(int channel, std::string_view text, bool line_end);
+  void Close(int channel);
+  void PrintToPrinter(std::string_view text, bool line_end);
+
+  // The one error handler; installing it again has no further effect. It runs for an error
+  // raised while it is installed and not running; returning from it resumes the program
+  // with the step after the failing one.
+  using ErrorHandler = std::function<void(Console& console, int number)>;
+  void InstallErrorHandler(ErrorHandler handler);
+  bool ErrorHandlerRunning() const { return handler_running_; }
+
   // A failing operation reports its error number here.
   void RaiseError(int number);
-  // The program's normal end: the screen stays as it is.
+  // The program's normal end: open channels closed, the screen left as it is, status 0.
   [[noreturn]] void EndProgram();
+  // An error nothing catches: the report on the standard output, the key prompt, status 1.
+  [[noreturn]] void EndWithFatalReport(int number);
+  // Ctrl-C or Ctrl-Break in the line editor: "*Break*" at the cursor, the key prompt, status 0.
+  [[noreturn]] void EndWithBreak();
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Host& host() { return host_; }
 
  private:
+  // What every way out shares: the key prompt when a person is there to answer it, the
+  // cursor shown, the label line off.
+  [[noreturn]] void EndAfterReport(int status);
+  void RestoreScreenForEnd();
+
   Host& host_;
+  NoPrinter no_printer_;
+  Printer& printer_;
   Screen screen_;
+  OutputFiles files_;
+  ErrorHandler handler_;
+  bool handler_running_ = false;
 };
 
 }  // namespace kelvor::console

@@ -26,6 +26,13 @@ class Host {
   virtual bool StandardOutputIsScreen() const = 0;
   // Writes bytes to a redirected standard output.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
+  // Whether the keys come from a keyboard (the standard input is the terminal).
+  virtual bool StandardInputIsKeyboard() const = 0;
+  // The short pause before the last key prompt, so keys already on their way are caught by
+  // the discard that follows.
+  virtual void PauseBriefly() = 0;
+  // Empties the keyboard buffer: every key typed so far is gone.
+  virtual void DiscardTypedKeys() = 0;
 };
 
 }  // namespace kelvor::console

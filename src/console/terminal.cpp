@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kMinimumRows = 24;
 constexpr int kMinimumColumns = 80;
+constexpr int kFinalPromptPauseMilliseconds = 300;
 constexpr std::string_view kTooSmallNotice =
     "The window is too small: KELVOR needs 80 columns and 24 rows.";
 
@@ -314,6 +315,20 @@ void TerminalHost::WaitForKey(const Screen& screen) {
   if (ready < 0) return;  // a signal: the next poll of the keyboard handles it
   if ((fds[0].revents & POLLIN) != 0) HandleSignals();
   if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
+}
+
+void TerminalHost::PauseBriefly() {
+  // Waits on the wake-up pipe only, so a terminating signal still ends the pause at once.
+  pollfd wake{g_signals.wake_read_fd, POLLIN, 0};
+  if (poll(&wake, 1, kFinalPromptPauseMilliseconds) > 0) HandleSignals();
+}
+
+void TerminalHost::DiscardTypedKeys() {
+  if (input_is_terminal_) tcflush(input_fd_, TCIFLUSH);
+  decoder_.TimedOut();
+  while (!decoder_.Next().empty()) {
+  }
+  pending_breaks_ = 0;
 }
 
 void TerminalHost::Present(const Screen& screen) {

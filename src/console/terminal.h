@@ -34,6 +34,9 @@ class TerminalHost final : public Host {
   void Beep(const Screen& screen) override;
   bool StandardOutputIsScreen() const override;
   void WriteStandardOutput(std::string_view bytes) override;
+  bool StandardInputIsKeyboard() const override { return input_is_terminal_; }
+  void PauseBriefly() override;
+  void DiscardTypedKeys() override;
 
   // The end: the last screen left standing, the terminal as it was before.
   void Finish(const Screen& screen);

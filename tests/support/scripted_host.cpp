@@ -27,6 +27,12 @@ void ScriptedHost::WaitForKey(const console::Screen& screen) {
 
 void ScriptedHost::Present(const console::Screen&) {}
 
+void ScriptedHost::DiscardTypedKeys() {
+  ++discards_;
+  if (typing_ == Typing::AllAhead) keys_.clear();
+  released_ = 0;
+}
+
 void ScriptedHost::Beep(const console::Screen&) {
   ++beeps_;
 }

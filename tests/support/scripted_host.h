@@ -31,6 +31,14 @@ class ScriptedHost final : public console::Host {
   void Beep(const console::Screen& screen) override;
   bool StandardOutputIsScreen() const override { return stdout_is_screen_; }
   void WriteStandardOutput(std::string_view bytes) override { standard_output_ += bytes; }
+  bool StandardInputIsKeyboard() const override { return stdin_is_keyboard_; }
+  void PauseBriefly() override { ++pauses_; }
+  // Drops the keys typed ahead; with one key per wait, none are ahead.
+  void DiscardTypedKeys() override;
+
+  void SetStandardInputIsKeyboard(bool keyboard) { stdin_is_keyboard_ = keyboard; }
+  int pauses() const { return pauses_; }
+  int discards() const { return discards_; }
 
   int beeps() const { return beeps_; }
   int waits() const { return waits_; }
@@ -45,6 +53,9 @@ class ScriptedHost final : public console::Host {
   bool stdout_is_screen_;
   Typing typing_;
   std::size_t released_ = 0;  // keys the program may read now
+  bool stdin_is_keyboard_ = true;
+  int pauses_ = 0;
+  int discards_ = 0;
   int beeps_ = 0;
   int waits_ = 0;
   std::vector<std::string> consumed_;
