@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "support/screen_text.h"
+#include "support/scripted_host.h"
+
+namespace kelvor::console {
+namespace {
+
+using testing::ScriptedHost;
+using testing::TextAt;
+
+// Runs an ending and returns its status.
+template <typename Ending>
+int StatusOf(Ending ending) {
+  try {
+    ending();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  ADD_FAILURE() << "the program did not end";
+  return -1;
+}
+
+TEST(ErrorTextTest, TextsAndTheRest) {
+  EXPECT_EQ(ErrorText(5), "Illegal function call");
+  EXPECT_EQ(ErrorText(25), "Device fault");
+  EXPECT_EQ(ErrorText(75), "Path/File access error");
+  EXPECT_EQ(ErrorText(76), "Path not found");
+  for (int unknown : {0, 1, 26, 77, 255, 256}) EXPECT_EQ(ErrorText(unknown), "Unprintable error");
+}
+
+TEST(FatalReportTest, RedirectedOutputGetsTheReportAndNoKeyPrompt) {
+  ScriptedHost host({}, /*stdout_is_screen=*/false);
+  Console console(host);
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(61); }), kExitFailure);
+  EXPECT_EQ(host.standard_output(),
+            "\r\nDisk full in line 0 of module KELVOR12 at address 0F3A:01C4\r\n");
+  EXPECT_EQ(host.waits(), 0);
+}
+
+TEST(FatalReportTest, OnTheScreenItWaitsForOneKeyAfterEmptyingTheBuffer) {
+  ScriptedHost host({"x"});
+  Console console(host);
+  console.ClearScreen();
+  console.Locate(10, 1);
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(300); }), kExitFailure);
+  EXPECT_EQ(TextAt(console.screen(), 11, 1, 57),
+            "Unprintable error in line 0 of module KELVOR12 at address");
+  EXPECT_EQ(TextAt(console.screen(), 13, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(console.screen().Row(), 14);
+  EXPECT_EQ(console.screen().Column(), 1);
+  EXPECT_EQ(host.pauses(), 1);
+  EXPECT_EQ(host.discards(), 1);
+  EXPECT_EQ(host.consumed(), std::vector<std::string>{"x"});
+  EXPECT_TRUE(console.screen().CursorVisible());
+}
+
+TEST(FatalReportTest, RedirectedInputSkipsTheKeyPrompt) {
+  ScriptedHost host;
+  host.SetStandardInputIsKeyboard(false);
+  Console console(host);
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(5); }), kExitFailure);
+  EXPECT_EQ(host.waits(), 0);
+}
+
+TEST(ErrorHandlerTest, RunsOnceAtATimeAndResumes) {
+  ScriptedHost host({"k"}, /*stdout_is_screen=*/false);
+  Console console(host);
+  std::vector<int> seen;
+  console.InstallErrorHandler([&](Console& c, int number) {
+    EXPECT_TRUE(c.ErrorHandlerRunning());
+    seen.push_back(number);
+  });
+  console.InstallErrorHandler([](Console&, int) { ADD_FAILURE() << "installed twice"; });
+  console.RaiseError(25);
+  console.RaiseError(27);
+  EXPECT_FALSE(console.ErrorHandlerRunning());
+  EXPECT_EQ(seen, (std::vector<int>{25, 27}));
+  EXPECT_EQ(host.standard_output(), "");
+}
+
+TEST(ErrorHandlerTest, AnErrorInsideTheHandlerTakesTheFatalReport) {
+  ScriptedHost host({}, /*stdout_is_screen=*/false);
+  Console console(host);
+  console.InstallErrorHandler([](Console& c, int) { c.RaiseError(25); });
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(27); }), kExitFailure);
+  EXPECT_EQ(host.standard_output(),
+            "\r\nDevice fault in line 0 of module KELVOR12 at address 0F3A:01C4\r\n");
+}
+
+TEST(ErrorHandlerTest, NumbersFrom256AreNeverHandled) {
+  ScriptedHost host({}, /*stdout_is_screen=*/false);
+  Console console(host);
+  console.InstallErrorHandler([](Console&, int) { ADD_FAILURE() << "handled"; });
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(256); }), kExitFailure);
+}
+
+TEST(EndProgramTest, LeavesTheScreenTurnsTheLabelLineOffAndShowsTheCursor) {
+  ScriptedHost host;
+  Console console(host);
+  console.SetColour(7, 1);
+  console.screen().SetFunctionKeyLine(true);
+  console.ClearScreen();
+  console.Locate(5, 5);
+  console.Print("kept", false);
+  EXPECT_EQ(StatusOf([&] { console.EndProgram(); }), 0);
+  EXPECT_EQ(TextAt(console.screen(), 5, 5, 4), "kept");
+  EXPECT_FALSE(console.screen().FunctionKeyLineOn());
+  EXPECT_EQ(TextAt(console.screen(), 25), std::string(80, ' '));
+  EXPECT_TRUE(console.screen().CursorVisible());
+  EXPECT_EQ(console.screen().Row(), 5);
+  EXPECT_EQ(console.screen().Column(), 9);
+  EXPECT_EQ(host.waits(), 0) << "no key is awaited";
+}
+
+TEST(BreakTest, BreakAtTheCursorThenTheKeyPromptAndStatusZero) {
+  ScriptedHost host({" "});
+  Console console(host);
+  console.ClearScreen();
+  console.Locate(7, 34);
+  console.Print("Smith", false);
+  EXPECT_EQ(StatusOf([&] { console.EndWithBreak(); }), 0);
+  EXPECT_EQ(TextAt(console.screen(), 7, 34, 12), "Smith*Break*");
+  EXPECT_EQ(TextAt(console.screen(), 8, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(host.discards(), 2) << "once before *Break*, once after the pause";
+}
+
+}  // namespace
+}  // namespace kelvor::console
