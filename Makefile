@@ -5,7 +5,7 @@ ifdef CI
   WERROR := -DKELVOR_WERROR=ON
 endif
 
-.PHONY: all build run test deps test-deps clean
+.PHONY: all build run test bench deps test-deps clean
 
 all: build
 
@@ -27,5 +27,10 @@ test: test-deps
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && ctest --output-on-failure -j $(JOBS)
 
+bench: test-deps
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=ON $(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target kelvor kelvor_idle_cpu
+	@build-bench/bench/kelvor_idle_cpu
+
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-bench
