@@ -49,6 +49,10 @@ void PrintAt(console::Console& console, int row, int column, std::string_view ut
   console.Print(cp437::FromUtf8(utf8), true);
 }
 
+std::string CreditLine(const NetworkSettings& settings) {
+  return " KELVOR Application Creator - " + settings.credit_author + " ";
+}
+
 void DrawMenuBar(console::Console& console, MenuTitle highlight) {
   PrintTitle(console, 5, " Enter Your Info ", highlight == MenuTitle::EnterYourInfo);
   PrintTitle(console, 35, " Echos ", highlight == MenuTitle::Echos);
@@ -76,7 +80,7 @@ void DrawMainScreen(console::Console& console, const NetworkSettings& settings) 
   console.Print(settings.Expand(" <YOURNET> Application "), true);
   PrintAt(console, 13, 32, "  Generator  ");
   console.Locate(22, 16);
-  console.Print(" KELVOR Application Creator - " + settings.credit_author + " ", true);
+  console.Print(CreditLine(settings), true);
 }
 
 void DrawBeginMenu(console::Console& console, BeginMenuItem selected) {

@@ -22,6 +22,9 @@ void OpenEchosMenu(console::Console& console);
 void SelectEchosItem(console::Console& console, EchosMenuItem selected);
 void DrawExitTitle(console::Console& console);
 
+// " KELVOR Application Creator - ", the author, one blank.
+std::string CreditLine(const NetworkSettings& settings);
+
 // Prints a UTF-8 source text as code page 437 at a place, with a line end.
 void PrintAt(console::Console& console, int row, int column, std::string_view utf8);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace kelvor::testing {
+
+// A fresh directory that is the current directory for the object's life; removed after.
+class TempCurrentDirectory {
+ public:
+  TempCurrentDirectory();
+  ~TempCurrentDirectory();
+  TempCurrentDirectory(const TempCurrentDirectory&) = delete;
+  TempCurrentDirectory& operator=(const TempCurrentDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Every entry's name with its content (directories and other kinds as "<dir>" etc.).
+  std::map<std::string, std::string> Entries() const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// The bytes of a file, or "" when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+}  // namespace kelvor::testing
