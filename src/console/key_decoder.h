@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,11 +43,19 @@ class KeyDecoder {
   void TimedOut();
 
  private:
-  struct Impl;
-  KeyDecoderOptions options_;
+  // Turns the held bytes into keys as far as they are complete; with at_timeout, whatever
+  // is held counts as complete.
+  void Decode(bool at_timeout);
+
+  unsigned char erase_;
+  InputEncoding encoding_;
+  // The terminal's own key strings (two bytes or more) and the key strings they give.
+  std::map<std::string, std::string, std::less<>> terminal_keys_;
+  // Bytes of one unfinished key: an ESC, a sequence or a UTF-8 character (bounded).
   std::string pending_;
   std::deque<std::string> ready_;
-  bool timed_out_ = false;
+  // The rest of an over-long sequence is being skipped, up to its final byte.
+  bool discarding_ = false;
 };
 
 }  // namespace kelvor::console

@@ -6,7 +6,9 @@
 // character 0 and the scan code for an extended key.
 namespace kelvor::keys {
 
-inline std::string Extended(unsigned char scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+inline std::string Extended(unsigned char scan_code) {
+  return std::string{'\0', static_cast<char>(scan_code)};
+}
 
 inline const std::string kEnter = "\r";
 inline const std::string kEsc = "\x1b";
@@ -19,6 +21,10 @@ inline const std::string kCtrlEnter = "\n";
 namespace scan {
 inline constexpr unsigned char kCtrl2 = 0x03;
 inline constexpr unsigned char kShiftTab = 0x0F;
+inline constexpr unsigned char kAltQ = 0x10;  // Alt-Q W E R T Y U I O P: 0x10-0x19
+inline constexpr unsigned char kAltA = 0x1E;  // Alt-A S D F G H J K L: 0x1E-0x26
+inline constexpr unsigned char kAltZ = 0x2C;  // Alt-Z X C V B N M: 0x2C-0x32
+
 inline constexpr unsigned char kF1 = 0x3B;  // F1-F10: 0x3B-0x44
 inline constexpr unsigned char kHome = 0x47;
 inline constexpr unsigned char kUp = 0x48;

@@ -1,0 +1,89 @@
+#include "console/terminfo_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include <term.h>  // last: it defines macros with common names
+
+namespace kelvor::console {
+namespace {
+
+std::string X(unsigned char scan) {
+  return std::string{'\0', static_cast<char>(scan)};
+}
+
+// The key strings TerminfoKeys gives for a terminal type, from the machine's terminfo.
+class TerminfoKeysTest : public ::testing::Test {
+ protected:
+  // False (and the test skipped) when the machine lacks the entry.
+  bool Load(const char* name) {
+    const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    int error = 0;
+    const bool loaded = setupterm(const_cast<char*>(name), fd, &error) == 0;
+    close(fd);
+    if (!loaded) return false;
+    for (const auto& [sequence, key] : TerminfoKeys()) {
+      EXPECT_GE(sequence.size(), 2u) << "a one-byte string: " << key;
+      keys_.emplace(sequence, key);  // the first for a sequence counts, as in the decoder
+    }
+    del_curterm(cur_term);
+    return true;
+  }
+  // The key string for a sequence, "(none)" when TerminfoKeys gives none.
+  std::string Key(const std::string& sequence) const {
+    const auto found = keys_.find(sequence);
+    return found == keys_.end() ? "(none)" : found->second;
+  }
+  std::map<std::string, std::string> keys_;
+};
+
+TEST_F(TerminfoKeysTest, Xterm256Color) {
+  if (!Load("xterm-256color")) GTEST_SKIP() << "no terminfo entry for xterm-256color";
+  EXPECT_EQ(Key("\x1bOA"), X(0x48));      // kcuu1 (the entry's keypad-transmit form)
+  EXPECT_EQ(Key("\x1bOP"), X(0x3B));      // kf1
+  EXPECT_EQ(Key("\x1b[24~"), X(0x86));    // kf12
+  EXPECT_EQ(Key("\x1b[1;2P"), X(0x54));   // kf13: Shift-F1
+  EXPECT_EQ(Key("\x1b[24;2~"), X(0x88));  // kf24: Shift-F12
+  EXPECT_EQ(Key("\x1b[1;5P"), X(0x5E));   // kf25: Ctrl-F1
+  EXPECT_EQ(Key("\x1b[1;3P"), X(0x68));   // kf49: Alt-F1
+  EXPECT_EQ(Key("\x1b[24;3~"), X(0x8C));  // kf60: Alt-F12
+  EXPECT_EQ(Key("\x1b[1;5D"), X(0x73));   // kLFT5
+  EXPECT_EQ(Key("\x1b[5;5~"), X(0x84));   // kPRV5
+  EXPECT_EQ(Key("\x1b[Z"), X(0x0F));      // kcbt
+  EXPECT_EQ(Key("\x1b[1;5A"), "");        // kUP5: dropped
+  EXPECT_EQ(Key("\x1bOu"), "");           // kb2: dropped
+  EXPECT_EQ(Key("\x1b[1;6P"), "(none)");  // kf37 (Ctrl-Shift-F1) is not read
+}
+
+TEST_F(TerminfoKeysTest, LinuxConsole) {
+  if (!Load("linux")) GTEST_SKIP() << "no terminfo entry for linux";
+  EXPECT_EQ(Key("\x1b[[A"), X(0x3B));  // kf1
+  EXPECT_EQ(Key("\x1b[[E"), X(0x3F));  // kf5
+  EXPECT_EQ(Key("\x1b[1~"), X(0x47));  // khome
+  EXPECT_EQ(Key("\x1b[4~"), X(0x4F));  // kend
+  EXPECT_EQ(Key("\x1b\t"), X(0x0F));   // kcbt
+  // Shift adds ten on the console: kf13 (F13) is Shift-F3, kf20 Shift-F10.
+  EXPECT_EQ(Key("\x1b[25~"), X(0x56));
+  EXPECT_EQ(Key("\x1b[34~"), X(0x5D));
+  EXPECT_EQ(Key("\x1b[G"), "");      // kb2
+  EXPECT_EQ(Key("\x7f"), "(none)");  // kbs, one byte
+}
+
+TEST_F(TerminfoKeysTest, Rxvt) {
+  if (!Load("rxvt")) GTEST_SKIP() << "no terminfo entry for rxvt";
+  EXPECT_EQ(Key("\x1b[7~"), X(0x47));    // khome
+  EXPECT_EQ(Key("\x1b[25~"), X(0x56));   // kf13: Shift-F3
+  EXPECT_EQ(Key("\x1b[23$"), X(0x87));   // kf21: Shift-F11
+  EXPECT_EQ(Key("\x1b[24$"), X(0x88));   // kf22: Shift-F12
+  EXPECT_EQ(Key("\x1b[11^"), "(none)");  // kf23, rxvt's Ctrl-F1: left to the decoder
+  EXPECT_EQ(Key("\x1bOd"), X(0x73));     // kLFT5
+  EXPECT_EQ(Key("\x1bOa"), "");          // kUP5
+}
+
+}  // namespace
+}  // namespace kelvor::console
