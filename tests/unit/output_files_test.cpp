@@ -1,0 +1,594 @@
+#include "console/output_files.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/file_errors.h"
+
+namespace kelvor::console {
+namespace {
+
+namespace fs = std::filesystem;
+using Numbers = std::vector<int>;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every entry of a directory: a regular file with its bytes, anything else with its kind.
+std::map<std::string, std::string> Entries(const fs::path& directory) {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const fs::file_type type = entry.symlink_status().type();
+    std::string& described = entries[entry.path().filename().string()];
+    if (type == fs::file_type::regular) {
+      described = ReadBytes(entry.path());
+    } else if (type == fs::file_type::directory) {
+      described = "<directory>";
+    } else if (type == fs::file_type::fifo) {
+      described = "<fifo>";
+    } else if (type == fs::file_type::symlink) {
+      described = "<symlink to " + fs::read_symlink(entry.path()).string() + ">";
+    } else {
+      described = "<other>";
+    }
+  }
+  return entries;
+}
+
+std::set<std::string> Names(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& [name, described] : Entries(directory)) names.insert(name);
+  return names;
+}
+
+// The current directory moved for the object's life.
+class ScopedCurrentDirectory {
+ public:
+  explicit ScopedCurrentDirectory(const fs::path& path) : previous_(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~ScopedCurrentDirectory() { fs::current_path(previous_); }
+  ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
+  ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+// A fresh directory made the current one; removed afterwards.
+class TempCurrentDirectory {
+ public:
+  TempCurrentDirectory() : path_(MakeDirectory()), inside_(path_) {}
+  ~TempCurrentDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static fs::path MakeDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "kelvor-files-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+  }
+  fs::path path_;
+  ScopedCurrentDirectory inside_;
+};
+
+// A small tmpfs of our own, in a private mount namespace so that it can never outlive the
+// test process or show outside it.
+class ScratchTmpfs {
+ public:
+  ScratchTmpfs(const fs::path& where, const std::string& options) : where_(where) {
+    fs::create_directory(where_);
+    if (::unshare(CLONE_NEWNS) != 0) {
+      why_not_ = std::string("no private mount namespace: ") + std::strerror(errno);
+    } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      why_not_ = std::string("mounts cannot be made private: ") + std::strerror(errno);
+    } else if (::mount("kelvor-test", where_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      why_not_ = std::string("mounting a tmpfs is not allowed: ") + std::strerror(errno);
+    } else {
+      mounted_ = true;
+    }
+  }
+  ~ScratchTmpfs() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  ScratchTmpfs(const ScratchTmpfs&) = delete;
+  ScratchTmpfs& operator=(const ScratchTmpfs&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& why_not() const { return why_not_; }
+  bool MakeReadOnly() {
+    return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+  std::string why_not_;
+};
+
+// Writes until the file system refuses: nothing more fits afterwards.
+void FillDisk(const fs::path& filler) {
+  const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  while (::write(fd, "f", 1) > 0) {
+  }
+  EXPECT_EQ(errno, ENOSPC);
+  ::close(fd);
+}
+
+// A file or directory that we may not write while the object lives. root is not stopped by
+// permission bits, so for root it is made immutable, which stops root too.
+class Unwritable {
+ public:
+  explicit Unwritable(const fs::path& path) : path_(path) {
+    if (::geteuid() != 0) {
+      made_ = ::chmod(path_.c_str(), fs::is_directory(path_) ? 0555 : 0444) == 0;
+      if (!made_) why_not_ = std::string("chmod failed: ") + std::strerror(errno);
+    } else {
+      made_ = SetImmutable(true);
+      if (!made_) why_not_ = std::string("running as root and chattr +i failed: ") + error_;
+    }
+  }
+  ~Unwritable() {
+    if (!made_) return;
+    if (::geteuid() != 0) {
+      ::chmod(path_.c_str(), 0755);
+    } else {
+      SetImmutable(false);
+    }
+  }
+  Unwritable(const Unwritable&) = delete;
+  Unwritable& operator=(const Unwritable&) = delete;
+
+  bool made() const { return made_; }
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  bool SetImmutable(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (!done) error_ = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return done;
+  }
+
+  fs::path path_;
+  bool made_ = false;
+  std::string why_not_;
+  std::string error_;
+};
+
+class OutputFilesTest : public ::testing::Test {
+ protected:
+  TempCurrentDirectory directory_;
+  Numbers raised_;
+  OutputFiles files_{[this](int number) { raised_.push_back(number); }};
+};
+
+// What a throwing error callback throws.
+struct Raised {
+  int number;
+};
+
+// The number an operation raised through a throwing callback, 0 when it raised none.
+int RaisedBy(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Raised& raised) {
+    return raised.number;
+  }
+  return 0;
+}
+
+TEST_F(OutputFilesTest, WritesExactlyTheTextAndLineEnds) {
+  struct Piece {
+    std::string text;
+    bool line_end;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;
+    std::string bytes;
+  };
+  const std::string long_text(1030, 'x');
+  std::string hundreds;
+  for (int i = 0; i < 12; ++i) hundreds += std::string(99, static_cast<char>('a' + i)) + "\r\n";
+  std::vector<Piece> hundred_pieces;
+  for (int i = 0; i < 12; ++i) hundred_pieces.push_back({std::string(99, 'a' + i), true});
+  const std::vector<Case> cases = {
+      {"one letter and a line end", {{"a", true}}, "a\r\n"},
+      {"nothing written", {}, ""},
+      {"a line end alone", {{"", true}}, "\r\n"},
+      {"pieces without line ends", {{"Net ", false}, {"Application", false}}, "Net Application"},
+      {"513 bytes", {{std::string(513, 'y'), false}}, std::string(513, 'y')},
+      {"a line longer than two buffers", {{long_text, true}}, long_text + "\r\n"},
+      {"line ends across buffer boundaries", hundred_pieces, hundreds},
+      {"code page 437 bytes as they are", {{"\xC9\xCD\xBB\x1A", true}}, "\xC9\xCD\xBB\x1A\r\n"},
+  };
+  for (const Case& c : cases) {
+    files_.Open(1, "Smith.APP");
+    for (const Piece& piece : c.pieces) files_.Write(1, piece.text, piece.line_end);
+    files_.Close(1);
+    EXPECT_EQ(raised_, Numbers{}) << c.what;
+    const std::map<std::string, std::string> expected = {{"SMITH.APP", c.bytes}};
+    EXPECT_EQ(Entries("."), expected) << c.what;
+  }
+}
+
+TEST_F(OutputFilesTest, FullBuffersGoToAHiddenFileUntilClosePutsItInPlace) {
+  WriteBytes("SMITH.APP", "the earlier application\r\n");
+  files_.Open(1, "SMITH.APP");
+  files_.Write(1, std::string(600, 'a'), false);
+
+  std::map<std::string, std::string> entries = Entries(".");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries["SMITH.APP"], "the earlier application\r\n");
+  const auto temp = entries.begin();  // "." sorts before "S"
+  EXPECT_EQ(temp->first.rfind(".SMITH.APP.kelvor-", 0), 0u) << temp->first;
+  EXPECT_EQ(temp->second, std::string(512, 'a'));
+
+  files_.Write(1, std::string(424, 'b'), false);
+  EXPECT_EQ(ReadBytes(temp->first), std::string(600, 'a') + std::string(424, 'b'));
+  files_.Close(1);
+  const std::map<std::string, std::string> expected = {
+      {"SMITH.APP", std::string(600, 'a') + std::string(424, 'b')}};
+  EXPECT_EQ(Entries("."), expected);
+  EXPECT_EQ(raised_, Numbers{});
+}
+
+TEST_F(OutputFilesTest, ReplacingLeavesNothingOfTheEarlierFile) {
+  WriteBytes("SMITH.APP", std::string(5000, 'o'));
+  files_.Open(1, "SMITH.APP");
+  files_.Close(1);
+  EXPECT_EQ(ReadBytes("SMITH.APP"), "");
+
+  files_.Open(1, "smith.app");
+  files_.Write(1, "first", true);
+  files_.Close(1);
+  files_.Open(1, "Smith.App");
+  files_.Write(1, "second", true);
+  files_.Close(1);
+  const std::map<std::string, std::string> expected = {{"SMITH.APP", "second\r\n"}};
+  EXPECT_EQ(Entries("."), expected);
+  EXPECT_EQ(raised_, Numbers{});
+}
+
+TEST_F(OutputFilesTest, NewFileTakesTheModeTheUmaskGives) {
+  const mode_t previous = ::umask(027);
+  files_.Open(1, "SMITH.APP");
+  files_.Close(1);
+  ::umask(previous);
+  struct stat status {};
+  ASSERT_EQ(::stat("SMITH.APP", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(OutputFilesTest, HostNamesComeFromTheNameChecks) {
+  files_.Open(1, "Ren\x82.app");
+  files_.Close(1);
+  // 125 letters of two UTF-8 bytes each: the name fits the file system, the hidden name
+  // beside it would not, and a shorter one is used.
+  const std::string long_name = std::string(125, '\x82') + ".APP";
+  files_.Open(2, long_name);
+  files_.Write(2, "long", false);
+  files_.Close(2);
+  EXPECT_EQ(raised_, Numbers{});
+  std::string long_host_name;
+  for (int i = 0; i < 125; ++i) long_host_name += "\xC3\xA9";
+  long_host_name += ".APP";
+  const std::map<std::string, std::string> expected = {{"REN\xC3\xA9.APP", ""},
+                                                       {long_host_name, "long"}};
+  EXPECT_EQ(Entries("."), expected);
+
+  // Refusals by the checks, and a name too long for the file system.
+  for (const auto& [name, number] : std::vector<std::pair<std::string, int>>{
+           {"", 52}, {".APP", 64}, {"../X", 64}, {"C:X", 68}, {std::string(129, '\x82'), 64}}) {
+    raised_.clear();
+    files_.Open(1, name);
+    files_.Write(1, "x", true);
+    EXPECT_EQ(raised_, (Numbers{number, 52})) << name;
+  }
+  EXPECT_EQ(Entries("."), expected);
+}
+
+TEST_F(OutputFilesTest, ChannelNumbersAndNamesInUse) {
+  for (int channel : {0, -1, 256}) {
+    raised_.clear();
+    files_.Open(channel, "A");
+    files_.Write(channel, "x", true);
+    files_.Close(channel);
+    EXPECT_EQ(raised_, (Numbers{52, 52, 52})) << channel;
+  }
+  raised_.clear();
+  files_.Write(7, "x", true);
+  files_.Close(7);  // not open: nothing
+  EXPECT_EQ(raised_, Numbers{52});
+
+  raised_.clear();
+  files_.Open(255, "A");
+  files_.Open(255, "B");  // the channel is in use
+  files_.Open(2, "a");    // the name is open on channel 255
+  files_.Write(255, "kept", true);
+  files_.Close(255);
+  EXPECT_EQ(raised_, (Numbers{55, 55}));
+  const std::map<std::string, std::string> expected = {{"A", "kept\r\n"}};
+  EXPECT_EQ(Entries("."), expected);
+}
+
+TEST_F(OutputFilesTest, OnlyARegularFileIsReplaced) {
+  fs::create_directory("DIR.APP");
+  WriteBytes("DIR.APP/INSIDE", "kept");
+  ASSERT_EQ(::mkfifo("FIFO.APP", 0644), 0);
+  WriteBytes("TARGET", "target bytes");
+  fs::create_symlink("TARGET", "LINK.APP");
+  fs::create_symlink("MISSING", "DANGLING.APP");
+  const auto before = Entries(".");
+
+  for (const char* name : {"DIR.APP", "FIFO.APP", "LINK.APP", "DANGLING.APP"}) {
+    raised_.clear();
+    auto opening = std::async(std::launch::async, [&] { files_.Open(1, name); });
+    if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Opening the FIFO blocked: give it a reader so that the test ends instead of hanging.
+      const int reader = ::open("FIFO.APP", O_RDONLY | O_NONBLOCK);
+      opening.wait();
+      files_.CloseAll(false);
+      ::close(reader);
+      FAIL() << "opening " << name << " blocked";
+    }
+    files_.Write(1, "x", true);
+    files_.Close(1);
+    EXPECT_EQ(raised_, (Numbers{75, 52})) << name;
+  }
+  EXPECT_EQ(Entries("."), before);
+  EXPECT_EQ(Entries("DIR.APP"), (std::map<std::string, std::string>{{"INSIDE", "kept"}}));
+}
+
+TEST_F(OutputFilesTest, AFileWeMayNotWriteIsNotReplaced) {
+  WriteBytes("SMITH.APP", "the earlier application\r\n");
+  Unwritable locked("SMITH.APP");
+  if (!locked.made()) GTEST_SKIP() << locked.why_not();
+  const auto before = Entries(".");
+  files_.Open(1, "SMITH.APP");
+  files_.Write(1, "x", true);
+  EXPECT_EQ(raised_, (Numbers{75, 52}));
+  EXPECT_EQ(Entries("."), before);
+}
+
+TEST_F(OutputFilesTest, ADirectoryWeMayNotWriteGetsNoFile) {
+  fs::create_directory("LOCKED");
+  WriteBytes("LOCKED/SMITH.APP", "the earlier application\r\n");
+  Unwritable locked("LOCKED");
+  if (!locked.made()) GTEST_SKIP() << locked.why_not();
+  const auto before = Entries("LOCKED");
+  {
+    ScopedCurrentDirectory inside("LOCKED");
+    files_.Open(1, "SMITH.APP");
+    files_.Open(2, "NEW.APP");
+  }
+  EXPECT_EQ(raised_, (Numbers{75, 75}));
+  EXPECT_EQ(Entries("LOCKED"), before);
+}
+
+TEST_F(OutputFilesTest, ARemovedCurrentDirectoryIsPathNotFound) {
+  fs::create_directory("GONE");
+  {
+    ScopedCurrentDirectory inside("GONE");
+    ASSERT_EQ(::rmdir((directory_.path() / "GONE").c_str()), 0);
+    files_.Open(1, "SMITH.APP");
+  }
+  files_.Write(1, "x", true);
+  EXPECT_EQ(raised_, (Numbers{76, 52}));
+  EXPECT_EQ(Entries("."), (std::map<std::string, std::string>{}));
+}
+
+TEST_F(OutputFilesTest, NoFreeFileDescriptorIsTooManyFilesAndLeavesNothingOpen) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(64, saved.rlim_cur);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  ASSERT_FALSE(taken.empty());
+  // One free: the directory can be opened, the new file then cannot.
+  ::close(taken.back());
+  taken.pop_back();
+
+  files_.Open(1, "SMITH.APP");
+  const int free_again = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(free_again, 0) << "the failed open kept a descriptor";
+
+  if (free_again >= 0) ::close(free_again);
+  for (int fd : taken) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(raised_, Numbers{67});
+  EXPECT_EQ(Entries("."), (std::map<std::string, std::string>{}));
+}
+
+TEST_F(OutputFilesTest, CloseAllWithoutCommitLeavesWhatWasThere) {
+  WriteBytes("SMITH.APP", "the earlier application\r\n");
+  const auto before = Entries(".");
+  files_.Open(1, "SMITH.APP");
+  files_.Open(2, "JONES.APP");
+  files_.Write(1, std::string(1500, 'a'), true);
+  files_.Write(2, "b", true);
+  files_.CloseAll(false);
+  EXPECT_EQ(Entries("."), before);
+
+  {
+    OutputFiles dropped([this](int number) { raised_.push_back(number); });
+    dropped.Open(3, "SMITH.APP");
+    dropped.Write(3, std::string(1500, 'c'), true);
+  }
+  EXPECT_EQ(Entries("."), before);
+
+  files_.Open(1, "SMITH.APP");
+  files_.Open(2, "JONES.APP");
+  files_.Write(1, "a", true);
+  files_.Write(2, "b", true);
+  files_.CloseAll(true);
+  const std::map<std::string, std::string> committed = {{"JONES.APP", "b\r\n"},
+                                                        {"SMITH.APP", "a\r\n"}};
+  EXPECT_EQ(Entries("."), committed);
+  EXPECT_EQ(raised_, Numbers{});
+}
+
+TEST_F(OutputFilesTest, ACallbackThatThrowsFindsTheChannelsInTheirFinalState) {
+  {
+    OutputFiles files([](int number) { throw Raised{number}; });
+    EXPECT_EQ(RaisedBy([&] { files.Open(1, ""); }), 52);
+    EXPECT_EQ(RaisedBy([&] { files.Open(1, "A"); }), 0);
+    EXPECT_EQ(RaisedBy([&] { files.Open(1, "B"); }), 55);
+    EXPECT_EQ(RaisedBy([&] { files.Open(2, "a"); }), 55);
+    EXPECT_EQ(RaisedBy([&] { files.Write(2, "x", true); }), 52);
+    EXPECT_EQ(RaisedBy([&] { files.Write(1, "x", true); }), 0);
+    EXPECT_EQ(RaisedBy([&] { files.Close(1); }), 0);
+    EXPECT_EQ(RaisedBy([&] { files.Open(2, "B"); }), 0);
+    EXPECT_EQ(RaisedBy([&] { files.Write(2, "y", true); }), 0);
+  }
+  EXPECT_EQ(Entries("."), (std::map<std::string, std::string>{{"A", "x\r\n"}}));
+}
+
+class FullDiskTest : public OutputFilesTest {
+ protected:
+  void SetUp() override {
+    if (!disk_.mounted()) GTEST_SKIP() << disk_.why_not();
+    inside_.emplace(directory_.path() / "DISK");
+    WriteBytes("SMITH.APP", "the earlier application\r\n");
+  }
+  void TearDown() override { inside_.reset(); }
+
+  void ExpectEarlierFileAlone() {
+    EXPECT_EQ(Names("."), (std::set<std::string>{"FILLER", "SMITH.APP"}));
+    EXPECT_EQ(ReadBytes("SMITH.APP"), "the earlier application\r\n");
+  }
+
+  ScratchTmpfs disk_{directory_.path() / "DISK", "size=64k"};
+  std::optional<ScopedCurrentDirectory> inside_;
+};
+
+TEST_F(FullDiskTest, AWriteThatDoesNotFitIsDiskFullAndFreesTheChannel) {
+  struct Moment {
+    const char* what;
+    std::size_t bytes;
+    bool close;
+  };
+  FillDisk("FILLER");
+  for (const Moment& moment : {Moment{"a full buffer written out", 600, false},
+                               Moment{"the last buffer written out by Close", 3, true}}) {
+    raised_.clear();
+    files_.Open(1, "Smith.APP");
+    EXPECT_EQ(raised_, Numbers{}) << moment.what;
+    files_.Write(1, std::string(moment.bytes, 'a'), false);
+    if (moment.close) files_.Close(1);
+    EXPECT_EQ(raised_, Numbers{61}) << moment.what;
+    files_.Write(1, "b", true);
+    files_.Close(1);
+    EXPECT_EQ(raised_, (Numbers{61, 52})) << moment.what;
+    ExpectEarlierFileAlone();
+  }
+}
+
+TEST_F(FullDiskTest, AThrowingCallbackOnAFullDiskLeavesNothingBehind) {
+  {
+    OutputFiles files([](int number) { throw Raised{number}; });
+    files.Open(1, "SMITH.APP");
+    files.Open(2, "JONES.APP");
+    files.Write(1, "a", true);
+    files.Write(2, "b", true);
+    FillDisk("FILLER");
+    EXPECT_EQ(RaisedBy([&] { files.Write(1, std::string(600, 'a'), true); }), 61);
+    EXPECT_EQ(RaisedBy([&] { files.Write(1, "a", true); }), 52);
+    // The normal end stops at the first failure; the rest goes with the destructor.
+    files.Open(3, "BROWN.APP");
+    files.Write(3, "c", true);
+    EXPECT_EQ(RaisedBy([&] { files.CloseAll(true); }), 61);
+  }
+  ExpectEarlierFileAlone();
+}
+
+TEST_F(OutputFilesTest, AReadOnlyFileSystemIsPermissionDenied) {
+  ScratchTmpfs disk(directory_.path() / "DISK", "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  WriteBytes("DISK/SMITH.APP", "the earlier application\r\n");
+  ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
+  {
+    ScopedCurrentDirectory inside("DISK");
+    files_.Open(1, "SMITH.APP");
+    files_.Open(2, "NEW.APP");
+  }
+  EXPECT_EQ(raised_, (Numbers{70, 70}));
+  EXPECT_EQ(Entries("DISK"),
+            (std::map<std::string, std::string>{{"SMITH.APP", "the earlier application\r\n"}}));
+}
+
+TEST(FileErrorNumberTest, ErrnoValuesByStep) {
+  struct Case {
+    int error_code;
+    FileStep step;
+    int number;
+  };
+  const std::vector<Case> cases = {
+      {ENOENT, FileStep::kOpen, 76},  {ENOTDIR, FileStep::kOpen, 76},
+      {EACCES, FileStep::kOpen, 75},  {EPERM, FileStep::kOpen, 75},
+      {EROFS, FileStep::kOpen, 70},   {EROFS, FileStep::kWrite, 70},
+      {EMFILE, FileStep::kOpen, 67},  {ENFILE, FileStep::kOpen, 67},
+      {ENOSPC, FileStep::kOpen, 67},  {ENOSPC, FileStep::kWrite, 61},
+      {EDQUOT, FileStep::kWrite, 61}, {ENAMETOOLONG, FileStep::kOpen, 64},
+      {EIO, FileStep::kWrite, 57},    {EIO, FileStep::kOpen, 67},
+      {EXDEV, FileStep::kOpen, 67},   {EXDEV, FileStep::kWrite, 57},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileErrorNumber(c.error_code, c.step), c.number)
+        << std::strerror(c.error_code) << (c.step == FileStep::kOpen ? " opening" : " writing");
+  }
+  // 25 and 27 make the handler ask about the printer: no file failure may give them.
+  for (int error_code = 0; error_code < 140; ++error_code) {
+    for (FileStep step : {FileStep::kOpen, FileStep::kWrite}) {
+      const int number = FileErrorNumber(error_code, step);
+      EXPECT_TRUE(number != 25 && number != 27) << std::strerror(error_code);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvor::console
