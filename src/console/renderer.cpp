@@ -1,36 +1,322 @@
 #include "console/renderer.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
-// Placeholder until the diffing renderer lands: a full repaint each time.
 namespace kelvor::console {
+namespace {
 
-Renderer::Renderer(TerminalCapabilities) {}
-void Renderer::SetWindowSize(int, int) {}
-void Renderer::Invalidate() {}
+// Code page 437 bytes that a terminal would act on as controls (0x00-0x1F, 0x7F) go out as
+// printable look-alikes from the same code page: 0x00 (a blank on the PC) as a space, the
+// faces and circles as 'o', the bullets and square blocks as 0xF9 and 0xFE, the pointers and
+// arrows as > < ^ v, the bars as | - and half blocks, everything else as '*'.
+constexpr std::array<unsigned char, 32> kControlGlyphStandIns = {
+    ' ',  'o', 'o',  '*', '*',  '*', '*',  0xF9,  // 00 blank, faces, suits, bullet
+    0xFE, 'o', 0xFE, '*', '*',  '*', '*',  '*',   // 08 inverse bullet, circles, signs, notes, sun
+    '>',  '<', '|',  '!', '*',  '*', 0xDC, '|',   // 10 pointers, arrows, pilcrow, section, bar
+    '^',  'v', '>',  '<', 0xC0, '-', '^',  'v',   // 18 arrows, right angle, pointers
+};
+constexpr unsigned char kDeleteGlyphStandIn = '^';  // 0x7F, the house
 
-std::string Renderer::Present(const Screen& screen) {
-  std::string out = "\x1b[?25l";
-  for (int row = 1; row <= kRows; ++row) {
-    out += "\x1b[" + std::to_string(row) + ";1H";
-    for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      const int fg = ForegroundOf(cell.attribute);
-      out += "\x1b[0;" + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" +
-             std::to_string(40 + BackgroundOf(cell.attribute)) + "m";
-      if (row == kRows && column == kColumns) break;
-      cp437::AppendUtf8(out, cp437::ToUnicode(cell.glyph));
-    }
-  }
-  out += "\x1b[" + std::to_string(screen.Row()) + ";" + std::to_string(screen.Column()) + "H";
-  if (screen.CursorVisible()) out += "\x1b[?25h";
+// The terminal's colour numbers (SGR 30-37) for PC colours 0-7: the PC counts blue, green,
+// red as bits 0, 1, 2; the terminal counts red, green, blue.
+constexpr std::array<int, 8> kTerminalColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kEraseDisplay = "\x1b[2J";
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+
+// "ESC [ n final", with the count left out when it is the default 1.
+std::string Csi(int count, char final) {
+  std::string out = "\x1b[";
+  if (count != 1) out += std::to_string(count);
+  out += final;
   return out;
 }
 
-std::string Renderer::Finish(const Screen& screen) { return Present(screen) + "\x1b[0m\x1b[?25h\r\n"; }
+// CUP with the column left out when it is 1, and both left out for the home position.
+std::string CursorPosition(int row, int column) {
+  if (column == 1) return row == 1 ? std::string("\x1b[H") : "\x1b[" + std::to_string(row) + "H";
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// Down by LF (safe: it never starts on the last shown row, as the target is below) or CUD,
+// up by CUU.
+std::string Vertical(int from, int to) {
+  if (to == from) return {};
+  if (to < from) return Csi(from - to, 'A');
+  const std::string down = Csi(to - from, 'B');
+  return static_cast<std::size_t>(to - from) <= down.size() ? std::string(to - from, '\n') : down;
+}
+
+bool LooksBlank(const Cell& cell) {
+  return (cell.glyph == ' ' || cell.glyph == 0) && BackgroundOf(cell.attribute) == 0;
+}
+
+}  // namespace
+
+Renderer::Renderer(TerminalCapabilities capabilities) : capabilities_(capabilities) {}
+
+// Columns beyond 80 are never written, so only the rows matter.
+void Renderer::SetWindowSize(int rows, int) {
+  window_rows_ = rows;
+}
+
+void Renderer::Invalidate() {
+  contents_known_ = false;
+  pen_.reset();
+  place_ = Place{};
+  cursor_visible_.reset();
+  shape_.reset();
+}
+
+int Renderer::ShownRows() const {
+  return window_rows_ >= kRows ? kRows : kTextWindowRows;
+}
+
+Renderer::Pen Renderer::PenFor(Attribute attribute) const {
+  const bool bright = ForegroundOf(attribute) >= 8;
+  const int foreground = kTerminalColourOfPc[ForegroundOf(attribute) & 7];
+  Pen pen;
+  pen.blink = BlinksIn(attribute);
+  pen.background = 40 + kTerminalColourOfPc[BackgroundOf(attribute)];
+  if (capabilities_.colours >= 16) {
+    pen.foreground = (bright ? 90 : 30) + foreground;
+  } else {
+    pen.bold = bright;
+    pen.foreground = 30 + foreground;
+  }
+  return pen;
+}
+
+bool Renderer::LooksTheSame(const Cell& a, const Cell& b) const {
+  return a.attribute == b.attribute && SentGlyph(a.glyph) == SentGlyph(b.glyph);
+}
+
+unsigned char Renderer::SentGlyph(unsigned char glyph) const {
+  if (glyph == 0) return ' ';
+  if (capabilities_.cp437_glyphs) {
+    if (glyph < 0x20) return kControlGlyphStandIns[glyph];
+    if (glyph == 0x7F) return kDeleteGlyphStandIn;
+  }
+  return glyph;
+}
+
+void Renderer::AppendGlyph(std::string& out, unsigned char glyph) const {
+  const unsigned char sent = SentGlyph(glyph);
+  if (capabilities_.cp437_glyphs) {
+    out += static_cast<char>(sent);
+  } else {
+    cp437::AppendUtf8(out, cp437::ToUnicode(sent));
+  }
+}
+
+std::string Renderer::Present(const Screen& screen) {
+  std::string out;
+  if (!screen.CursorVisible() && cursor_visible_ != false) {
+    out += kHideCursor;
+    cursor_visible_ = false;
+  }
+  if (!contents_known_) ClearTerminal(out, screen);
+  DrawChangedCells(out, screen);
+  if (screen.CursorVisible()) {
+    PlaceCursor(out, screen);
+  } else if (place_.after_last_column && place_.row == ShownRows()) {
+    // Nothing but a cursor movement may follow the last cell of the last row.
+    out += '\r';
+    place_ = Place{true, place_.row, 1, false};
+  }
+  return out;
+}
+
+std::string Renderer::Finish(const Screen& screen) {
+  std::string out;
+  if (!contents_known_) ClearTerminal(out, screen);
+  DrawChangedCells(out, screen);
+  const int final_row = FinalRow(screen);
+  const bool scroll = final_row > ShownRows();
+  MoveTo(out, screen, scroll ? ShownRows() : final_row, 1);
+  out += kResetAttributes;
+  out += kShowCursor;
+  if (shape_ever_set_) out += capabilities_.linux_console_cursor ? "\x1b[?0c" : "\x1b[0 q";
+  // With the attributes reset, the new row comes in the terminal's own background.
+  if (scroll) out += "\r\n";
+  Invalidate();
+  return out;
+}
 
 std::string Renderer::Notice(const std::string& utf8_text) {
-  return "\x1b[0m\x1b[H\x1b[2J" + utf8_text;
+  std::string out = "\x1b[H";
+  out += kResetAttributes;
+  out += kEraseDisplay;
+  out += utf8_text;
+  Invalidate();
+  return out;
+}
+
+// The contents are unknown: erase everything, the area of a bigger window included. The
+// erase uses the most common blank colour of the screen (on black), so that with
+// back-colour-erase most blank cells need no bytes; without it the erase leaves the
+// terminal's default background, so every cell is written.
+void Renderer::ClearTerminal(std::string& out, const Screen& screen) {
+  std::array<int, 256> blank_counts{};
+  for (int row = 1; row <= ShownRows(); ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      if (SentGlyph(cell.glyph) == ' ' && BackgroundOf(cell.attribute) == 0 &&
+          !BlinksIn(cell.attribute)) {
+        ++blank_counts[cell.attribute];
+      }
+    }
+  }
+  Attribute erase_attribute = 0x07;
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    if (blank_counts[attribute] > blank_counts[erase_attribute]) {
+      erase_attribute = static_cast<Attribute>(attribute);
+    }
+  }
+  pen_.reset();
+  SetPen(out, PenFor(erase_attribute));
+  out += kEraseDisplay;
+  for (auto& row : shown_) {
+    for (auto& cell : row)
+      cell = ShownCell{capabilities_.back_colour_erase, {' ', erase_attribute}};
+  }
+  place_ = Place{};
+  contents_known_ = true;
+}
+
+void Renderer::DrawChangedCells(std::string& out, const Screen& screen) {
+  for (int row = 1; row <= ShownRows(); ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      ShownCell& shown = shown_[row - 1][column - 1];
+      if (shown.known && LooksTheSame(shown.cell, cell)) continue;
+      MoveTo(out, screen, row, column);
+      SetPen(out, PenFor(cell.attribute));
+      AppendGlyph(out, cell.glyph);
+      shown = ShownCell{true, cell};
+      place_ = column == kColumns ? Place{true, row, kColumns, true}
+                                  : Place{true, row, column + 1, false};
+    }
+  }
+}
+
+// Only the parts of the rendition that change, unless a reset followed by the whole pen is
+// shorter (turning bold and blink off together, say). After a reset both colours are set.
+void Renderer::SetPen(std::string& out, const Pen& pen) {
+  if (pen_ == pen) return;
+  std::string reset = "0";
+  if (pen.bold) reset += ";1";
+  if (pen.blink) reset += ";5";
+  reset += ";" + std::to_string(pen.foreground) + ";" + std::to_string(pen.background);
+  std::string params = reset;
+  if (pen_) {
+    std::string change;
+    const auto add = [&change](int number) {
+      if (!change.empty()) change += ';';
+      change += std::to_string(number);
+    };
+    if (pen_->bold != pen.bold) add(pen.bold ? 1 : 22);
+    if (pen_->blink != pen.blink) add(pen.blink ? 5 : 25);
+    if (pen_->foreground != pen.foreground) add(pen.foreground);
+    if (pen_->background != pen.background) add(pen.background);
+    if (change.size() < reset.size()) params = change;
+  }
+  out += "\x1b[" + params + "m";
+  pen_ = pen;
+}
+
+void Renderer::MoveTo(std::string& out, const Screen& screen, int row, int column) {
+  if (place_.known && !place_.after_last_column && place_.row == row && place_.column == column) {
+    return;
+  }
+  std::string best = CursorPosition(row, column);
+  const auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (place_.known) {
+    const std::string vertical = Vertical(place_.row, row);
+    if (!place_.after_last_column) {
+      consider(vertical + Horizontal(screen, row, place_.column, column, best.size()));
+    }
+    consider("\r" + vertical + Horizontal(screen, row, 1, column, best.size()));
+  }
+  out += best;
+  place_ = Place{true, row, column, false};
+}
+
+std::string Renderer::Horizontal(const Screen& screen, int row, int from, int to,
+                                 std::size_t limit) const {
+  if (to == from) return {};
+  if (to < from) return Csi(from - to, 'D');
+  std::string forward = Csi(to - from, 'C');
+  if (auto rewrite = Rewrite(screen, row, from, to, std::min(limit, forward.size()))) {
+    return *rewrite;
+  }
+  return forward;
+}
+
+// The glyphs of cells [from, to) when the terminal shows them already and in the current
+// pen, and they come to fewer than limit bytes.
+std::optional<std::string> Renderer::Rewrite(const Screen& screen, int row, int from, int to,
+                                             std::size_t limit) const {
+  if (!pen_) return std::nullopt;
+  std::string glyphs;
+  for (int column = from; column < to; ++column) {
+    const Cell& cell = screen.At(row, column);
+    const ShownCell& shown = shown_[row - 1][column - 1];
+    if (!shown.known || !LooksTheSame(shown.cell, cell) || PenFor(cell.attribute) != *pen_) {
+      return std::nullopt;
+    }
+    AppendGlyph(glyphs, cell.glyph);
+    if (glyphs.size() >= limit) return std::nullopt;
+  }
+  return glyphs;
+}
+
+// A past-the-end cursor shows in column 80, where the model keeps it.
+void Renderer::PlaceCursor(std::string& out, const Screen& screen) {
+  MoveTo(out, screen, std::min(screen.Row(), ShownRows()), screen.Column());
+  if (shape_ != screen.Shape()) {
+    AppendShape(out, screen.Shape());
+    shape_ = screen.Shape();
+    shape_ever_set_ = true;
+  }
+  if (cursor_visible_ != true) {
+    out += kShowCursor;
+    cursor_visible_ = true;
+  }
+}
+
+// DECSCUSR has no half block: a steady block is the closest. The Linux console has both.
+void Renderer::AppendShape(std::string& out, CursorShape shape) const {
+  const bool underline = shape == CursorShape::Underline;
+  if (capabilities_.linux_console_cursor) {
+    out += underline ? "\x1b[?2c" : "\x1b[?4c";
+  } else {
+    out += underline ? "\x1b[4 q" : "\x1b[2 q";
+  }
+}
+
+// The row the shell prompt may take: the cursor's row when everything from there down is
+// blank, else the row after the last one with anything on it (past the last shown row when
+// that one is drawn on, which then needs a scroll).
+int Renderer::FinalRow(const Screen& screen) const {
+  const int last = ShownRows();
+  int last_drawn = 0;
+  for (int row = last; row >= 1 && last_drawn == 0; --row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (!LooksBlank(screen.At(row, column))) {
+        last_drawn = row;
+        break;
+      }
+    }
+  }
+  const int cursor_row = std::min(screen.Row(), last);
+  return last_drawn < cursor_row ? cursor_row : last_drawn + 1;
 }
 
 }  // namespace kelvor::console

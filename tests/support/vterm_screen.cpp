@@ -1,0 +1,160 @@
+#include "support/vterm_screen.h"
+
+#include <vterm.h>
+
+#include "console/cp437.h"
+
+namespace kelvor::testing {
+
+struct VtermScreen::Emulator {
+  VTerm* vterm = nullptr;
+  VTermScreen* screen = nullptr;
+  VTermScreenCallbacks callbacks{};
+  bool cursor_visible = true;
+  int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  int scrolled_rows = 0;
+  int bells = 0;
+
+  static Emulator& Of(void* user) { return *static_cast<Emulator*>(user); }
+
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) Of(user).cursor_visible = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) Of(user).cursor_shape = value->number;
+    return 1;
+  }
+  static int OnBell(void* user) {
+    ++Of(user).bells;
+    return 1;
+  }
+  static int OnScrollOff(int, const VTermScreenCell*, void* user) {
+    ++Of(user).scrolled_rows;
+    return 1;
+  }
+  // Replies the terminal would send back (device attributes and the like) go nowhere.
+  static void OnOutput(const char*, size_t, void*) {}
+};
+
+VtermScreen::VtermScreen(int rows, int columns) : emulator_(std::make_unique<Emulator>()) {
+  Emulator& e = *emulator_;
+  e.vterm = vterm_new(rows, columns);
+  vterm_set_utf8(e.vterm, 1);
+  vterm_output_set_callback(e.vterm, &Emulator::OnOutput, nullptr);
+  // Bold stays bold: the colour index is what the program sent.
+  vterm_state_set_bold_highbright(vterm_obtain_state(e.vterm), 0);
+  e.screen = vterm_obtain_screen(e.vterm);
+  e.callbacks.settermprop = &Emulator::OnTermProp;
+  e.callbacks.bell = &Emulator::OnBell;
+  e.callbacks.sb_pushline = &Emulator::OnScrollOff;
+  vterm_screen_set_callbacks(e.screen, &e.callbacks, &e);
+  vterm_screen_reset(e.screen, 1);
+}
+
+VtermScreen::~VtermScreen() {
+  vterm_free(emulator_->vterm);
+}
+
+void VtermScreen::Feed(std::string_view bytes) {
+  vterm_input_write(emulator_->vterm, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(emulator_->screen);
+}
+
+void VtermScreen::SetSize(int rows, int columns) {
+  vterm_set_size(emulator_->vterm, rows, columns);
+}
+
+int VtermScreen::rows() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(emulator_->vterm, &rows, &columns);
+  return rows;
+}
+
+int VtermScreen::columns() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(emulator_->vterm, &rows, &columns);
+  return columns;
+}
+
+namespace {
+
+// The PC colour number of the terminal's colours 0-7 (and of 8-15 less 8): the PC counts
+// blue, green, red as bits 0, 1, 2; the terminal counts red, green, blue.
+constexpr int kPcColourOfTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int PaletteIndex(const VTermColor& colour, bool is_default) {
+  if (is_default || !VTERM_COLOR_IS_INDEXED(&colour)) return -1;
+  return colour.indexed.idx;
+}
+
+}  // namespace
+
+TerminalCell VtermScreen::CellAt(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(emulator_->screen, VTermPos{row - 1, column - 1}, &cell);
+  TerminalCell out;
+  if (cell.chars[0] == 0) {
+    out.text = " ";
+  } else {
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      cp437::AppendUtf8(out.text, cell.chars[i]);
+    }
+  }
+  out.foreground = PaletteIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  out.background = PaletteIndex(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  out.bold = cell.attrs.bold != 0;
+  out.blink = cell.attrs.blink != 0;
+  return out;
+}
+
+std::optional<console::Attribute> VtermScreen::AttributeAt(int row, int column,
+                                                           Brights brights) const {
+  const TerminalCell cell = CellAt(row, column);
+  if (cell.background < 0 || cell.background > 7 || cell.foreground < 0) return std::nullopt;
+  int foreground = cell.foreground;
+  if (brights == Brights::Palette) {
+    if (foreground > 15 || cell.bold) return std::nullopt;
+  } else {
+    if (foreground > 7) return std::nullopt;
+    if (cell.bold) foreground += 8;
+  }
+  const int pc_foreground = (foreground & 8) | kPcColourOfTerminal[foreground & 7];
+  const int pc_background = kPcColourOfTerminal[cell.background];
+  return static_cast<console::Attribute>((cell.blink ? 0x80 : 0) | pc_background << 4 |
+                                         pc_foreground);
+}
+
+int VtermScreen::CursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(emulator_->vterm), &pos);
+  return pos.row + 1;
+}
+
+int VtermScreen::CursorColumn() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(emulator_->vterm), &pos);
+  return pos.col + 1;
+}
+
+bool VtermScreen::CursorVisible() const {
+  return emulator_->cursor_visible;
+}
+
+TerminalCursorShape VtermScreen::CursorShape() const {
+  switch (emulator_->cursor_shape) {
+    case VTERM_PROP_CURSORSHAPE_UNDERLINE:
+      return TerminalCursorShape::Underline;
+    case VTERM_PROP_CURSORSHAPE_BAR_LEFT:
+      return TerminalCursorShape::Bar;
+    default:
+      return TerminalCursorShape::Block;
+  }
+}
+
+int VtermScreen::ScrolledRows() const {
+  return emulator_->scrolled_rows;
+}
+
+int VtermScreen::Bells() const {
+  return emulator_->bells;
+}
+
+}  // namespace kelvor::testing

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/attribute.h"
+
+namespace kelvor::testing {
+
+// How a terminal shows the bright foregrounds 8-15: as palette colours 8-15 (SGR 90-97), or
+// as bold with colours 0-7 (an 8-colour terminal).
+enum class Brights { Palette, Bold };
+
+enum class TerminalCursorShape { Block, Underline, Bar };
+
+// One cell of the emulated terminal.
+struct TerminalCell {
+  std::string text;  // UTF-8; an erased cell reads as " "
+  // Palette indexes as the terminal numbers them (SGR 30-37 give 0-7: black, red, green,
+  // yellow, blue, magenta, cyan, white; SGR 90-97 give 8-15), or -1 for the terminal's
+  // default colour.
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool blink = false;
+};
+
+// An independent terminal emulator (libvterm) to feed a program's output into and read the
+// screen back from. Palette indexes are kept as they were sent: bold never turns colours
+// 0-7 into 8-15. Erasing paints the current background (back-colour-erase). Rows and
+// columns count from 1.
+class VtermScreen {
+ public:
+  VtermScreen(int rows, int columns);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  // Bytes as the terminal receives them (UTF-8).
+  void Feed(std::string_view bytes);
+  // A new window size, as after a resize.
+  void SetSize(int rows, int columns);
+  int rows() const;
+  int columns() const;
+
+  TerminalCell CellAt(int row, int column) const;
+  std::string TextAt(int row, int column) const { return CellAt(row, column).text; }
+  // The cell's colours as a PC attribute (blink bit, background 0-7, foreground 0-15, in the
+  // PC's colour numbers: 1 blue, 4 red), or
+  // nullopt when they are not PC colours: the terminal's default, a palette index beyond
+  // them, bold where brights are palette colours, a bright palette colour where they are bold.
+  std::optional<console::Attribute> AttributeAt(int row, int column, Brights brights) const;
+
+  int CursorRow() const;
+  int CursorColumn() const;
+  bool CursorVisible() const;
+  TerminalCursorShape CursorShape() const;
+  // Rows scrolled off the top of the screen so far.
+  int ScrolledRows() const;
+  // Bells (BEL) received so far.
+  int Bells() const;
+
+ private:
+  struct Emulator;
+  std::unique_ptr<Emulator> emulator_;
+};
+
+}  // namespace kelvor::testing

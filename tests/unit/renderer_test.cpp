@@ -1,0 +1,590 @@
+#include "console/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "shell/menu_drawing.h"
+#include "support/scripted_host.h"
+#include "support/vterm_screen.h"
+
+namespace kelvor::console {
+namespace {
+
+using testing::Brights;
+using testing::TerminalCursorShape;
+using testing::VtermScreen;
+
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+
+bool Contains(std::string_view bytes, std::string_view part) {
+  return bytes.find(part) != std::string_view::npos;
+}
+
+// A renderer and the emulated terminal its bytes go to. The emulator is UTF-8 and erases in
+// the current background; the bytes are adapted to show what a terminal with the renderer's
+// capabilities would: raw code page 437 is decoded, and without back-colour-erase an erase
+// leaves the default background.
+class Terminal {
+ public:
+  explicit Terminal(TerminalCapabilities capabilities, int rows = 25, int columns = 80)
+      : capabilities_(capabilities), renderer_(capabilities), vterm_(rows, columns) {
+    renderer_.SetWindowSize(rows, columns);
+    renderer_.Invalidate();
+  }
+
+  std::string Present(const Screen& screen) { return Show(renderer_.Present(screen)); }
+  std::string Finish(const Screen& screen) { return Show(renderer_.Finish(screen)); }
+  std::string Notice(const std::string& text) { return Show(renderer_.Notice(text)); }
+  void Resize(int rows, int columns) {
+    vterm_.SetSize(rows, columns);
+    renderer_.SetWindowSize(rows, columns);
+    renderer_.Invalidate();
+  }
+
+  VtermScreen& vterm() { return vterm_; }
+  // Control bytes other than CR and LF found outside escape sequences so far.
+  int stray_controls() const { return stray_controls_; }
+  // Bytes that could scroll the terminal: an LF on the last shown row, anything but a cursor
+  // movement after a glyph in its last column.
+  const std::string& scroll_risks() const { return scroll_risks_; }
+
+  // Every cell of rows [first, last] of the model shows on the terminal, offset rows up.
+  ::testing::AssertionResult Shows(const Screen& screen, int last_row = kRows, int offset = 0,
+                                   int first_row = 1) const {
+    const Brights brights = capabilities_.colours >= 16 ? Brights::Palette : Brights::Bold;
+    std::ostringstream faults;
+    int count = 0;
+    for (int row = first_row; row <= last_row; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = screen.At(row, column);
+        const std::string text = vterm_.TextAt(row - offset, column);
+        const auto attribute = vterm_.AttributeAt(row - offset, column, brights);
+        if (GlyphShows(cell.glyph, text) && attribute == cell.attribute) continue;
+        if (++count <= 5) {
+          faults << "\n  " << row << "," << column << ": model glyph " << int{cell.glyph}
+                 << " attribute " << int{cell.attribute} << ", terminal \"" << text
+                 << "\" attribute " << (attribute ? std::to_string(*attribute) : "none");
+        }
+      }
+    }
+    if (count == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << count << " cells differ:" << faults.str();
+  }
+
+ private:
+  std::string Show(std::string bytes) {
+    std::string seen = capabilities_.cp437_glyphs ? DecodeCp437(bytes) : bytes;
+    if (!capabilities_.back_colour_erase) seen = EraseInDefaultColours(seen);
+    for (std::size_t at = 0; at < seen.size();) {
+      const std::size_t length = TokenLength(seen, at);
+      FeedWatchingTheLastRow(std::string_view(seen).substr(at, length));
+      at += length;
+    }
+    return bytes;
+  }
+
+  // One escape sequence, control byte or UTF-8 character.
+  static std::size_t TokenLength(std::string_view bytes, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t end = at + 1;
+    if (lead == 0x1B && end < bytes.size()) {
+      if (bytes[end] == '[') {
+        ++end;
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+      }
+      return std::min(end + 1, bytes.size()) - at;
+    }
+    while (lead >= 0xC0 && end < bytes.size() && (bytes[end] & 0xC0) == 0x80) ++end;
+    return end - at;
+  }
+
+  void FeedWatchingTheLastRow(std::string_view token) {
+    const int last_row = std::min(vterm_.rows(), kRows);
+    const bool on_last_row = vterm_.CursorRow() == last_row;
+    const bool glyph = static_cast<unsigned char>(token[0]) >= 0x20 && token[0] != 0x7F;
+    if (after_last_glyph_) {
+      const bool movement =
+          token == "\r" || (token.size() > 2 && token[1] == '[' &&
+                            std::string_view("HABCD").find(token.back()) != std::string_view::npos);
+      if (!movement) scroll_risks_ += " after the last glyph: \"" + std::string(token) + "\"";
+    }
+    if (on_last_row && token == "\n") scroll_risks_ += " LF on the last row";
+    after_last_glyph_ = glyph && on_last_row && vterm_.CursorColumn() == kColumns;
+    vterm_.Feed(token);
+  }
+
+  bool GlyphShows(unsigned char glyph, const std::string& text) const {
+    if (glyph == 0) return text == " ";
+    if (capabilities_.cp437_glyphs && (glyph < 0x20 || glyph == 0x7F)) {
+      // A stand-in of the renderer's choice, but a printable one.
+      const auto byte = cp437::FromUtf8(text);
+      return byte.size() == 1 && static_cast<unsigned char>(byte[0]) >= 0x20 && byte != "\x7f";
+    }
+    return text == cp437::ToUtf8(std::string(1, static_cast<char>(glyph)));
+  }
+
+  // Escape sequences and controls pass unchanged; every other byte is a code page 437 glyph.
+  std::string DecodeCp437(std::string_view bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1B) {
+        std::size_t end = i + 1;
+        if (end < bytes.size() && bytes[end] == '[') {
+          ++end;
+          while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+        }
+        out += bytes.substr(i, end + 1 - i);
+        i = end;
+      } else if (byte < 0x20 || byte == 0x7F) {
+        if (byte != '\r' && byte != '\n') ++stray_controls_;
+        out += static_cast<char>(byte);
+      } else {
+        cp437::AppendUtf8(out, cp437::ToUnicode(byte));
+      }
+    }
+    return out;
+  }
+
+  static std::string EraseInDefaultColours(std::string bytes) {
+    const std::string erase = "\x1b[2J";
+    const std::string plain_erase =
+        "\x1b"
+        "7\x1b[0m\x1b[2J\x1b"
+        "8";
+    for (auto at = bytes.find(erase); at != std::string::npos;
+         at = bytes.find(erase, at + plain_erase.size())) {
+      bytes.replace(at, erase.size(), plain_erase);
+    }
+    return bytes;
+  }
+
+  TerminalCapabilities capabilities_;
+  Renderer renderer_;
+  VtermScreen vterm_;
+  int stray_controls_ = 0;
+  std::string scroll_risks_;
+  bool after_last_glyph_ = false;
+};
+
+struct Setup {
+  const char* name;
+  TerminalCapabilities capabilities;
+};
+const Setup kSetups[] = {
+    {"xterm", {256, true, false, false}},
+    {"linux_console", {8, true, false, true}},
+    {"no_bce", {16, false, false, false}},
+    {"cp437", {256, true, true, false}},
+};
+
+void PrintTo(const Setup& setup, std::ostream* os) {
+  *os << setup.name;
+}
+
+class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
+ protected:
+  void DrawStartScreen() {
+    console_.ClearScreen();
+    shell::DrawMainScreen(console_, shell::NetworkSettings{});
+    shell::DrawBeginMenu(console_, shell::BeginMenuItem::Begin);
+  }
+  Screen& screen() { return console_.screen(); }
+  // What any renderer has to send for the cells that differ: their glyphs, and for each run
+  // of them in one colour along a row, a cursor move and a colour change: 15 bytes at most.
+  std::size_t BytesNeeded(const Screen& before, const Screen& after) const {
+    std::size_t bytes = 0;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = after.At(row, column);
+        if (cell == before.At(row, column)) continue;
+        const bool run_starts = column == 1 ||
+                                after.At(row, column - 1) == before.At(row, column - 1) ||
+                                after.At(row, column - 1).attribute != cell.attribute;
+        if (run_starts) bytes += 15;
+        bytes += GetParam().capabilities.cp437_glyphs
+                     ? 1
+                     : cp437::ToUtf8(std::string(1, static_cast<char>(cell.glyph))).size();
+      }
+    }
+    return bytes;
+  }
+  void TearDown() override {
+    EXPECT_EQ(terminal_.vterm().ScrolledRows(), 0);
+    EXPECT_EQ(terminal_.stray_controls(), 0);
+    EXPECT_EQ(terminal_.scroll_risks(), "");
+  }
+
+  testing::ScriptedHost host_;
+  Console console_{host_};
+  Terminal terminal_{GetParam().capabilities};
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RendererOnTerminal, ::testing::ValuesIn(kSetups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RendererOnTerminal, MenuMovesShowTheModelInFewBytes) {
+  using shell::BeginMenuItem;
+  DrawStartScreen();
+  const std::string first = terminal_.Present(screen());
+  EXPECT_LT(first.size(), 12000u);
+  EXPECT_TRUE(Contains(first, kHideCursor));
+  EXPECT_TRUE(terminal_.Shows(screen()));
+  EXPECT_FALSE(terminal_.vterm().CursorVisible());
+
+  // A move within a drop-down stays under 200 bytes; any move costs no more than its changes
+  // need.
+  struct Move {
+    const char* key;
+    std::function<void(Console&)> draw;
+    bool within_drop_down;
+  };
+  const Move moves[] = {
+      {"Down to Exit", [](Console& c) { shell::SelectBeginItem(c, BeginMenuItem::Exit); }, true},
+      {"Up to Begin", [](Console& c) { shell::DrawBeginMenu(c, BeginMenuItem::Begin); }, true},
+      {"Right to the Echos drop-down", shell::OpenEchosMenu, false},
+      {"Down to Print", [](Console& c) { shell::SelectEchosItem(c, shell::EchosMenuItem::Print); },
+       true},
+      {"Right to the Exit title", shell::DrawExitTitle, false},
+      {"Left to the Echos drop-down", shell::DrawEchosMenu, false},
+      {"Left to the main screen",
+       [](Console& c) {
+         shell::DrawMainScreen(c, shell::NetworkSettings{});
+         shell::DrawBeginMenu(c, BeginMenuItem::Begin);
+       },
+       false},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.key);
+    const Screen before = screen();
+    move.draw(console_);
+    const std::string bytes = terminal_.Present(screen());
+    if (move.within_drop_down) {
+      EXPECT_LT(bytes.size(), 200u);
+    }
+    EXPECT_LE(bytes.size(), BytesNeeded(before, screen()));
+    EXPECT_TRUE(terminal_.Shows(screen()));
+    EXPECT_EQ(terminal_.Present(screen()), "");
+  }
+}
+
+TEST_P(RendererOnTerminal, EveryGlyphAndAttributeShows) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const int index = (row - 1) * kColumns + column - 1;
+      screen().At(row, column) =
+          Cell{static_cast<unsigned char>(index), static_cast<Attribute>(index / 7)};
+    }
+  }
+  terminal_.Present(screen());
+  EXPECT_TRUE(terminal_.Shows(screen()));
+}
+
+TEST(RendererColours, PcColoursAreSentInTheTerminalsNumbering) {
+  struct Case {
+    Attribute attribute;
+    int palette_foreground;  // with 16 colours or more
+    int eight_colour_foreground;
+    bool eight_colour_bold;
+    int background;
+    bool blink;
+  };
+  const Case cases[] = {
+      {0x00, 0, 0, false, 0, false}, {0x01, 4, 4, false, 0, false}, {0x04, 1, 1, false, 0, false},
+      {0x13, 6, 6, false, 4, false}, {0x36, 3, 3, false, 6, false}, {0x47, 7, 7, false, 1, false},
+      {0x08, 8, 0, true, 0, false},  {0x09, 12, 4, true, 0, false}, {0x7E, 11, 3, true, 7, false},
+      {0x0F, 15, 7, true, 0, false}, {0x9B, 14, 6, true, 4, true},  {0x81, 4, 4, false, 0, true},
+  };
+  for (const int colours : {256, 8}) {
+    Terminal terminal({colours, true, false, false});
+    Screen screen;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+      screen.At(1, 1 + i) = Cell{'x', cases[i].attribute};
+    }
+    terminal.Present(screen);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(std::to_string(colours) + " colours, attribute " + std::to_string(c.attribute));
+      const testing::TerminalCell cell = terminal.vterm().CellAt(1, 1 + i);
+      EXPECT_EQ(cell.foreground, colours == 8 ? c.eight_colour_foreground : c.palette_foreground);
+      EXPECT_EQ(cell.bold, colours == 8 && c.eight_colour_bold);
+      EXPECT_EQ(cell.background, c.background);
+      EXPECT_EQ(cell.blink, c.blink);
+    }
+  }
+}
+
+TEST_P(RendererOnTerminal, RandomEditsShowCellForCell) {
+  DrawStartScreen();
+  terminal_.Present(screen());
+  std::mt19937 random(1987);
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 60; ++round) {
+    const int edits = pick(1, 40);
+    for (int i = 0; i < edits; ++i) {
+      // The last column and the last row are where scrolling would start.
+      const int row = pick(0, 3) == 0 ? kRows : pick(1, kRows);
+      const int column = pick(0, 3) == 0 ? kColumns : pick(1, kColumns);
+      screen().At(row, column) =
+          Cell{static_cast<unsigned char>(pick(0, 255)), static_cast<Attribute>(pick(0, 255))};
+    }
+    if (pick(0, 2) == 0) {
+      screen().MoveTo(pick(1, kRows), pick(1, kColumns));
+      screen().ShowCursor(pick(0, 1) == 0 ? CursorShape::Underline : CursorShape::HalfBlock);
+    } else {
+      screen().HideCursor();
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    terminal_.Present(screen());
+    ASSERT_TRUE(terminal_.Shows(screen()));
+    ASSERT_EQ(terminal_.vterm().CursorVisible(), screen().CursorVisible());
+    if (screen().CursorVisible()) {
+      EXPECT_EQ(terminal_.vterm().CursorRow(), screen().Row());
+      EXPECT_EQ(terminal_.vterm().CursorColumn(), screen().Column());
+    }
+  }
+}
+
+TEST_P(RendererOnTerminal, NoticeClearsAndTheNextPresentRepaints) {
+  DrawStartScreen();
+  terminal_.Present(screen());
+  terminal_.Notice("The window is too small.");
+  EXPECT_EQ(terminal_.vterm().TextAt(1, 1), "T");
+  EXPECT_EQ(terminal_.vterm().TextAt(1, 24), ".");
+  EXPECT_EQ(terminal_.vterm().CellAt(12, 30).text, " ");
+  EXPECT_EQ(terminal_.vterm().CellAt(12, 30).background, -1);
+  terminal_.Present(screen());
+  EXPECT_TRUE(terminal_.Shows(screen()));
+}
+
+// Fills the screen's rows [first, last] with text in 7/0, every column.
+void FillRows(Screen& screen, int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      screen.At(row, column) = Cell{static_cast<unsigned char>('A' + (row + column) % 26), 0x07};
+    }
+  }
+}
+
+TEST(RendererWindow, TwentyFourRowsLeaveRowTwentyFiveOutAndNeverScroll) {
+  Terminal terminal({}, 24, 80);
+  Screen screen;
+  FillRows(screen, 1, kRows);
+  terminal.Present(screen);
+  EXPECT_TRUE(terminal.Shows(screen, 24));
+  screen.At(24, 80) = Cell{'#', 0x1E};
+  screen.At(25, 1) = Cell{'@', 0x1E};
+  screen.At(1, 1) = Cell{'%', 0x1E};
+  screen.MoveTo(24, 80);
+  screen.ShowCursor(CursorShape::Underline);
+  terminal.Present(screen);
+  EXPECT_TRUE(terminal.Shows(screen, 24));
+  EXPECT_EQ(terminal.vterm().CursorRow(), 24);
+  EXPECT_EQ(terminal.vterm().CursorColumn(), 80);
+
+  // Grown to 25 rows: everything again, row 25 now included.
+  screen.At(24, 80).glyph = '&';
+  screen.HideCursor();
+  terminal.Present(screen);
+  terminal.Resize(25, 80);
+  terminal.Present(screen);
+  EXPECT_TRUE(terminal.Shows(screen));
+  EXPECT_EQ(terminal.vterm().ScrolledRows(), 0);
+  EXPECT_EQ(terminal.scroll_risks(), "");
+}
+
+TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
+  Terminal terminal({}, 30, 100);
+  VtermScreen& vterm = terminal.vterm();
+  for (int row = 1; row <= 30; ++row) {
+    vterm.Feed("\x1b[" + std::to_string(row) + "H\x1b[44m" + std::string(100, '#'));
+  }
+  const auto outside = [](int row, int column) { return row > kRows || column > kColumns; };
+  const auto expect_outside = [&](const char* when, auto&& expected) {
+    for (int row = 1; row <= 30; ++row) {
+      for (int column = 1; column <= 100; ++column) {
+        if (!outside(row, column)) continue;
+        const testing::TerminalCell cell = vterm.CellAt(row, column);
+        ASSERT_TRUE(expected(row, column, cell)) << when << " " << row << "," << column << " \""
+                                                 << cell.text << "\" on " << cell.background;
+      }
+    }
+  };
+  Screen screen;
+  FillRows(screen, 1, kRows);
+  terminal.Present(screen);
+  EXPECT_TRUE(terminal.Shows(screen));
+  expect_outside("after the first present", [](int, int, const testing::TerminalCell& cell) {
+    return cell.text == " " && cell.background == 0;
+  });
+
+  // Marks outside, written behind the renderer's back (the cursor and pen kept).
+  vterm.Feed(
+      "\x1b"
+      "7\x1b[26;1H@\x1b[1;81H@\x1b[25;81H@\x1b[30;100H@\x1b"
+      "8");
+  const auto marked = [](int row, int column) {
+    return (row == 26 && column == 1) || (row == 1 && column == 81) ||
+           (row == 25 && column == 81) || (row == 30 && column == 100);
+  };
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    for (int row = 1; row <= kRows; ++row) {
+      screen.At(row, kColumns) =
+          Cell{static_cast<unsigned char>(random() % 256), static_cast<Attribute>(random() % 256)};
+    }
+    screen.At(kRows, 1 + random() % kColumns).glyph = '*';
+    terminal.Present(screen);
+    ASSERT_TRUE(terminal.Shows(screen));
+  }
+  expect_outside(
+      "after later presents", [&](int row, int column, const testing::TerminalCell& cell) {
+        return marked(row, column) ? cell.text == "@" : cell.text == " " && cell.background == 0;
+      });
+  EXPECT_EQ(vterm.ScrolledRows(), 0);
+  EXPECT_EQ(terminal.scroll_risks(), "");
+}
+
+TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
+  struct Case {
+    const char* name;
+    TerminalCapabilities capabilities;
+    CursorShape shape;
+    std::string_view shape_bytes;
+    std::string_view default_shape_bytes;
+    std::optional<TerminalCursorShape> emulated_shape;  // libvterm knows DECSCUSR only
+  };
+  const Case cases[] = {
+      {"underline",
+       {},
+       CursorShape::Underline,
+       "\x1b[4 q",
+       "\x1b[0 q",
+       TerminalCursorShape::Underline},
+      {"half block as a block",
+       {},
+       CursorShape::HalfBlock,
+       "\x1b[2 q",
+       "\x1b[0 q",
+       TerminalCursorShape::Block},
+      {"linux underline",
+       {8, true, false, true},
+       CursorShape::Underline,
+       "\x1b[?2c",
+       "\x1b[?0c",
+       std::nullopt},
+      {"linux half block",
+       {8, true, false, true},
+       CursorShape::HalfBlock,
+       "\x1b[?4c",
+       "\x1b[?0c",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal terminal(c.capabilities);
+    testing::ScriptedHost host;
+    Console console(host);
+    Screen& screen = console.screen();
+    console.ClearScreen();
+    EXPECT_TRUE(Contains(terminal.Present(screen), kHideCursor));
+    EXPECT_FALSE(terminal.vterm().CursorVisible());
+
+    screen.MoveTo(10, 33);
+    screen.ShowCursor(c.shape);
+    const std::string shown = terminal.Present(screen);
+    EXPECT_TRUE(Contains(shown, c.shape_bytes));
+    EXPECT_TRUE(Contains(shown, kShowCursor));
+    EXPECT_TRUE(terminal.vterm().CursorVisible());
+    EXPECT_EQ(terminal.vterm().CursorRow(), 10);
+    EXPECT_EQ(terminal.vterm().CursorColumn(), 33);
+    if (c.emulated_shape) {
+      EXPECT_EQ(terminal.vterm().CursorShape(), *c.emulated_shape);
+    }
+    EXPECT_EQ(terminal.Present(screen), "");
+
+    // Past the end of a row the cursor stands in column 80.
+    console.Locate(7, 1);
+    console.Print(std::string(80, 'x'), false);
+    terminal.Present(screen);
+    EXPECT_EQ(terminal.vterm().CursorRow(), 7);
+    EXPECT_EQ(terminal.vterm().CursorColumn(), 80);
+
+    screen.HideCursor();
+    EXPECT_EQ(terminal.Present(screen), kHideCursor);
+    screen.ShowCursor(c.shape);
+    EXPECT_FALSE(Contains(terminal.Present(screen), c.shape_bytes));
+    EXPECT_TRUE(terminal.vterm().CursorVisible());
+
+    EXPECT_TRUE(Contains(terminal.Finish(screen), c.default_shape_bytes));
+  }
+}
+
+TEST(RendererFinish, PromptGoesBelowEverythingDrawn) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> draw;
+    int final_row;
+    int scrolled_rows;
+  };
+  const Case cases[] = {
+      {"content to row 23, cursor on row 20",
+       [](Console& c) {
+         FillRows(c.screen(), 1, 23);
+         c.Locate(20, 5);
+       },
+       24, 0},
+      {"rows 20 to 25 blank, cursor on row 20",
+       [](Console& c) {
+         FillRows(c.screen(), 1, 19);
+         c.Locate(20, 1);
+       },
+       20, 0},
+      {"a blue blank row 25 counts as drawn",
+       [](Console& c) {
+         FillRows(c.screen(), 1, 10);
+         for (int column = 1; column <= kColumns; ++column)
+           c.screen().At(25, column).attribute = 0x17;
+         c.Locate(12, 1);
+       },
+       25, 1},
+      {"a full screen", [](Console& c) { FillRows(c.screen(), 1, kRows); }, 25, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal terminal({});
+    testing::ScriptedHost host;
+    Console console(host);
+    console.ClearScreen();
+    c.draw(console);
+    terminal.Present(console.screen());
+    const std::string finish = terminal.Finish(console.screen());
+    // No shape was ever set, so none is restored.
+    EXPECT_FALSE(Contains(finish, "\x1b[0 q"));
+    VtermScreen& vterm = terminal.vterm();
+    EXPECT_EQ(vterm.ScrolledRows(), c.scrolled_rows);
+    // The one scroll there may be is the final line end.
+    EXPECT_EQ(terminal.scroll_risks(), c.scrolled_rows == 0 ? "" : " LF on the last row");
+    EXPECT_EQ(vterm.CursorRow(), c.final_row);
+    EXPECT_EQ(vterm.CursorColumn(), 1);
+    EXPECT_TRUE(vterm.CursorVisible());
+    EXPECT_TRUE(terminal.Shows(console.screen(), kRows, c.scrolled_rows, 1 + c.scrolled_rows));
+    // What the shell writes next comes in its own colours at the final place.
+    vterm.Feed("$");
+    EXPECT_EQ(vterm.TextAt(c.final_row, 1), "$");
+    EXPECT_EQ(vterm.CellAt(c.final_row, 1).foreground, -1);
+    EXPECT_EQ(vterm.CellAt(c.final_row, 1).background, -1);
+  }
+}
+
+}  // namespace
+}  // namespace kelvor::console
