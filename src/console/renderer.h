@@ -21,7 +21,8 @@ struct TerminalCapabilities {
 // Rows 1-24 are always shown, row 25 only in a window of 25 rows or more; the area of a
 // bigger window beyond them is cleared once after Invalidate and never touched again.
 // Colours are always explicit (colour 0 is SGR 30/40, never the terminal's default), the
-// bright foregrounds are SGR 90-97, or bold with 30-37 on an 8-colour terminal. The last
+// bright foregrounds are SGR 90-97, or bold with 30-37 on an 8-colour terminal. Glyphs go
+// out as UTF-8, or as raw code page 437 bytes where the terminal takes those. The last
 // cell of the last shown row is written without ever scrolling: only a cursor movement
 // follows a glyph in column 80. No alternate screen.
 class Renderer {
@@ -79,8 +80,8 @@ class Renderer {
   void DrawChangedCells(std::string& out, const Screen& screen);
   void SetPen(std::string& out, const Pen& pen);
   void MoveTo(std::string& out, const Screen& screen, int row, int column);
-  // The cheapest way along a row from one column to another: CUF, CUB, CR, or the glyphs of
-  // the cells between when the terminal already shows them in the current pen.
+  // The cheapest way along a row from one column to another: CUF, CUB, or the glyphs of the
+  // cells between when the terminal already shows them in the current pen.
   std::string Horizontal(const Screen& screen, int row, int from, int to, std::size_t limit) const;
   std::optional<std::string> Rewrite(const Screen& screen, int row, int from, int to,
                                      std::size_t limit) const;
