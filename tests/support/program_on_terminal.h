@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "console/screen.h"
+#include "support/pty_session.h"
+#include "support/vterm_screen.h"
+
+namespace kelvor::testing {
+
+// The built program on a pseudo-terminal, everything it writes shown on an emulated
+// terminal of the same size.
+class ProgramOnTerminal {
+ public:
+  static constexpr std::chrono::milliseconds kWaitBound{5000};
+
+  explicit ProgramOnTerminal(PtyOptions options = {}, Brights brights = Brights::Palette);
+
+  // Bytes as the terminal sends them for keys.
+  void Send(std::string_view bytes) { session_.SendKeys(bytes); }
+  // The window resized, as a terminal emulator does it: its own screen first, then the pty.
+  void Resize(int rows, int columns);
+
+  // Reads the program's output until the condition holds on the emulated screen.
+  bool WaitFor(const std::function<bool(const VtermScreen&)>& condition,
+               std::chrono::milliseconds timeout = kWaitBound);
+  // Waits until the emulated screen agrees with the model in every cell and `bells` bells
+  // have come; on failure says which cells differ and how many bells came.
+  ::testing::AssertionResult ShowsModel(const console::Screen& model, int bells,
+                                        std::chrono::milliseconds timeout = kWaitBound);
+
+  PtySession& session() { return session_; }
+  const VtermScreen& screen() const { return screen_; }
+
+ private:
+  Brights brights_;
+  VtermScreen screen_;  // before session_: the session feeds it from the start
+  PtySession session_;
+};
+
+}  // namespace kelvor::testing
