@@ -211,7 +211,11 @@ void Renderer::SetPen(std::string& out, const Pen& pen) {
   std::string reset = "0";
   if (pen.bold) reset += ";1";
   if (pen.blink) reset += ";5";
-  reset += ";" + std::to_string(pen.foreground) + ";" + std::to_string(pen.background);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on `";" + std::to_string(...)`.
+  reset += ';';
+  reset += std::to_string(pen.foreground);
+  reset += ';';
+  reset += std::to_string(pen.background);
   std::string params = reset;
   if (pen_) {
     std::string change;
