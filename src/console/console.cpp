@@ -131,11 +131,11 @@ void Console::RaiseError(int number) {
   handler_running_ = false;  // resumed: ready for the next error
 }
 
-void Console::EndProgram() {
-  files_.CloseAll(/*commit=*/true);
+void Console::EndProgram(int status) {
+  files_.CloseAll(/*commit=*/status == 0);
   printer_.Finish();
   RestoreScreenForEnd();
-  throw ProgramEnd{0};
+  throw ProgramEnd{status};
 }
 
 void Console::EndWithFatalReport(int number) {

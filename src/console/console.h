@@ -59,8 +59,9 @@ class Console {
 
   // A failing operation reports its error number here.
   void RaiseError(int number);
-  // The program's normal end: open channels closed, the screen left as it is, status 0.
-  [[noreturn]] void EndProgram();
+  // The program's end with the screen left as it is and no key awaited: open channels
+  // closed (put in place only when the end is a success, status 0).
+  [[noreturn]] void EndProgram(int status = 0);
   // An error nothing catches: the report on the standard output, the key prompt, status 1.
   [[noreturn]] void EndWithFatalReport(int number);
   // Ctrl-C or Ctrl-Break in the line editor: "*Break*" at the cursor, the key prompt, status 0.
