@@ -3,9 +3,9 @@
 # asking apt only for what is missing.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev)
+packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(googletest libgtest-dev libvterm-dev)
+  packages+=(googletest libgtest-dev libvterm-dev cups-daemon)
 fi
 
 missing=()

@@ -1,0 +1,178 @@
+#include "console/cups_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/cups_server.h"
+
+namespace kelvor::console {
+namespace {
+
+using kelvor::testing::CupsServer;
+using kelvor::testing::DeadServers;
+using kelvor::testing::WaitFor;
+
+constexpr char kPrinterName[] = "kelvortest";
+constexpr int kStopped = 5;
+// Far beyond the printer's own timeout: only a hang exceeds it.
+constexpr auto kHangBound = std::chrono::seconds(10);
+
+// A private server whose default destination is the test printer.
+class CupsPrinterTest : public ::testing::Test {
+ protected:
+  CupsPrinterTest() {
+    server_.AddPrinter(kPrinterName);
+    server_.SetDefault(kPrinterName);
+  }
+
+  // The jobs printed, in order, once every job the server has has ended.
+  std::vector<CupsServer::PrintedJob> PrintedWhenDone() {
+    EXPECT_TRUE(WaitFor([&] { return server_.AllJobsEnded(); })) << "jobs did not end in time";
+    std::vector<CupsServer::PrintedJob> jobs;
+    for (const auto& [id, job] : server_.PrintedJobs()) jobs.push_back(job);
+    return jobs;
+  }
+  std::vector<std::string> PrintedBytesWhenDone() {
+    std::vector<std::string> bytes;
+    for (const CupsServer::PrintedJob& job : PrintedWhenDone()) bytes.push_back(job.bytes);
+    return bytes;
+  }
+
+  CupsServer server_;
+  CupsPrinter printer_{server_.socket_path()};
+};
+
+TEST_F(CupsPrinterTest, LinesOfAPrintOutArriveByteForByteAsOneJob) {
+  const std::string first = " NET_FOOD          Cooking and Eating\r\n";
+  const std::string second = "\xB0\xB1\xB2 \x1B\x0C\r\n";
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(printer_.Send(first), 0);
+  EXPECT_EQ(printer_.Send(second), 0);
+  printer_.Finish();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  EXPECT_EQ(server_.Jobs().size(), 1u);
+  EXPECT_EQ(PrintedWhenDone(),
+            (std::vector<CupsServer::PrintedJob>{{"Echo list", "text/plain", first + second}}));
+}
+
+TEST_F(CupsPrinterTest, EachPrintOutIsAJobOfItsOwn) {
+  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  printer_.Finish();
+  EXPECT_EQ(printer_.Send("two\r\n"), 0);
+  printer_.Finish();
+  EXPECT_EQ(PrintedBytesWhenDone(), (std::vector<std::string>{"one\r\n", "two\r\n"}));
+}
+
+TEST_F(CupsPrinterTest, DestroyingThePrinterFinishesItsPrintOut) {
+  {
+    CupsPrinter printer(server_.socket_path());
+    EXPECT_EQ(printer.Send("left open\r\n"), 0);
+  }
+  EXPECT_EQ(PrintedBytesWhenDone(), std::vector<std::string>{"left open\r\n"});
+}
+
+TEST_F(CupsPrinterTest, PausedPrinterRefusesEveryLineAndNothingIsSentUntilResumed) {
+  server_.Pause(kPrinterName);
+  EXPECT_EQ(printer_.Send("one\r\n"), 25);
+  EXPECT_EQ(printer_.Send("two\r\n"), 25);
+  printer_.Finish();
+  EXPECT_TRUE(server_.Jobs().empty());
+
+  server_.Resume(kPrinterName);
+  EXPECT_EQ(printer_.Send("three\r\n"), 0);
+  printer_.Finish();
+  EXPECT_EQ(PrintedBytesWhenDone(), std::vector<std::string>{"three\r\n"});
+}
+
+TEST_F(CupsPrinterTest, LineRefusedMidPrintOutIsSkippedAndTheRestStaysOneJob) {
+  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  server_.Pause(kPrinterName);
+  EXPECT_EQ(printer_.Send("two\r\n"), 25);
+  server_.Resume(kPrinterName);
+  EXPECT_EQ(printer_.Send("three\r\n"), 0);
+  printer_.Finish();
+  EXPECT_EQ(PrintedBytesWhenDone(), std::vector<std::string>{"one\r\nthree\r\n"});
+}
+
+TEST_F(CupsPrinterTest, PrinterOutOfPaperGives27UntilPaperIsBack) {
+  server_.SetOutOfPaper(true);
+  EXPECT_EQ(printer_.Send("first\r\n"), 0);
+  printer_.Finish();
+  ASSERT_TRUE(WaitFor([&] { return server_.State(kPrinterName).state == kStopped; }))
+      << "the test printer did not stop";
+
+  EXPECT_EQ(printer_.Send("second\r\n"), 27);
+  printer_.Finish();
+
+  // Paper back in: the stopped job prints, and so do new lines.
+  server_.SetOutOfPaper(false);
+  server_.Resume(kPrinterName);
+  ASSERT_TRUE(WaitFor([&] { return server_.PrintedJobs().size() == 1; }));
+  EXPECT_EQ(printer_.Send("third\r\n"), 0);
+  printer_.Finish();
+  EXPECT_EQ(PrintedBytesWhenDone(), (std::vector<std::string>{"first\r\n", "third\r\n"}));
+}
+
+TEST_F(CupsPrinterTest, ServerLostMidPrintOutIsADeviceFault) {
+  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  server_.Stop();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(printer_.Send("two\r\n"), 25);
+  printer_.Finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
+}
+
+TEST_F(CupsPrinterTest, PrintOutGoesOnInANewJobWhenTheLostServerIsBack) {
+  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  server_.Stop();
+  EXPECT_EQ(printer_.Send("two\r\n"), 25);
+  server_.Restart();
+  EXPECT_EQ(printer_.Send("three\r\n"), 0);
+  EXPECT_EQ(printer_.Send("four\r\n"), 0);
+  printer_.Finish();
+  // Whatever became of the job the server lost, the lines after it form one job.
+  ASSERT_TRUE(WaitFor([&] {
+    const auto printed = server_.PrintedJobs();
+    return !printed.empty() && printed.rbegin()->second.bytes == "three\r\nfour\r\n";
+  }));
+  for (const auto& [id, job] : server_.PrintedJobs()) {
+    EXPECT_EQ(job.bytes.find("two"), std::string::npos) << "job " << id;
+  }
+}
+
+TEST(CupsPrinterWithoutDefault, ServerWithoutDefaultDestinationGives68) {
+  CupsServer server;
+  CupsPrinter printer(server.socket_path());
+  EXPECT_EQ(printer.Send("one\r\n"), 68);
+  server.AddPrinter(kPrinterName);  // a printer, but still no default
+  EXPECT_EQ(printer.Send("two\r\n"), 68);
+  printer.Finish();
+  EXPECT_TRUE(server.Jobs().empty());
+}
+
+TEST(CupsPrinterWithoutServer, NoServerToBeReachedGives68) {
+  const DeadServers dead;
+  for (const std::string& server : {dead.missing(), dead.refusing()}) {
+    CupsPrinter printer(server);
+    EXPECT_EQ(printer.Send("one\r\n"), 68) << server;
+    EXPECT_EQ(printer.Send("two\r\n"), 68) << server;
+    printer.Finish();
+  }
+}
+
+TEST(CupsPrinterWithoutServer, ServerThatNeverAnswersGives24WithinTheBound) {
+  const DeadServers dead;
+  CupsPrinter printer(dead.silent());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(printer.Send("one\r\n"), 24);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
+}
+
+}  // namespace
+}  // namespace kelvor::console
