@@ -49,6 +49,8 @@ class Console {
   void WriteText(int channel, std::string_view text, bool line_end);
   void Close(int channel);
   void PrintToPrinter(std::string_view text, bool line_end);
+  // The print-out is complete: the printer finishes its job.
+  void FinishPrintOut() { printer_.Finish(); }
 
   // The one error handler; installing it again has no further effect. It runs for an error
   // raised while it is installed and not running; returning from it resumes the program

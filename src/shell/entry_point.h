@@ -12,7 +12,11 @@ enum class EntryPoint {
   EchosDropDown,
   PrintItemSelected,
   ExitTitleSelected,
-  ExitScreen,
+  EntryForm,        // the applicant's details, then the confirmation
+  ApplicationFile,  // the confirmed details written to the application file
+  ViewEchoList,     // the echo list on the screen, page by page
+  PrintEchoList,    // the echo list to the printer
+  ExitScreen,       // the closing screen, then the end
 };
 
 // The five key-wait states of the menus.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/key_strings.h"
+#include "errors/error_handler.h"
 #include "shell/menu_drawing.h"
 
 namespace kelvor::shell {
@@ -16,17 +17,16 @@ struct StateKeys {
   Move up, down, left, right, enter;
 };
 
-// The menu key table. Enter on Begin, View Echo List and Print Echo List beeps until the
-// form and the echo list screens exist.
+// The menu key table.
 constexpr std::array<StateKeys, 5> kMenuKeys = {{
     {MenuState::BeginItem, kBeep, EntryPoint::ExitItemSelected, EntryPoint::ExitTitleSelected,
-     EntryPoint::EchosMenu, kBeep},
+     EntryPoint::EchosMenu, EntryPoint::EntryForm},
     {MenuState::ExitItem, EntryPoint::BeginMenu, kBeep, EntryPoint::ExitTitleSelected,
      EntryPoint::EchosMenu, EntryPoint::ExitScreen},
     {MenuState::ViewEchoItem, kBeep, EntryPoint::PrintItemSelected, EntryPoint::MainScreen,
-     EntryPoint::ExitTitleSelected, kBeep},
+     EntryPoint::ExitTitleSelected, EntryPoint::ViewEchoList},
     {MenuState::PrintEchoItem, EntryPoint::EchosMenu, kBeep, EntryPoint::MainScreen,
-     EntryPoint::ExitTitleSelected, kBeep},
+     EntryPoint::ExitTitleSelected, EntryPoint::PrintEchoList},
     {MenuState::ExitTitle, kBeep, kBeep, EntryPoint::EchosDropDown, EntryPoint::BeginMenu,
      EntryPoint::ExitScreen},
 }};
@@ -50,6 +50,7 @@ std::optional<MenuState> DrawEntryPoint(console::Console& console, const Network
   switch (entry) {
     case EntryPoint::Start:
       console.ClearScreen();
+      errors::InstallErrorHandler(console);
       DrawMainScreen(console, settings);
       DrawBeginMenu(console, BeginMenuItem::Begin);
       return MenuState::BeginItem;
@@ -75,6 +76,10 @@ std::optional<MenuState> DrawEntryPoint(console::Console& console, const Network
     case EntryPoint::ExitTitleSelected:
       DrawExitTitle(console);
       return MenuState::ExitTitle;
+    case EntryPoint::EntryForm:
+    case EntryPoint::ApplicationFile:
+    case EntryPoint::ViewEchoList:
+    case EntryPoint::PrintEchoList:
     case EntryPoint::ExitScreen:
       return std::nullopt;
   }

@@ -1,31 +1,58 @@
 #include "shell/program.h"
 
 #include "console/program_end.h"
+#include "echolist/echo_list_screens.h"
+#include "form/applicant_record.h"
+#include "form/application_file.h"
+#include "form/entry_form.h"
+#include "shell/exit_screen.h"
 #include "shell/menu_navigation.h"
 
 namespace kelvor::shell {
 namespace {
 
 // The screen sequences that are not menu waits; each names where control continues.
-EntryPoint RunSequence(console::Console& console, EntryPoint entry) {
+EntryPoint RunSequence(console::Console& console, const NetworkSettings& settings,
+                       form::ApplicantRecord& record, EntryPoint entry) {
   switch (entry) {
-    case EntryPoint::ExitScreen:
-      console.EndProgram();  // the screen stays as it is
-    default:
+    case EntryPoint::EntryForm:
+      switch (form::RunEntryForm(console, record)) {
+        case form::Confirmation::Write:
+          return EntryPoint::ApplicationFile;
+        case form::Confirmation::TypeAgain:
+          return EntryPoint::EntryForm;
+        case form::Confirmation::Abandon:
+          return EntryPoint::MainScreen;
+      }
+      break;
+    case EntryPoint::ApplicationFile:
+      form::WriteApplicationFile(console, record, settings);
       return EntryPoint::Start;
+    case EntryPoint::ViewEchoList:
+      echolist::ViewEchoList(console, echolist::BuiltInEchoList(), settings);
+      return EntryPoint::Start;
+    case EntryPoint::PrintEchoList:
+      echolist::PrintEchoList(console, echolist::BuiltInEchoList());
+      return EntryPoint::Start;
+    case EntryPoint::ExitScreen:
+      ShowExitScreen(console, record, settings);
+    default:
+      break;
   }
+  return EntryPoint::Start;
 }
 
 }  // namespace
 
 int RunProgram(console::Console& console, const NetworkSettings& settings) {
+  form::ApplicantRecord record;
   try {
     EntryPoint next = EntryPoint::Start;
     for (;;) {
       if (const auto state = DrawEntryPoint(console, settings, next)) {
         next = WaitInMenu(console, *state);
       } else {
-        next = RunSequence(console, next);
+        next = RunSequence(console, settings, record, next);
       }
     }
   } catch (const console::ProgramEnd& end) {

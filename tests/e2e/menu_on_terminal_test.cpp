@@ -85,21 +85,20 @@ TEST_P(RejectedKeyTest, BeepsOnceAndChangesNothing) {
 }
 
 // Esc alone is Esc only once the escape timeout has passed; F1 is a three-byte sequence.
-// Enter on Begin and on the echo list items beeps until their screens exist.
-INSTANTIATE_TEST_SUITE_P(
-    MenuStates, RejectedKeyTest,
-    ::testing::Values(RejectedKey{"", "Esc"}, RejectedKey{"", "a"}, RejectedKey{"", "Q"},
-                      RejectedKey{"", "F1"}, RejectedKey{"", "Enter"}, RejectedKey{"Down", "F1"},
-                      RejectedKey{"Right", "Esc"}, RejectedKey{"Right", "Enter"},
-                      RejectedKey{"Right Down", "Enter"}, RejectedKey{"Left", "F1"},
-                      RejectedKey{"Left", "a"}),
-    [](const ::testing::TestParamInfo<RejectedKey>& info) {
-      std::string name = std::string(info.param.way) + "_then_" + info.param.key;
-      for (char& c : name) {
-        if (c == ' ') c = '_';
-      }
-      return name[0] == '_' ? "Start" + name : name;
-    });
+INSTANTIATE_TEST_SUITE_P(MenuStates, RejectedKeyTest,
+                         ::testing::Values(RejectedKey{"", "Esc"}, RejectedKey{"", "a"},
+                                           RejectedKey{"", "Q"}, RejectedKey{"", "F1"},
+                                           RejectedKey{"Down", "F1"}, RejectedKey{"Right", "Esc"},
+                                           RejectedKey{"Right Down", "Esc"},
+                                           RejectedKey{"Left", "F1"}, RejectedKey{"Left", "a"}),
+                         [](const ::testing::TestParamInfo<RejectedKey>& info) {
+                           std::string name =
+                               std::string(info.param.way) + "_then_" + info.param.key;
+                           for (char& c : name) {
+                             if (c == ' ') c = '_';
+                           }
+                           return name[0] == '_' ? "Start" + name : name;
+                         });
 
 }  // namespace
 }  // namespace kelvor::testing

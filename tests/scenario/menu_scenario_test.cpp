@@ -21,6 +21,8 @@ using testing::RunScenario;
 
 // The menu state the screen shows, read from the highlight colours.
 std::string ShownState(const Screen& s) {
+  if (TextAt(s, 5, 50, 15) == " Entering Info ") return "EntryForm";
+  if (TextAt(s, 21, 26, 29) == "   Press any key to continue.") return "EchoListPage";
   const bool info = ColourAt(s, 2, 5) == "1/3";
   const bool echos = ColourAt(s, 2, 35) == "1/3";
   const bool exit = ColourAt(s, 2, 58) == "1/3";
@@ -44,16 +46,17 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kWaysToEachS
 TEST(MenuScenarioTest, EveryKeyOfEveryState) {
   constexpr const char* kBeep = "beep";
   constexpr const char* kEnd = "end";
+  constexpr const char* kNoPrinter = "no printer";
   struct Row {
     const char* state;
     const char *up, *down, *left, *right, *enter;
   };
-  // Enter on Begin and on the two echo list items beeps until those screens exist.
+  // The tests' console has no printer: printing ends with the report of error 68.
   const Row table[] = {
-      {"BeginItem", kBeep, "ExitItem", "ExitTitle", "ViewEchoItem", kBeep},
+      {"BeginItem", kBeep, "ExitItem", "ExitTitle", "ViewEchoItem", "EntryForm"},
       {"ExitItem", "BeginItem", kBeep, "ExitTitle", "ViewEchoItem", kEnd},
-      {"ViewEchoItem", kBeep, "PrintEchoItem", "BeginItem", "ExitTitle", kBeep},
-      {"PrintEchoItem", "ViewEchoItem", kBeep, "BeginItem", "ExitTitle", kBeep},
+      {"ViewEchoItem", kBeep, "PrintEchoItem", "BeginItem", "ExitTitle", "EchoListPage"},
+      {"PrintEchoItem", "ViewEchoItem", kBeep, "BeginItem", "ExitTitle", kNoPrinter},
       {"ExitTitle", kBeep, kBeep, "ViewEchoItem", "BeginItem", kEnd},
   };
   for (const Row& row : table) {
@@ -86,13 +89,18 @@ TEST(MenuScenarioTest, EveryKeyOfEveryState) {
       if (std::string(expected) == kBeep) {
         EXPECT_EQ(after.beeps, 1);
         EXPECT_FALSE(after.ended);
-        EXPECT_EQ(testing::ScreenFixture(after.screen), testing::ScreenFixture(before.screen))
+        EXPECT_EQ(testing::ScreenDifference(before.screen, after.screen), "")
             << "a refused key changes nothing";
       } else if (std::string(expected) == kEnd) {
         EXPECT_TRUE(after.ended);
         EXPECT_EQ(after.status, 0);
         EXPECT_EQ(after.beeps, 0);
-        EXPECT_EQ(TextAt(after.screen, 2), TextAt(before.screen, 2)) << "the screen stays";
+        EXPECT_EQ(TextAt(after.screen, 10, 18, 30), "        Thank you for joining ");
+      } else if (std::string(expected) == kNoPrinter) {
+        EXPECT_TRUE(after.ended);
+        EXPECT_EQ(after.status, 1);
+        EXPECT_EQ(TextAt(after.screen, 6, 1, 26), "Unexpected error code  68 ")
+            << "below the drop-down, where its drawing left the cursor";
       } else {
         EXPECT_EQ(after.beeps, 0);
         EXPECT_EQ(ShownState(after.screen), expected);
@@ -169,7 +177,7 @@ TEST(MenuScenarioTest, WhatEachMoveRedraws) {
   // Left from the Echos drop-down redraws the whole main screen, title block included,
   // even where the Exit title's rows had covered it.
   const testing::ScenarioOutcome main = RunScenario({keys::kRight, keys::kDown, keys::kLeft});
-  EXPECT_EQ(testing::ScreenFixture(main.screen), testing::ScreenFixture(RunScenario({}).screen));
+  EXPECT_EQ(testing::ScreenDifference(RunScenario({}).screen, main.screen), "");
 
   // Exit selected, then the colour is left at 7/0 for whoever prints next.
   const testing::ScenarioOutcome exit_item = RunScenario({keys::kDown});

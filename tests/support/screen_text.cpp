@@ -49,6 +49,23 @@ std::string ScreenFixture(const console::Screen& screen) {
   return text.str() + "colours: " + legend_order + "\n" + colours.str();
 }
 
+std::string ScreenDifference(const console::Screen& expected, const console::Screen& actual) {
+  std::ostringstream out;
+  int shown = 0;
+  for (int row = 1; row <= console::kRows && shown < 3; ++row) {
+    int first = 0;
+    for (int column = 1; column <= console::kColumns && first == 0; ++column) {
+      if (expected.At(row, column) != actual.At(row, column)) first = column;
+    }
+    if (first == 0) continue;
+    ++shown;
+    out << "row " << row << " from column " << first << ":\n  expected |" << TextAt(expected, row)
+        << "| " << ColourAt(expected, row, first) << "\n  actual   |" << TextAt(actual, row) << "| "
+        << ColourAt(actual, row, first) << "\n";
+  }
+  return out.str();
+}
+
 std::string ReadFixture(const std::string& name) {
   std::ifstream in(std::string(KELVOR_FIXTURES_DIR) + "/" + name, std::ios::binary);
   if (!in) return {};

@@ -21,6 +21,10 @@ bool AllColoured(const console::Screen& screen, int row, int first_column, int c
 // 25 lines of colour letters, one per cell.
 std::string ScreenFixture(const console::Screen& screen);
 
+// "" when the two screens agree cell by cell (glyph and colour), else the first differing
+// rows of each, short enough to read in a test failure.
+std::string ScreenDifference(const console::Screen& expected, const console::Screen& actual);
+
 // The fixture file tests/fixtures/<name>, or "" if it does not exist.
 std::string ReadFixture(const std::string& name);
 

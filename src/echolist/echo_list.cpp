@@ -1,0 +1,20 @@
+#include "echolist/echo_list.h"
+
+namespace kelvor::echolist {
+
+const std::vector<EchoListEntry>& BuiltInEchoList() {
+  static const std::vector<EchoListEntry> entries = {
+      {"NET_FOOD", "Cooking and Eating"},
+      {"NET_FRONT", "Front Door Technical Help"},
+  };
+  return entries;
+}
+
+std::string PrintOutLine(const EchoListEntry& entry) {
+  constexpr std::size_t kTagWidth = 18;
+  std::string line = " " + entry.tag;
+  line += std::string(entry.tag.size() < kTagWidth ? kTagWidth - entry.tag.size() : 1, ' ');
+  return line + entry.description;
+}
+
+}  // namespace kelvor::echolist

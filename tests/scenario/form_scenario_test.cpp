@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/key_strings.h"
+#include "support/scenario.h"
+#include "support/screen_text.h"
+#include "support/temp_directory.h"
+
+namespace kelvor {
+namespace {
+
+using testing::AllColoured;
+using testing::ColourAt;
+using testing::RunScenario;
+using testing::TextAt;
+
+using Keys = std::vector<std::string>;
+
+// The key strings of a code page 437 text, one per character.
+Keys Typed(const std::string& text) {
+  Keys keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Enter on Begin, then each value followed by Enter.
+Keys FillForm(const std::vector<std::string>& values) {
+  Keys keys = {keys::kEnter};
+  for (const std::string& value : values) keys = keys + Typed(value) + Keys{keys::kEnter};
+  return keys;
+}
+
+const std::vector<std::string> kSmith = {
+    "John",     "Smith",    "12 Main Street", "Springfield", "IL", "The Night Owl",
+    "555-0100", "555-0199", "33600",          "FrontDoor",   "",   "Wildcat!"};
+
+std::vector<std::string> WithLastName(std::vector<std::string> values, const std::string& last) {
+  values[1] = last;
+  return values;
+}
+
+const Keys kLeaveByTheExitTitle = {keys::kLeft, keys::kEnter};
+
+TEST(FormScenarioTest, ConfirmedApplicationIsWrittenByteForByte) {
+  testing::TempCurrentDirectory directory;
+  const auto outcome = RunScenario(FillForm(kSmith) + Keys{"Y"});
+  EXPECT_FALSE(outcome.ended);
+  EXPECT_EQ(outcome.beeps, 0);
+  const std::map<std::string, std::string> expected = {
+      {"SMITH.APP", testing::ReadFixture("SMITH.APP")}};
+  EXPECT_EQ(directory.Entries(), expected);
+  // Back at the start: the screen cleared and the main screen with Begin selected.
+  EXPECT_EQ(testing::ScreenDifference(RunScenario({}).screen, outcome.screen), "");
+}
+
+TEST(FormScenarioTest, FileNamesFromTheLastName) {
+  struct Case {
+    std::string last_name, stored_as;
+  };
+  const Case cases[] = {
+      {"Richardson", "RICHARDS.APP"},
+      {"Lancaste", "LANCASTE.APP"},
+      {"smith", "SMITH.APP"},
+      {"O Brien", "O BRIEN.APP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_name);
+    testing::TempCurrentDirectory directory;
+    RunScenario(FillForm(WithLastName(kSmith, c.last_name)) + Keys{"y"});
+    const auto entries = directory.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.begin()->first, c.stored_as);
+    EXPECT_NE(entries.begin()->second.find("Last Name :     " + c.last_name + "\r\n"),
+              std::string::npos);
+  }
+}
+
+TEST(FormScenarioTest, EmptyLastNameIsRefusedAndNothingIsWritten) {
+  testing::TempCurrentDirectory directory;
+  const auto outcome = RunScenario(FillForm(WithLastName(kSmith, "")) + Keys{"y"}, {}, false);
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(TextAt(outcome.screen, 21, 1, 32), "Unexpected error code  64 at  0 ")
+      << "printed below the last drawing, where the cursor stood";
+  EXPECT_EQ(outcome.standard_output, "") << "no fatal report";
+  EXPECT_TRUE(directory.Entries().empty());
+}
+
+TEST(FormScenarioTest, SecondApplicationWithTheSameNameReplacesTheFirst) {
+  testing::TempCurrentDirectory directory;
+  std::vector<std::string> second = kSmith;
+  second[0] = "Jane";
+  RunScenario(FillForm(kSmith) + Keys{"y"} + FillForm(second) + Keys{"y"});
+  const auto entries = directory.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string& content = entries.at("SMITH.APP");
+  EXPECT_EQ(content.rfind("<YOURNET> Application for Jane Smith\r\n", 0), 0u);
+  EXPECT_EQ(content.size(), testing::ReadFixture("SMITH.APP").size());
+}
+
+TEST(FormScenarioTest, NTypesEverythingAgainAndEscKeepsTheFields) {
+  testing::TempCurrentDirectory directory;
+  // First pass refused with N, second pass (new last name) abandoned with Esc, then leave.
+  const auto outcome =
+      RunScenario(FillForm(kSmith) + Keys{"N"} + Typed("Jones") /* first name of the 2nd pass */ +
+                  Keys{keys::kEnter} + Typed("Wellington") + Keys{keys::kEnter} +
+                  Keys(10, keys::kEnter) + Keys{keys::kEsc} + kLeaveByTheExitTitle);
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(directory.Entries().empty()) << "nothing was confirmed";
+  EXPECT_EQ(TextAt(outcome.screen, 13, 18, 45), "   Don't forget to send the Wellingt.APP file");
+}
+
+TEST(FormScenarioTest, TheSecondPassBlanksTheFrameButNotWhatLiesOutsideIt) {
+  const std::string long_value(40, 'x');  // columns 34-73: past the frame's edge at 66
+  const auto outcome =
+      RunScenario(FillForm({long_value, "B", "", "", "", "", "", "", "", "", "", ""}) + Keys{"n"});
+  const auto& s = outcome.screen;
+  std::string shades;
+  for (int i = 0; i < 31; ++i) shades += "░";
+  EXPECT_EQ(TextAt(s, 7, 34, 31), shades) << "the first field is being typed again";
+  EXPECT_EQ(TextAt(s, 7, 67, 7), "xxxxxxx") << "columns 67-73 lie outside the frame";
+  EXPECT_EQ(TextAt(s, 8, 34, 1), " ") << "the old last name is blanked by the frame";
+  EXPECT_EQ(TextAt(s, 20, 7, 10), "          ") << "the prompt is blanked";
+}
+
+TEST(FormScenarioTest, ConfirmationKeys) {
+  const Keys refused = {
+      keys::kUp,    keys::kDown, keys::kLeft, keys::kRight, keys::Extended(keys::scan::kF1),
+      keys::kCtrlC, "x",         keys::kEnter};
+  const Keys filled = FillForm(kSmith);
+  const auto waiting = RunScenario(filled);
+  const auto outcome = RunScenario(filled + refused);
+  EXPECT_EQ(outcome.beeps, static_cast<int>(refused.size()));
+  EXPECT_FALSE(outcome.ended);
+  EXPECT_EQ(testing::ScreenDifference(waiting.screen, outcome.screen), "") << "nothing is redrawn";
+  EXPECT_EQ(TextAt(waiting.screen, 20, 7, 50),
+            "Does the above information look correct? (Y/N/ESC)");
+
+  const auto abandoned = RunScenario(filled + refused + Keys{keys::kEsc});
+  EXPECT_EQ(TextAt(abandoned.screen, 12, 27, 23), " <YOURNET> Application ")
+      << "Esc: the main screen again";
+  EXPECT_EQ(ColourAt(abandoned.screen, 4, 6), "1/7") << "with Begin selected";
+}
+
+TEST(FormScenarioTest, HowLongValuesAreShown) {
+  struct Case {
+    std::size_t length;
+    int first_row, first_column;
+    int row, column;
+    std::size_t index;  // the value's character expected at (row, column)
+  };
+  // The first field, on row 7: its value is shown from column 34 when it fits the row. The
+  // next field's input area then covers columns 34-64 of row 8.
+  const Case cases[] = {
+      {32, 7, 34, 7, 65, 31},    // inside the frame
+      {33, 7, 34, 7, 66, 32},    // over the frame's right edge
+      {47, 7, 34, 7, 80, 46},    // to the last column
+      {48, 8, 1, 8, 33, 32},     // does not fit: from column 1 of the next row
+      {255, 8, 1, 11, 15, 254},  // 255 characters over four rows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string value;
+    for (std::size_t i = 0; i < c.length; ++i) value += static_cast<char>('a' + i % 26);
+    const auto outcome = RunScenario(FillForm({value}));  // waits in the second field
+    const auto& s = outcome.screen;
+    EXPECT_EQ(s.At(c.first_row, c.first_column).glyph, 'a');
+    EXPECT_EQ(ColourAt(s, c.first_row, c.first_column), "3/0");
+    EXPECT_EQ(s.At(c.row, c.column).glyph, static_cast<unsigned char>(value[c.index]));
+    if (c.length >= 48) {
+      // The echo's characters 32-47 stay at columns 65-80 of row 7 in the input colours.
+      EXPECT_EQ(TextAt(s, 7, 65, 16), value.substr(31, 16));
+      EXPECT_TRUE(AllColoured(s, 7, 65, 16, "1/2"));
+      EXPECT_TRUE(AllColoured(s, 7, 34, 31, "7/0")) << "the input area was cleared";
+    }
+  }
+}
+
+TEST(FormScenarioTest, AccentedLettersReachTheFileAsCodePage437) {
+  testing::TempCurrentDirectory directory;
+  const std::string name = cp437::FromUtf8("Müller");
+  const std::string city = cp437::FromUtf8("Peñíscola");
+  std::vector<std::string> values = WithLastName(kSmith, name);
+  values[0] = cp437::FromUtf8("José");
+  values[3] = city;
+  RunScenario(FillForm(values) + Keys{"y"});
+  const std::string file = testing::ReadFileBytes("MüLLER.APP");
+  ASSERT_FALSE(file.empty()) << "stored under the UTF-8 form of its name";
+  EXPECT_EQ(file.rfind("<YOURNET> Application for Jos\x82 M\x81ller\r\n", 0), 0u);
+  EXPECT_NE(file.find("City:           Pe\xA4\xA1scola\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvor
