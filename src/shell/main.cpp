@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "console/console.h"
+#include "console/cups_printer.h"
 #include "console/program_end.h"
 #include "console/terminal.h"
 #include "shell/program.h"
@@ -11,7 +12,8 @@ int main() {
   std::setlocale(LC_CTYPE, "");
   try {
     kelvor::console::TerminalHost host;
-    kelvor::console::Console console(host);
+    kelvor::console::CupsPrinter printer;
+    kelvor::console::Console console(host, printer);
     const int status = kelvor::shell::RunProgram(console, kelvor::shell::BuiltInNetworkSettings());
     host.Finish(console.screen());
     return status;
