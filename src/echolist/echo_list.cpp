@@ -2,12 +2,11 @@
 
 namespace kelvor::echolist {
 
-const std::vector<EchoListEntry>& BuiltInEchoList() {
-  static const std::vector<EchoListEntry> entries = {
+std::vector<EchoListEntry> ExampleEchoList() {
+  return {
       {"NET_FOOD", "Cooking and Eating"},
       {"NET_FRONT", "Front Door Technical Help"},
   };
-  return entries;
 }
 
 std::string PrintOutLine(const EchoListEntry& entry) {

@@ -11,9 +11,8 @@ struct EchoListEntry {
   std::string description;
 };
 
-// The echo list this program was built with; the two example entries when the network
-// supplies none.
-const std::vector<EchoListEntry>& BuiltInEchoList();
+// The two entries that show the format: the echo list of a network that supplies none.
+std::vector<EchoListEntry> ExampleEchoList();
 
 // An entry as one line of the print-out (and of the screen): one blank, the tag padded
 // to 18 characters, then the description from the 20th character. A longer tag is kept

@@ -14,7 +14,7 @@ int main() {
     kelvor::console::TerminalHost host;
     kelvor::console::CupsPrinter printer;
     kelvor::console::Console console(host, printer);
-    const int status = kelvor::shell::RunProgram(console, kelvor::shell::BuiltInNetworkSettings());
+    const int status = kelvor::shell::RunProgram(console, kelvor::shell::BuiltInProfile());
     host.Finish(console.screen());
     return status;
   } catch (const kelvor::console::TerminalUnavailable& e) {

@@ -35,9 +35,4 @@ std::string NetworkSettings::Expand(std::string_view text) const {
   return out;
 }
 
-const NetworkSettings& BuiltInNetworkSettings() {
-  static const NetworkSettings settings;
-  return settings;
-}
-
 }  // namespace kelvor::shell

@@ -21,7 +21,4 @@ struct NetworkSettings {
   std::string Expand(std::string_view text) const;
 };
 
-// The settings this program was built with.
-const NetworkSettings& BuiltInNetworkSettings();
-
 }  // namespace kelvor::shell

@@ -12,8 +12,9 @@ namespace kelvor::shell {
 namespace {
 
 // The screen sequences that are not menu waits; each names where control continues.
-EntryPoint RunSequence(console::Console& console, const NetworkSettings& settings,
+EntryPoint RunSequence(console::Console& console, const NetworkProfile& profile,
                        form::ApplicantRecord& record, EntryPoint entry) {
+  const NetworkSettings& settings = profile.settings;
   switch (entry) {
     case EntryPoint::EntryForm:
       switch (form::RunEntryForm(console, record)) {
@@ -29,10 +30,10 @@ EntryPoint RunSequence(console::Console& console, const NetworkSettings& setting
       form::WriteApplicationFile(console, record, settings);
       return EntryPoint::Start;
     case EntryPoint::ViewEchoList:
-      echolist::ViewEchoList(console, echolist::BuiltInEchoList(), settings);
+      echolist::ViewEchoList(console, profile.echo_list, settings);
       return EntryPoint::Start;
     case EntryPoint::PrintEchoList:
-      echolist::PrintEchoList(console, echolist::BuiltInEchoList());
+      echolist::PrintEchoList(console, profile.echo_list);
       return EntryPoint::Start;
     case EntryPoint::ExitScreen:
       ShowExitScreen(console, record, settings);
@@ -44,15 +45,15 @@ EntryPoint RunSequence(console::Console& console, const NetworkSettings& setting
 
 }  // namespace
 
-int RunProgram(console::Console& console, const NetworkSettings& settings) {
+int RunProgram(console::Console& console, const NetworkProfile& profile) {
   form::ApplicantRecord record;
   try {
     EntryPoint next = EntryPoint::Start;
     for (;;) {
-      if (const auto state = DrawEntryPoint(console, settings, next)) {
+      if (const auto state = DrawEntryPoint(console, profile.settings, next)) {
         next = WaitInMenu(console, *state);
       } else {
-        next = RunSequence(console, settings, record, next);
+        next = RunSequence(console, profile, record, next);
       }
     }
   } catch (const console::ProgramEnd& end) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "console/console.h"
-#include "shell/network_settings.h"
+#include "shell/network_profile.h"
 
 namespace kelvor::shell {
 
 // Runs the program from its start to its end and returns the exit status.
-int RunProgram(console::Console& console, const NetworkSettings& settings);
+int RunProgram(console::Console& console, const NetworkProfile& profile);
 
 }  // namespace kelvor::shell

@@ -7,12 +7,12 @@
 namespace kelvor::testing {
 
 ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
-                            const shell::NetworkSettings& settings, bool stdout_is_screen) {
+                            const shell::NetworkProfile& profile, bool stdout_is_screen) {
   ScriptedHost host(keys, stdout_is_screen);
   console::Console console(host);
   ScenarioOutcome outcome;
   try {
-    outcome.status = shell::RunProgram(console, settings);
+    outcome.status = shell::RunProgram(console, profile);
     outcome.ended = true;
   } catch (const ScriptEnded&) {
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "shell/network_settings.h"
+#include "shell/network_profile.h"
 
 namespace kelvor::testing {
 
@@ -19,7 +19,7 @@ struct ScenarioOutcome {
 };
 
 ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
-                            const shell::NetworkSettings& settings = {},
+                            const shell::NetworkProfile& profile = {},
                             bool stdout_is_screen = true);
 
 }  // namespace kelvor::testing
