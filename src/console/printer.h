@@ -10,7 +10,7 @@ class Printer {
  public:
   virtual ~Printer() = default;
   virtual int Send(std::string_view bytes) = 0;
-  // Finishes the print-out in progress, if any (the end of the program).
+  // Finishes the print-out in progress (the end of the program); with none, does nothing.
   virtual void Finish() = 0;
 };
 

@@ -123,6 +123,10 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds b
 
 CupsServer::CupsServer() : directory_(MakeTempDirectory("kelvor-cups")) {
   socket_path_ = directory_ + "/cups.sock";
+  // A default destination named in the environment would be asked of this server in place
+  // of the server's own default.
+  unsetenv("PRINTER");
+  unsetenv("LPDEST");
   try {
     WriteFiles();
     Start();
@@ -243,6 +247,7 @@ void CupsServer::Stop() {
   // A pidfd lets the end of the process be waited for with a bound.
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   kill(pid_, SIGTERM);
+  kill(pid_, SIGCONT);  // a frozen server handles SIGTERM only once it runs again
   pollfd ended{pidfd, POLLIN, 0};
   if (pidfd < 0 || poll(&ended, 1, 5000) <= 0) kill(pid_, SIGKILL);
   if (pidfd >= 0) close(pidfd);
@@ -254,6 +259,14 @@ void CupsServer::Restart() {
   if (pid_ > 0) return;
   Start();
   WaitUntilListening();
+}
+
+void CupsServer::Freeze() {
+  kill(pid_, SIGSTOP);
+}
+
+void CupsServer::Thaw() {
+  kill(pid_, SIGCONT);
 }
 
 void CupsServer::AdminRequest(int operation, const std::string& printer,
@@ -283,6 +296,10 @@ void CupsServer::Pause(const std::string& name) {
 
 void CupsServer::Resume(const std::string& name) {
   AdminRequest(IPP_OP_RESUME_PRINTER, name);
+}
+
+void CupsServer::RejectJobs(const std::string& name) {
+  AdminRequest(IPP_OP_CUPS_REJECT_JOBS, name);
 }
 
 CupsServer::PrinterState CupsServer::State(const std::string& name) const {

@@ -38,7 +38,8 @@ class CupsServer {
   };
 
   // Starts the server and waits until it accepts connections; throws std::runtime_error with
-  // the reason and the server's log when it cannot.
+  // the reason and the server's log when it cannot. Clears PRINTER and LPDEST, which would
+  // name the default destination in place of the server.
   CupsServer();
   ~CupsServer();
   CupsServer(const CupsServer&) = delete;
@@ -51,6 +52,8 @@ class CupsServer {
   void SetDefault(const std::string& name);
   void Pause(const std::string& name);
   void Resume(const std::string& name);
+  // Refuses new jobs (printer-is-accepting-jobs false); jobs under way go on.
+  void RejectJobs(const std::string& name);
   PrinterState State(const std::string& name) const;
   // Every job the server knows, ended ones included.
   std::vector<Job> Jobs() const;
@@ -66,6 +69,9 @@ class CupsServer {
   void Stop();
   // Starts the stopped server again, with its printers and jobs.
   void Restart();
+  // Halts the server's process (SIGSTOP): connections are still taken, nothing is answered.
+  void Freeze();
+  void Thaw();
 
  private:
   void WriteFiles() const;

@@ -146,6 +146,24 @@ TEST_F(CupsPrinterTest, PrintOutGoesOnInANewJobWhenTheLostServerIsBack) {
   }
 }
 
+TEST_F(CupsPrinterTest, ServerThatStopsAnsweringMidPrintOutGives24WithinTheBound) {
+  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  server_.Freeze();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(printer_.Send("two\r\n"), 24);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
+  server_.Thaw();
+  printer_.Finish();
+  EXPECT_EQ(PrintedBytesWhenDone(), std::vector<std::string>{"one\r\n"});
+}
+
+TEST_F(CupsPrinterTest, DestinationRefusingJobsGives68) {
+  server_.RejectJobs(kPrinterName);
+  EXPECT_EQ(printer_.Send("one\r\n"), 68);
+  printer_.Finish();
+  EXPECT_TRUE(server_.Jobs().empty());
+}
+
 TEST(CupsPrinterWithoutDefault, ServerWithoutDefaultDestinationGives68) {
   CupsServer server;
   CupsPrinter printer(server.socket_path());
