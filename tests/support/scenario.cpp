@@ -6,10 +6,13 @@
 
 namespace kelvor::testing {
 
-ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
-                            const shell::NetworkProfile& profile, bool stdout_is_screen) {
+namespace {
+
+ScenarioOutcome Run(const std::vector<std::string>& keys, const shell::NetworkProfile& profile,
+                    bool stdout_is_screen, console::Printer* printer) {
   ScriptedHost host(keys, stdout_is_screen);
-  console::Console console(host);
+  console::NoPrinter no_printer;
+  console::Console console(host, printer != nullptr ? *printer : no_printer);
   ScenarioOutcome outcome;
   try {
     outcome.status = shell::RunProgram(console, profile);
@@ -21,6 +24,19 @@ ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
   outcome.standard_output = host.standard_output();
   outcome.screens_at_waits = host.screens_at_waits();
   return outcome;
+}
+
+}  // namespace
+
+ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
+                            const shell::NetworkProfile& profile, bool stdout_is_screen) {
+  return Run(keys, profile, stdout_is_screen, nullptr);
+}
+
+ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,
+                                       console::Printer& printer,
+                                       const shell::NetworkProfile& profile) {
+  return Run(keys, profile, true, &printer);
 }
 
 }  // namespace kelvor::testing

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/printer.h"
 #include "console/screen.h"
 #include "shell/network_profile.h"
 
@@ -21,5 +22,10 @@ struct ScenarioOutcome {
 ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
                             const shell::NetworkProfile& profile = {},
                             bool stdout_is_screen = true);
+
+// The same with a printer of the test's (a CUPS printer on a test server, say).
+ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,
+                                       console::Printer& printer,
+                                       const shell::NetworkProfile& profile = {});
 
 }  // namespace kelvor::testing
