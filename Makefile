@@ -5,7 +5,7 @@ ifdef CI
   WERROR := -DKELVOR_WERROR=ON
 endif
 
-.PHONY: all build run test bench deps test-deps clean
+.PHONY: all build run test bench fuzz fuzz-build deps test-deps fuzz-deps clean
 
 all: build
 
@@ -14,6 +14,9 @@ deps:
 
 test-deps:
 	@scripts/install-deps.sh --test
+
+fuzz-deps:
+	@scripts/install-deps.sh --fuzz
 
 build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=OFF $(WERROR) $(CMAKE_FLAGS) >/dev/null
@@ -26,11 +29,24 @@ test: test-deps
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 bench: test-deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=ON $(WERROR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target kelvor kelvor_idle_cpu
 	@build-bench/bench/kelvor_idle_cpu
 
+# The libFuzzer targets (fuzz/): a clang build of their own, all run at once for
+# FUZZ_SECONDS each; a crash fails the run (the input is kept under build-fuzz/artifacts/).
+FUZZ_SECONDS ?= 300
+TEST_FUZZ_SECONDS ?= 20
+
+fuzz-build: fuzz-deps
+	@cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	@fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-bench build-fuzz

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build (and, with --test, the tests) need,
-# asking apt only for what is missing.
+# Installs the Debian packages the build needs (with --test, the tests too; with --fuzz, the
+# fuzzers), asking apt only for what is missing.
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev)
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(googletest libgtest-dev libvterm-dev cups-daemon)
-fi
+# The fuzzers: clang with libFuzzer and its sanitizer runtimes.
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+case "${1:-}" in
+  --test) packages+=(googletest libgtest-dev libvterm-dev cups-daemon "${fuzz_packages[@]}") ;;
+  --fuzz) packages+=("${fuzz_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,84 @@
+// The file-name checks under any name.
+//
+// Input: the name, in code page 437.
+//
+// Checked: only the errors the checks give (52 empty, 64 a broken rule, 68 a drive); an
+// accepted name is a file of the current directory: no separator, no leading dot, no
+// control character, no more than 129 characters, letters a-z in upper case, and it is the
+// given name so upper-cased, in UTF-8.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/file_errors.h"
+#include "console/file_name.h"
+#include "fuzz_check.h"
+
+namespace kelvor::fuzz {
+namespace {
+
+using namespace console::file_errors;
+
+// The code page 437 bytes of a UTF-8 text, or "" when a character has no byte.
+std::string Cp437Of(std::string_view utf8) {
+  std::string bytes;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (i + length > utf8.size()) return {};
+    char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    const auto byte = cp437::FromUnicode(code_point);
+    if (!byte) return {};
+    bytes += static_cast<char>(*byte);
+    i += length;
+  }
+  return bytes;
+}
+
+void CheckAccepted(std::string_view name, const std::string& host_name) {
+  Require(name.size() <= console::kMaxFileNameLength,
+          "an accepted name has at most 129 characters");
+  Require(name.front() != '.', "an accepted name never starts with a dot");
+  std::string upper(name);
+  for (char& c : upper) {
+    const auto byte = static_cast<unsigned char>(c);
+    Require(byte >= 32, "an accepted name holds no control character");
+    Require(c != '/' && c != '\\', "an accepted name holds no path separator");
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  Require(host_name.find_first_of("/\\") == std::string::npos,
+          "the stored name holds no path separator");
+  Require(host_name.front() != '.', "the stored name never starts with a dot");
+  Require(Cp437Of(host_name) == upper, "the stored name is the name upper-cased, in UTF-8");
+}
+
+}  // namespace
+}  // namespace kelvor::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kelvor;
+  using namespace kelvor::fuzz;
+  const std::string_view name(reinterpret_cast<const char*>(data), size);
+  const console::CheckedFileName checked = console::CheckFileName(name);
+  switch (checked.error) {
+    case 0:
+      CheckAccepted(name, checked.host_name);
+      return 0;
+    case kBadFileNameOrNumber:
+      Require(name.empty(), "error 52 only for the empty name");
+      break;
+    case kBadFileName:
+    case kDeviceUnavailable:
+      Require(!name.empty(), "the empty name is error 52");
+      break;
+    default:
+      Require(false, "the name checks give only 52, 64 or 68");
+  }
+  Require(checked.host_name.empty(), "a refused name has no stored name");
+  return 0;
+}
