@@ -27,6 +27,7 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kEraseDisplay = "\x1b[2J";
 constexpr std::string_view kResetAttributes = "\x1b[0m";
+constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 
 // "ESC [ n final", with the count left out when it is the default 1.
 std::string Csi(int count, char final) {
@@ -51,6 +52,11 @@ std::string Vertical(int from, int to) {
   return static_cast<std::size_t>(to - from) <= down.size() ? std::string(to - from, '\n') : down;
 }
 
+// CUF's length, or nothing for no move.
+std::size_t ForwardCost(int from, int to) {
+  return to > from ? Csi(to - from, 'C').size() : 0;
+}
+
 bool LooksBlank(const Cell& cell) {
   return (cell.glyph == ' ' || cell.glyph == 0) && BackgroundOf(cell.attribute) == 0;
 }
@@ -59,9 +65,9 @@ bool LooksBlank(const Cell& cell) {
 
 Renderer::Renderer(TerminalCapabilities capabilities) : capabilities_(capabilities) {}
 
-// Columns beyond 80 are never written, so only the rows matter.
-void Renderer::SetWindowSize(int rows, int) {
+void Renderer::SetWindowSize(int rows, int columns) {
   window_rows_ = rows;
+  window_columns_ = columns;
 }
 
 void Renderer::Invalidate() {
@@ -190,17 +196,116 @@ void Renderer::ClearTerminal(std::string& out, const Screen& screen) {
 
 void Renderer::DrawChangedCells(std::string& out, const Screen& screen) {
   for (int row = 1; row <= ShownRows(); ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      ShownCell& shown = shown_[row - 1][column - 1];
-      if (shown.known && LooksTheSame(shown.cell, cell)) continue;
+    for (int column = NextChanged(screen, row, 1); column <= kColumns;
+         column = NextChanged(screen, row, column)) {
       MoveTo(out, screen, row, column);
-      SetPen(out, PenFor(cell.attribute));
-      AppendGlyph(out, cell.glyph);
-      shown = ShownCell{true, cell};
-      place_ = column == kColumns ? Place{true, row, kColumns, true}
-                                  : Place{true, row, column + 1, false};
+      SetPen(out, PenFor(screen.At(row, column).attribute));
+      column = DrawRun(out, screen, row, column);
     }
+  }
+}
+
+bool Renderer::Shows(const Screen& screen, int row, int column) const {
+  const ShownCell& shown = shown_[row - 1][column - 1];
+  return shown.known && LooksTheSame(shown.cell, screen.At(row, column));
+}
+
+// The first column from `column` on whose cell the terminal does not show; past 80 if none.
+int Renderer::NextChanged(const Screen& screen, int row, int column) const {
+  while (column <= kColumns && Shows(screen, row, column)) ++column;
+  return column;
+}
+
+// A blank an erase can make: erasing paints the pen's colours but neither bold nor blink.
+bool Renderer::Erasable(const Cell& cell) const {
+  if (!capabilities_.back_colour_erase || SentGlyph(cell.glyph) != ' ') return false;
+  const Pen pen = PenFor(cell.attribute);
+  return !pen.bold && !pen.blink;
+}
+
+// Draws the changed cell at the cursor, in the pen already set, and with it as much of the
+// run of like cells after it as one erase or one repeat takes in, when that is shorter than
+// drawing them one by one. Returns the column to go on from.
+int Renderer::DrawRun(std::string& out, const Screen& screen, int row, int column) {
+  const Cell& cell = screen.At(row, column);
+  int run_end = column + 1;
+  while (run_end <= kColumns && LooksTheSame(screen.At(row, run_end), cell)) ++run_end;
+  int last_changed = column;
+  for (int c = column + 1; c < run_end; ++c) {
+    if (!Shows(screen, row, c)) last_changed = c;
+  }
+  if (Erasable(cell) && EraseBlanks(out, screen, row, column, run_end, last_changed)) {
+    return last_changed + 1;
+  }
+  std::string glyph;
+  AppendGlyph(glyph, cell.glyph);
+  out += glyph;
+  int last_written = column;
+  if (capabilities_.repeat_glyph && last_changed > column) {
+    // A repeat that stops in column 79 leaves some emulators (libvterm) about to wrap, as
+    // after column 80: the glyph for column 79 then goes out on its own.
+    const bool ends_before_last = last_changed == kColumns - 1;
+    const int repeats = last_changed - column - (ends_before_last ? 1 : 0);
+    std::string repeat = repeats > 0 ? Csi(repeats, 'b') : "";
+    if (ends_before_last) repeat += glyph;
+    if (repeat.size() < PlainCost(screen, row, column + 1, last_changed + 1)) {
+      out += repeat;
+      last_written = last_changed;
+    }
+  }
+  MarkShown(screen, row, column, last_written + 1);
+  place_ = last_written == kColumns ? Place{true, row, kColumns, true}
+                                    : Place{true, row, last_written + 1, false};
+  return last_written + 1;
+}
+
+// Erases the changed blanks from the cursor on, when that is shorter than writing spaces:
+// to the end of the row when the run reaches it (and the window's row ends there too), else
+// by ECH. The cursor stays where it is,
+// so what the next changed cell on the row then costs to reach counts too.
+bool Renderer::EraseBlanks(std::string& out, const Screen& screen, int row, int column, int run_end,
+                           int last_changed) {
+  const auto blanks = static_cast<std::size_t>(last_changed - column + 1);
+  if (run_end > kColumns && window_columns_ <= kColumns && kEraseToLineEnd.size() < blanks) {
+    out += kEraseToLineEnd;
+    MarkShown(screen, row, column, kColumns + 1);
+    return true;
+  }
+  if (!capabilities_.erase_characters) return false;
+  const std::string erase = Csi(static_cast<int>(blanks), 'X');
+  const int next = NextChanged(screen, row, last_changed + 1);
+  const bool more_on_row = next <= kColumns;
+  const std::size_t erase_cost = erase.size() + (more_on_row ? ForwardCost(column, next) : 0);
+  const std::size_t spaces_cost = blanks + (more_on_row ? ForwardCost(last_changed + 1, next) : 0);
+  if (erase_cost >= spaces_cost) return false;
+  out += erase;
+  MarkShown(screen, row, column, last_changed + 1);
+  return true;
+}
+
+// What cells [from, to) of a run of like cells cost without a repeat: the glyphs of the
+// changed ones, and for each stretch the terminal already shows, its glyphs or a CUF.
+std::size_t Renderer::PlainCost(const Screen& screen, int row, int from, int to) const {
+  std::string glyph;
+  AppendGlyph(glyph, screen.At(row, from).glyph);
+  std::size_t cost = 0;
+  for (int column = from; column < to;) {
+    int end = column + 1;
+    if (Shows(screen, row, column)) {
+      while (end < to && Shows(screen, row, end)) ++end;
+      cost +=
+          std::min(glyph.size() * static_cast<std::size_t>(end - column), ForwardCost(column, end));
+    } else {
+      cost += glyph.size();
+    }
+    column = end;
+  }
+  return cost;
+}
+
+void Renderer::MarkShown(const Screen& screen, int row, int from, int to) {
+  for (int column = from; column < to; ++column) {
+    shown_[row - 1][column - 1] = ShownCell{true, screen.At(row, column)};
   }
 }
 

@@ -119,6 +119,12 @@ bool LocaleIsCp437() {
   return false;
 }
 
+// tigetstr gives (char*)-1 for a name that is no string capability, null for one not set.
+bool HasTerminfoString(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
 }  // namespace
 
 struct TerminalHost::Setup {
@@ -147,6 +153,8 @@ TerminalHost::TerminalHost()
           const int colours = tigetnum(const_cast<char*>("colors"));
           setup.capabilities.colours = colours > 0 ? colours : 8;
           setup.capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
+          setup.capabilities.repeat_glyph = HasTerminfoString("rep");
+          setup.capabilities.erase_characters = HasTerminfoString("ech");
           setup.decoder.terminal_keys = TerminfoKeys();
         } else {
           setup.capabilities.colours =

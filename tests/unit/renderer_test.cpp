@@ -174,15 +174,19 @@ class Terminal {
   bool after_last_glyph_ = false;
 };
 
+// What terminfo says of xterm-256color: every capability the renderer can use.
+constexpr TerminalCapabilities kXterm = {256, true, false, false, true, true};
+
 struct Setup {
   const char* name;
   TerminalCapabilities capabilities;
 };
 const Setup kSetups[] = {
-    {"xterm", {256, true, false, false}},
-    {"linux_console", {8, true, false, true}},
-    {"no_bce", {16, false, false, false}},
-    {"cp437", {256, true, true, false}},
+    {"xterm", kXterm},
+    {"linux_console", {8, true, false, true, false, true}},
+    {"no_bce", {16, false, false, false, true, true}},
+    {"cp437", {256, true, true, false, true, true}},
+    {"no_repeat_or_erase", {256, true, false, false, false, false}},
 };
 
 void PrintTo(const Setup& setup, std::ostream* os) {
@@ -354,6 +358,56 @@ TEST_P(RendererOnTerminal, RandomEditsShowCellForCell) {
   }
 }
 
+TEST_P(RendererOnTerminal, RunsOfLikeCellsShowCellForCell) {
+  DrawStartScreen();
+  terminal_.Present(screen());
+  std::mt19937 random(2024);
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 80; ++round) {
+    for (int runs = pick(1, 6); runs > 0; --runs) {
+      // Blanks (some blinking, some bright) and glyphs, often up to the last column.
+      const int row = pick(0, 3) == 0 ? kRows : pick(1, kRows);
+      const int first = pick(1, kColumns);
+      const int last = pick(0, 1) == 0 ? kColumns : pick(first, kColumns);
+      const auto glyph = static_cast<unsigned char>(pick(0, 1) == 0 ? ' ' : pick(0, 255));
+      const auto attribute = static_cast<Attribute>(pick(0, 255));
+      for (int column = first; column <= last; column += pick(0, 4) == 0 ? 2 : 1) {
+        screen().At(row, column) = Cell{glyph, attribute};
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    terminal_.Present(screen());
+    ASSERT_TRUE(terminal_.Shows(screen()));
+  }
+}
+
+TEST(RendererRuns, RepeatAndEraseOnlyWhereTheTerminalHasThem) {
+  Screen screen;
+  for (int column = 2; column <= 79; ++column) screen.At(3, column) = Cell{0xB1, 0x1E};  // "▒"
+  Screen blanked = screen;
+  for (int column = 2; column <= kColumns; ++column) blanked.At(3, column) = Cell{' ', 0x17};
+  for (int column = 10; column <= 69; ++column) blanked.At(5, column) = Cell{' ', 0x47};
+  blanked.At(5, 70) = Cell{'x', 0x47};
+
+  Terminal xterm(kXterm);
+  xterm.Present(Screen{});
+  EXPECT_LT(xterm.Present(screen).size(), 30u);
+  EXPECT_TRUE(xterm.Shows(screen));
+  EXPECT_LT(xterm.Present(blanked).size(), 40u);
+  EXPECT_TRUE(xterm.Shows(blanked));
+
+  Terminal plain({256, true, false, false, false, false});
+  plain.Present(Screen{});
+  const std::string glyphs = plain.Present(screen);
+  EXPECT_GT(glyphs.size(), 78u * 3);
+  EXPECT_FALSE(Contains(glyphs, "b"));
+  EXPECT_TRUE(plain.Shows(screen));
+  EXPECT_FALSE(Contains(plain.Present(blanked), "X"));
+  EXPECT_TRUE(plain.Shows(blanked));
+}
+
 TEST_P(RendererOnTerminal, NoticeClearsAndTheNextPresentRepaints) {
   DrawStartScreen();
   terminal_.Present(screen());
@@ -376,7 +430,7 @@ void FillRows(Screen& screen, int first, int last) {
 }
 
 TEST(RendererWindow, TwentyFourRowsLeaveRowTwentyFiveOutAndNeverScroll) {
-  Terminal terminal({}, 24, 80);
+  Terminal terminal(kXterm, 24, 80);
   Screen screen;
   FillRows(screen, 1, kRows);
   terminal.Present(screen);
@@ -403,7 +457,7 @@ TEST(RendererWindow, TwentyFourRowsLeaveRowTwentyFiveOutAndNeverScroll) {
 }
 
 TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
-  Terminal terminal({}, 30, 100);
+  Terminal terminal(kXterm, 30, 100);
   VtermScreen& vterm = terminal.vterm();
   for (int row = 1; row <= 30; ++row) {
     vterm.Feed("\x1b[" + std::to_string(row) + "H\x1b[44m" + std::string(100, '#'));
@@ -443,6 +497,12 @@ TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
           Cell{static_cast<unsigned char>(random() % 256), static_cast<Attribute>(random() % 256)};
     }
     screen.At(kRows, 1 + random() % kColumns).glyph = '*';
+    // A coloured blank tail: erasing it must stop at column 80.
+    const int blank_row = 1 + static_cast<int>(random() % kRows);
+    const auto blank = Cell{' ', static_cast<Attribute>(random() % 128)};
+    for (int column = 1 + static_cast<int>(random() % kColumns); column <= kColumns; ++column) {
+      screen.At(blank_row, column) = blank;
+    }
     terminal.Present(screen);
     ASSERT_TRUE(terminal.Shows(screen));
   }
