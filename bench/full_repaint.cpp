@@ -1,0 +1,49 @@
+#include "full_repaint.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/cp437.h"
+
+namespace kelvor::bench {
+namespace {
+
+constexpr std::array<int, 8> kTerminalColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Rendition(console::Attribute attribute) {
+  const int foreground = console::ForegroundOf(attribute);
+  std::string sgr = "\x1b[0";
+  if (console::BlinksIn(attribute)) sgr += ";5";
+  sgr += ';';
+  sgr += std::to_string((foreground >= 8 ? 90 : 30) + kTerminalColourOfPc[foreground & 7]);
+  sgr += ';';
+  sgr += std::to_string(40 + kTerminalColourOfPc[console::BackgroundOf(attribute)]);
+  sgr += 'm';
+  return sgr;
+}
+
+}  // namespace
+
+std::string FullRepaint(const console::Screen& screen) {
+  std::string out = "\x1b[?25l\x1b[H";
+  bool first = true;
+  console::Attribute pen = 0;
+  for (int row = 1; row <= console::kRows; ++row) {
+    // After column 80 the wrap is still pending: CR LF goes to the next row's start.
+    if (row > 1) out += "\r\n";
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const console::Cell& cell = screen.At(row, column);
+      if (first || cell.attribute != pen) out += Rendition(cell.attribute);
+      first = false;
+      pen = cell.attribute;
+      cp437::AppendUtf8(out, cell.glyph == 0 ? U' ' : cp437::ToUnicode(cell.glyph));
+    }
+  }
+  if (screen.CursorVisible()) {
+    out += "\x1b[" + std::to_string(std::min(screen.Row(), console::kRows)) + ";" +
+           std::to_string(screen.Column()) + "H\x1b[?25h";
+  }
+  return out;
+}
+
+}  // namespace kelvor::bench

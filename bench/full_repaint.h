@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "console/screen.h"
+
+namespace kelvor::bench {
+
+// A plain full repaint of a frame, the simplest correct output: from the home position every
+// cell of every row in turn, an SGR wherever the colours change, then the cursor.
+std::string FullRepaint(const console::Screen& screen);
+
+}  // namespace kelvor::bench

@@ -1,0 +1,108 @@
+#include "ncurses_output.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ncursesw/curses.h>
+
+#include "console/cp437.h"
+
+namespace kelvor::bench {
+namespace {
+
+// ncurses numbers colours as the terminal does (red 1, blue 4); the PC has blue 1, red 4.
+constexpr std::array<short, 8> kCursesColourOfPc = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                    COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                                    COLOR_YELLOW, COLOR_WHITE};
+
+short CursesColour(int pc_colour) {
+  return static_cast<short>(kCursesColourOfPc[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0));
+}
+
+// One pair for each PC foreground (0-15) on each background (0-7).
+short PairFor(console::Attribute attribute) {
+  return static_cast<short>(1 + console::ForegroundOf(attribute) +
+                            16 * console::BackgroundOf(attribute));
+}
+
+}  // namespace
+
+NcursesOutput::NcursesOutput() {
+  output_ = std::tmpfile();
+  input_ = std::fopen("/dev/null", "r");
+  if (output_ == nullptr || input_ == nullptr) throw std::runtime_error("no file for ncurses");
+  // The size comes from here, not from the environment or a window.
+  use_env(FALSE);
+  terminal_ = newterm("xterm-256color", output_, input_);
+  if (terminal_ == nullptr) throw std::runtime_error("ncurses knows no xterm-256color");
+  set_term(terminal_);
+  if (resizeterm(console::kRows, console::kColumns) != OK) {
+    throw std::runtime_error("ncurses cannot take a 25 x 80 screen");
+  }
+  start_color();
+  for (int background = 0; background < 8; ++background) {
+    for (int foreground = 0; foreground < 16; ++foreground) {
+      const auto attribute = static_cast<console::Attribute>(foreground + 16 * background);
+      init_pair(PairFor(attribute), CursesColour(foreground), CursesColour(background));
+    }
+  }
+}
+
+NcursesOutput::~NcursesOutput() {
+  if (!ended_) endwin();
+  if (terminal_ != nullptr) delscreen(terminal_);
+  if (input_ != nullptr) std::fclose(input_);
+  if (output_ != nullptr) std::fclose(output_);
+}
+
+std::string NcursesOutput::Present(const console::Screen& screen) {
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const console::Cell& cell = screen.At(row, column);
+      const wchar_t glyph[] = {
+          static_cast<wchar_t>(cell.glyph == 0 ? U' ' : cp437::ToUnicode(cell.glyph)), L'\0'};
+      cchar_t wide{};
+      setcchar(&wide, glyph, console::BlinksIn(cell.attribute) ? A_BLINK : A_NORMAL,
+               PairFor(cell.attribute), nullptr);
+      // The bottom right cell is stored although the cursor cannot move on past it (ERR).
+      mvwadd_wch(stdscr, row - 1, column - 1, &wide);
+    }
+  }
+  if (screen.CursorVisible()) {
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, std::min(screen.Row(), console::kRows) - 1, screen.Column() - 1);
+    curs_set(1);
+  } else {
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  return TakeOutput();
+}
+
+std::string NcursesOutput::Finish() {
+  endwin();
+  ended_ = true;
+  return TakeOutput();
+}
+
+// Read by position, so the file offset ncurses writes at is left alone.
+std::string NcursesOutput::TakeOutput() {
+  std::fflush(output_);
+  struct stat status {};
+  if (fstat(fileno(output_), &status) != 0) throw std::runtime_error("cannot stat ncurses' file");
+  std::string bytes(static_cast<std::size_t>(status.st_size - taken_), '\0');
+  if (pread(fileno(output_), bytes.data(), bytes.size(), taken_) !=
+      static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot read back what ncurses wrote");
+  }
+  taken_ = status.st_size;
+  return bytes;
+}
+
+}  // namespace kelvor::bench

@@ -1,0 +1,87 @@
+#include "session_script.h"
+
+#include <stdexcept>
+
+#include "console/key_strings.h"
+#include "support/scenario.h"
+#include "support/temp_directory.h"
+
+namespace kelvor::bench {
+namespace {
+
+// One applicant, every field filled but the alias, which is left empty.
+const std::vector<std::pair<std::string, std::string>> kFields = {
+    {"first name", "John"},     {"last name", "Smith"}, {"street", "12 Main Street"},
+    {"city", "Springfield"},    {"state", "IL"},        {"BBS name", "The Night Owl"},
+    {"BBS number", "555-0100"}, {"voice", "555-0199"},  {"modem speed", "33600"},
+    {"mailer", "FrontDoor"},    {"alias (empty)", ""},  {"BBS software", "Wildcat!"},
+};
+
+std::vector<std::string> Typed(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) keys.emplace_back(1, c);
+  keys.push_back(keys::kEnter);
+  return keys;
+}
+
+}  // namespace
+
+std::vector<SessionStep> SessionSteps() {
+  std::vector<SessionStep> steps = {
+      {"start", {}},
+      {"Down to Exit", {keys::kDown}},
+      {"Up to Begin", {keys::kUp}},
+      {"Right to Echos", {keys::kRight}},
+      {"Down to Print", {keys::kDown}},
+      {"Up to View", {keys::kUp}},
+      {"Right to Exit title", {keys::kRight}},
+      {"Left to Echos", {keys::kLeft}},
+      {"Left to Info", {keys::kLeft}},
+      {"Left to Exit title", {keys::kLeft}},
+      {"Right to Info", {keys::kRight}},
+      {"Enter the form", {keys::kEnter}},
+  };
+  int number = 1;
+  for (const auto& [name, value] : kFields) {
+    steps.push_back({"field " + std::to_string(number++) + ": " + name, Typed(value)});
+  }
+  steps.push_back({"confirm with y", {"y"}});
+  steps.push_back({"view the echo list", {keys::kRight, keys::kEnter}});
+  steps.push_back({"next page: end of list", {" "}});
+  steps.push_back({"back to the menu", {" "}});
+  steps.push_back({"exit screen", {keys::kLeft, keys::kEnter}});
+  return steps;
+}
+
+std::vector<std::string> SessionKeys() {
+  std::vector<std::string> keys;
+  for (const SessionStep& step : SessionSteps()) {
+    keys.insert(keys.end(), step.keys.begin(), step.keys.end());
+  }
+  return keys;
+}
+
+std::vector<PresentedStep> PresentSession() {
+  testing::TempCurrentDirectory directory;
+  const std::vector<std::string> keys = SessionKeys();
+  const testing::ScenarioOutcome outcome = testing::RunScenario(keys);
+  if (!outcome.ended || outcome.screens_at_waits.size() != keys.size()) {
+    throw std::runtime_error("the session did not wait once per key and end on the last one: " +
+                             std::to_string(outcome.screens_at_waits.size()) + " waits for " +
+                             std::to_string(keys.size()) + " keys");
+  }
+  // Wait i shows what key i-1 did; the screen after the last key is the one it ended on.
+  std::vector<console::Screen> frames = outcome.screens_at_waits;
+  frames.push_back(outcome.screen);
+  std::vector<PresentedStep> presented;
+  std::size_t next = 0;
+  for (const SessionStep& step : SessionSteps()) {
+    PresentedStep part{step.name, {}};
+    const std::size_t count = step.keys.empty() ? 1 : step.keys.size();
+    for (std::size_t i = 0; i < count; ++i) part.frames.push_back(frames[next++]);
+    presented.push_back(std::move(part));
+  }
+  return presented;
+}
+
+}  // namespace kelvor::bench

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+
+// The fixed session every measurement replays: the start, every move between the menus, the
+// entry form with its twelve fields typed key by key, the confirmation, the echo list pages
+// and the exit screen.
+namespace kelvor::bench {
+
+// A named part of the session and the PC key strings it types.
+struct SessionStep {
+  std::string name;
+  std::vector<std::string> keys;
+};
+
+// One step and the screens the program presents during it: one after each key (the first
+// step, the start, has no keys and the one screen of the first wait).
+struct PresentedStep {
+  std::string name;
+  std::vector<console::Screen> frames;
+};
+
+std::vector<SessionStep> SessionSteps();
+
+// Every key of the session, in order.
+std::vector<std::string> SessionKeys();
+
+// Runs the session in-process (inside a temporary directory, for the file it writes) and
+// splits the presented screens by step. The last frame is the exit screen the program ends
+// on. Throws when the program does not wait once per key or does not end on the last one.
+std::vector<PresentedStep> PresentSession();
+
+}  // namespace kelvor::bench
