@@ -9,6 +9,8 @@ namespace kelvor::echolist {
 struct EchoListEntry {
   std::string tag;
   std::string description;
+
+  bool operator==(const EchoListEntry&) const = default;
 };
 
 // The two entries that show the format: the echo list of a network that supplies none.

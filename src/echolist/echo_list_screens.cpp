@@ -8,10 +8,6 @@
 namespace kelvor::echolist {
 namespace {
 
-constexpr int kFrameColumn = 5;
-constexpr int kFrameInnerWidth = 69;
-constexpr int kTextColumn = 7;
-
 void DrawWideFrame(console::Console& console, int top, int bottom) {
   console.SetColour(11, 0);
   const std::string rule = console.Repeat(kFrameInnerWidth, "\xCD");
@@ -37,7 +33,7 @@ void DrawPage(console::Console& console, const shell::NetworkSettings& settings)
   DrawWideFrame(console, 4, 22);
   console.SetColour(3, 0);
   console.Locate(5, kTextColumn);
-  console.Print(settings.Expand("      Send all Areafixes and mail to <NEC Nodenumber>"), true);
+  console.Print(settings.Expand(kHeaderText), true);
   console.Locate(6, kTextColumn);
   console.Print(std::string(56, '_'), true);
 }

@@ -10,19 +10,19 @@ void ShowExitScreen(console::Console& console, const form::ApplicantRecord& reco
   console.ClearScreen();
   console.SetColour(14, 0);
   console.Print(" ", true);
-  console.Locate(10, 18);
-  console.Print(settings.Expand("        Thank you for joining <YOURNET>"), true);
-  PrintAt(console, 11, 18, "         I am sure you will enjoy it!");
+  console.Locate(10, kExitScreenColumn);
+  console.Print(settings.Expand(kThanksText), true);
+  PrintAt(console, 11, kExitScreenColumn, "         I am sure you will enjoy it!");
   console.SetColour(3, 0);
-  console.Locate(13, 18);
+  console.Locate(13, kExitScreenColumn);
   console.Print("   Don't forget to send the ", false);
   console.Print(file_name, false);
   console.Print(" file", true);
-  PrintAt(console, 14, 18, " that was just created in this directory back to");
-  console.Locate(15, 18);
-  console.Print(settings.Expand("       <NECs BBS> at <NECs Nodenumber>."), true);
+  PrintAt(console, 14, kExitScreenColumn, " that was just created in this directory back to");
+  console.Locate(15, kExitScreenColumn);
+  console.Print(settings.Expand(kSendBackText), true);
   console.SetColour(7, 0);
-  console.Locate(19, 18);
+  console.Locate(19, kExitScreenColumn);
   console.Print(CreditLine(settings), true);
   console.EndProgram();
 }

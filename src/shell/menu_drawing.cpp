@@ -1,5 +1,7 @@
 #include "shell/menu_drawing.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
 namespace kelvor::shell {
@@ -49,6 +51,11 @@ void PrintAt(console::Console& console, int row, int column, std::string_view ut
   console.Print(cp437::FromUtf8(utf8), true);
 }
 
+int CentredColumn(std::size_t width) {
+  constexpr std::size_t kScreenWidth = 80;
+  return 1 + static_cast<int>((kScreenWidth - std::min(width, kScreenWidth)) / 2);
+}
+
 std::string CreditLine(const NetworkSettings& settings) {
   return " KELVOR Application Creator - " + settings.credit_author + " ";
 }
@@ -76,10 +83,13 @@ void DrawMainScreen(console::Console& console, const NetworkSettings& settings) 
   DrawRule(console);
   ShadeRows(console, 4, 20);
   console.SetColour(kTitleBlockFg, kTitleBlockBg);
-  console.Locate(12, 27);
-  console.Print(settings.Expand(" <YOURNET> Application "), true);
-  PrintAt(console, 13, 32, "  Generator  ");
-  console.Locate(22, 16);
+  const std::string title = settings.Expand(kTitleText);
+  const bool centred = settings.network_name.has_value();
+  console.Locate(12, centred ? CentredColumn(title.size()) : kTitleColumn);
+  console.Print(title, true);
+  PrintAt(console, 13, centred ? CentredColumn(kGeneratorText.size()) : kGeneratorColumn,
+          kGeneratorText);
+  console.Locate(22, kMainScreenCreditColumn);
   console.Print(CreditLine(settings), true);
 }
 

@@ -11,9 +11,12 @@ namespace kelvor::shell {
 struct NetworkProfile {
   NetworkSettings settings;
   std::vector<echolist::EchoListEntry> echo_list = echolist::ExampleEchoList();
+
+  bool operator==(const NetworkProfile&) const = default;
 };
 
-// The profile this program was built with.
+// The profile this program was built with: defined by the source generated from the
+// profile folder the build names (see tools/profile_compiler).
 const NetworkProfile& BuiltInProfile();
 
 }  // namespace kelvor::shell

@@ -19,6 +19,8 @@ struct NetworkSettings {
 
   // The text with every token replaced by its value, where one is supplied.
   std::string Expand(std::string_view text) const;
+
+  bool operator==(const NetworkSettings&) const = default;
 };
 
 }  // namespace kelvor::shell

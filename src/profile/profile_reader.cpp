@@ -1,0 +1,99 @@
+#include "profile/profile_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "profile/area_list.h"
+#include "profile/profile_error.h"
+#include "profile/screen_room.h"
+#include "profile/settings_file.h"
+
+namespace kelvor::profile {
+namespace {
+
+namespace fs = std::filesystem;
+
+shell::NetworkProfile BuildProfile(const SettingsFile& settings, std::string_view settings_file,
+                                   std::string_view area_list_text,
+                                   std::string_view area_list_file) {
+  const std::vector<ListedEcho> echoes = ReadAreaList(area_list_text, area_list_file);
+  CheckScreenRoom(settings, settings_file, echoes, area_list_file);
+  shell::NetworkProfile profile{.settings = settings.settings, .echo_list = {}};
+  for (const ListedEcho& echo : echoes) profile.echo_list.push_back(echo.entry);
+  return profile;
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) throw ProfileError(path.string(), 0, "cannot be read");
+  return text.str();
+}
+
+bool IsAreaListName(const fs::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".na";
+}
+
+// The folder's .NA file: the one named by echo_list, else the only one there.
+fs::path FindAreaList(const fs::path& folder, const SettingsFile& settings,
+                      const fs::path& settings_path) {
+  if (settings.echo_list_file) {
+    const fs::path named = folder / *settings.echo_list_file;
+    if (!fs::is_regular_file(named)) {
+      throw ProfileError(settings_path.string(), settings.lines.find(kEchoListSetting)->second,
+                         "echo_list: no file " + *settings.echo_list_file + " in the folder");
+    }
+    return named;
+  }
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (entry.is_regular_file() && IsAreaListName(entry.path())) found.push_back(entry.path());
+  }
+  if (error) throw ProfileError(folder.string(), 0, "cannot be read: " + error.message());
+  if (found.size() == 1) return found.front();
+  if (found.empty()) throw ProfileError(folder.string(), 0, "no .NA file with the echo list");
+  std::sort(found.begin(), found.end());
+  std::string names;
+  for (const fs::path& path : found) names += " " + path.filename().string();
+  throw ProfileError(settings_path.string(), 0,
+                     "the folder holds several .NA files (" + names.substr(1) +
+                         "); name the echo list's with echo_list = NAME.NA");
+}
+
+}  // namespace
+
+shell::NetworkProfile ParseProfile(std::string_view settings_text, std::string_view settings_file,
+                                   std::string_view area_list_text,
+                                   std::string_view area_list_file) {
+  return BuildProfile(ReadSettingsFile(settings_text, settings_file), settings_file, area_list_text,
+                      area_list_file);
+}
+
+ProfileFolder ReadProfileFolder(const fs::path& folder) {
+  if (!fs::is_directory(folder)) throw ProfileError(folder.string(), 0, "no such folder");
+  const fs::path settings_path = folder / kSettingsFileName;
+  if (!fs::exists(settings_path)) {
+    throw ProfileError(settings_path.string(), 0, "missing: every profile has its settings file");
+  }
+  const SettingsFile settings =
+      ReadSettingsFile(ReadWholeFile(settings_path), settings_path.string());
+  const fs::path area_list_path = FindAreaList(folder, settings, settings_path);
+  ProfileFolder out{
+      .profile = BuildProfile(settings, settings_path.string(), ReadWholeFile(area_list_path),
+                              area_list_path.string()),
+      .files_read = {settings_path, area_list_path},
+  };
+  return out;
+}
+
+}  // namespace kelvor::profile

@@ -1,0 +1,106 @@
+#include "profile/screen_room.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/cp437.h"
+#include "echolist/echo_list_screens.h"
+#include "profile/profile_error.h"
+#include "shell/exit_screen.h"
+#include "shell/menu_drawing.h"
+
+namespace kelvor::profile {
+namespace {
+
+constexpr int kScreenWidth = 80;
+// The shell never draws columns 79 and 80 (the menu screens are 78 wide).
+constexpr int kShellWidth = 78;
+
+// The widest title that, centred, still ends by column 78.
+int CentredTitleRoom() {
+  int width = kShellWidth;
+  while (shell::CentredColumn(width) + width - 1 > kShellWidth) --width;
+  return width;
+}
+
+// The echo list's header and entries stand inside its frame.
+int FrameRoom() {
+  return echolist::kFrameColumn + echolist::kFrameInnerWidth - echolist::kTextColumn + 1;
+}
+
+struct ScreenText {
+  std::string_view where;
+  std::string_view text;  // with its tokens
+  int room;               // columns
+};
+
+std::vector<ScreenText> TokenTexts() {
+  const int exit_screen_room = kScreenWidth - shell::kExitScreenColumn + 1;
+  return {
+      {"the title on the main screen", shell::kTitleText, CentredTitleRoom()},
+      {"the thanks on the exit screen", shell::kThanksText, exit_screen_room},
+      {"the reminder on the exit screen", shell::kSendBackText, exit_screen_room},
+      {"the header of the echo list", echolist::kHeaderText, FrameRoom()},
+  };
+}
+
+std::string TooWide(std::string_view what, const std::string& shown, std::string_view where,
+                    int room) {
+  return std::string(what) + " makes \"" + cp437::ToUtf8(shown) + "\" " +
+         std::to_string(shown.size()) + " columns wide; " + std::string(where) + " has room for " +
+         std::to_string(room);
+}
+
+void CheckTokenTexts(const SettingsFile& file, std::string_view settings_file) {
+  for (const ScreenText& text : TokenTexts()) {
+    const std::string shown = file.settings.Expand(text.text);
+    if (static_cast<int>(shown.size()) <= text.room) continue;
+    // The values in this text: each alone changes it. The one set last is blamed.
+    std::string_view blamed = "a value";
+    int line = 0;
+    for (const TokenSetting& setting : kTokenSettings) {
+      shell::NetworkSettings alone;
+      alone.*setting.value = file.settings.*setting.value;
+      const auto given = file.lines.find(setting.name);
+      if (alone.Expand(text.text) != text.text && given != file.lines.end() &&
+          given->second > line) {
+        blamed = setting.name;
+        line = given->second;
+      }
+    }
+    throw ProfileError(settings_file, line, TooWide(blamed, shown, text.where, text.room));
+  }
+}
+
+void CheckCreditLine(const SettingsFile& file, std::string_view settings_file) {
+  const int room = std::min(kShellWidth - shell::kMainScreenCreditColumn + 1,
+                            kScreenWidth - shell::kExitScreenColumn + 1);
+  const std::string shown = shell::CreditLine(file.settings);
+  if (static_cast<int>(shown.size()) <= room) return;
+  const auto given = file.lines.find(kCreditAuthorSetting);
+  throw ProfileError(settings_file, given == file.lines.end() ? 0 : given->second,
+                     TooWide(kCreditAuthorSetting, shown, "the credit line", room));
+}
+
+void CheckEchoLines(const std::vector<ListedEcho>& echoes, std::string_view area_list_file) {
+  const int room = FrameRoom();
+  for (const ListedEcho& echo : echoes) {
+    const std::string shown = echolist::PrintOutLine(echo.entry);
+    if (static_cast<int>(shown.size()) > room) {
+      throw ProfileError(area_list_file, echo.line,
+                         TooWide("the echo " + cp437::ToUtf8(echo.entry.tag), shown,
+                                 "the frame of the echo list", room));
+    }
+  }
+}
+
+}  // namespace
+
+void CheckScreenRoom(const SettingsFile& settings, std::string_view settings_file,
+                     const std::vector<ListedEcho>& echoes, std::string_view area_list_file) {
+  CheckTokenTexts(settings, settings_file);
+  CheckCreditLine(settings, settings_file);
+  CheckEchoLines(echoes, area_list_file);
+}
+
+}  // namespace kelvor::profile

@@ -1,0 +1,81 @@
+#include "profile/settings_file.h"
+
+#include <vector>
+
+#include "profile/profile_error.h"
+#include "profile/profile_text.h"
+
+namespace kelvor::profile {
+namespace {
+
+std::string KnownSettings() {
+  std::string names;
+  for (const TokenSetting& setting : kTokenSettings) names += std::string(setting.name) + ", ";
+  return names + std::string(kCreditAuthorSetting) + ", " + std::string(kEchoListSetting);
+}
+
+bool IsKnown(std::string_view name) {
+  if (name == kCreditAuthorSetting || name == kEchoListSetting) return true;
+  for (const TokenSetting& setting : kTokenSettings) {
+    if (setting.name == name) return true;
+  }
+  return false;
+}
+
+void Apply(SettingsFile& out, std::string_view name, std::string_view value,
+           const SourceLine& where) {
+  if (name == kEchoListSetting) {
+    if (value.find('/') != std::string_view::npos) {
+      throw ProfileError(where.file, where.number,
+                         "echo_list: the name of a file in the profile folder, without '/'");
+    }
+    out.echo_list_file = std::string(value);
+    return;
+  }
+  std::string text = ToProgramText(value, where, name);
+  if (name == kCreditAuthorSetting) {
+    out.settings.credit_author = std::move(text);
+    return;
+  }
+  for (const TokenSetting& setting : kTokenSettings) {
+    if (setting.name == name) out.settings.*setting.value = std::move(text);
+  }
+}
+
+}  // namespace
+
+SettingsFile ReadSettingsFile(std::string_view text, std::string_view file) {
+  SettingsFile out;
+  const std::vector<std::string_view> lines = SplitLines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const SourceLine where{file, static_cast<int>(i + 1)};
+    const std::string_view line = TrimBlanks(lines[i]);
+    if (line.empty() || line.starts_with('#')) continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      throw ProfileError(file, where.number, "expected a setting: name = value");
+    }
+    const std::string_view name = TrimBlanks(line.substr(0, equals));
+    const std::string_view value = TrimBlanks(line.substr(equals + 1));
+    if (!IsKnown(name)) {
+      throw ProfileError(
+          file, where.number,
+          "unknown setting '" + std::string(name) + "'; the settings are " + KnownSettings());
+    }
+    if (const auto earlier = out.lines.find(name); earlier != out.lines.end()) {
+      throw ProfileError(
+          file, where.number,
+          std::string(name) + " is set twice; first on line " + std::to_string(earlier->second));
+    }
+    if (value.empty()) {
+      throw ProfileError(file, where.number,
+                         std::string(name) + " has no value; leave the line out to keep " +
+                             "the program's own text");
+    }
+    Apply(out, name, value, where);
+    out.lines.emplace(std::string(name), where.number);
+  }
+  return out;
+}
+
+}  // namespace kelvor::profile
