@@ -9,7 +9,9 @@
 //
 // Checked: the editor returns on Enter with at most 255 characters; the screen is never
 // written outside 80 x 25 (the screen's cells are range-checked in this build) and the
-// cursor stays on it. Ctrl-C and Ctrl-Break end the program: a normal end of the input.
+// cursor stays on it; for LineInput from row 19 or above (no scrolling), the screen shows
+// the text returned and nothing else has changed (editor_screen_check.h). Ctrl-C and
+// Ctrl-Break end the program: a normal end of the input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +22,7 @@
 #include "console/line_editor.h"
 #include "console/program_end.h"
 #include "console/screen.h"
+#include "editor_screen_check.h"
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
 #include "pc_keys.h"
@@ -42,6 +45,18 @@ std::string ReadKey(FuzzBytes& in) {
   if (IsPcKey(keys::Extended(scan))) return keys::Extended(scan);
   const auto& codes = ExtendedScanCodes();
   return keys::Extended(codes[scan % codes.size()]);
+}
+
+// Rows 1-24 filled with cells unlike any the editor writes (the blink bit is set), so that
+// every change shows.
+void FillTextWindow(console::Screen& screen) {
+  const auto attribute = static_cast<console::Attribute>(screen.CurrentAttribute() | 0x80);
+  for (int row = 1; row <= console::kTextWindowRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const auto glyph = static_cast<unsigned char>('!' + (row * kColumns + column) % 94);
+      screen.At(row, column) = console::Cell{glyph, attribute};
+    }
+  }
 }
 
 void CheckCursorOnScreen(const console::Screen& screen) {
@@ -77,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::Console console(host);
   console::Screen& screen = console.screen();
   screen.SetColour(colour & 15, (colour >> 4) & 7);
+  FillTextWindow(screen);
   if ((settings & 8) != 0) {
     screen.SetFunctionKeyLine(true);
     screen.DrawFunctionKeyLine();
@@ -87,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     screen.MoveTo(row, column);
   }
+  const console::Screen before = screen;
+  const int first_row = screen.PastEnd() ? row + 1 : row;
+  const int first_column = screen.PastEnd() ? 1 : screen.Column();
 
   bool ended_by_enter = false;
   try {
@@ -94,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         : console::LineInput(console, line_end_after);
     Require(text.size() <= console::kMaxLineLength, "the text never passes 255 characters");
     ended_by_enter = true;
+    if (!input_line && first_row <= 19) {
+      CheckEditedLineOnScreen(before, screen, first_row, first_column, text);
+    }
   } catch (const console::ProgramEnd&) {
     // Ctrl-C or Ctrl-Break, possibly with the end key answered.
     Require(host.discards() > 0, "only a break ends the program from the editor");
