@@ -1,13 +1,18 @@
-// The program on a pseudo-terminal shown on libvterm (xterm-256color, 25 x 80, UTF-8):
+// The program on a pseudo-terminal shown on libvterm (xterm-256color, 25 x 80, UTF-8).
+// Arguments: RUNS (21) and IDLE (10).
 //
 // - the time from exec to the first complete main screen: the clock starts before the fork
 //   and stops when the emulated screen first agrees with the model of the main screen in
 //   every cell (text and colour); RUNS runs, then the median and the extremes;
 // - the peak resident memory over the whole fixed session: each key is sent once the
 //   screen shows what the program presents at that wait, and after the exit screen the
-//   reaped child's ru_maxrss (getrusage RUSAGE_CHILDREN, before any other child) is read.
+//   reaped child's ru_maxrss (getrusage RUSAGE_CHILDREN, before any other child) is read;
+// - the CPU time the program takes while it waits at the main screen for IDLE seconds, read
+//   from its own scheduler counters (/proc/PID/schedstat: nanoseconds on a CPU, times
+//   scheduled) just before and just after the wait, with the bytes it wrote meanwhile.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -69,6 +74,46 @@ long OwnStatusKilobytes(const std::string& field) {
   return -1;
 }
 
+// The one child this process has now: the program on the pty.
+int OnlyChild() {
+  std::ifstream children("/proc/self/task/" + std::to_string(getpid()) + "/children");
+  int pid = 0, more = 0;
+  if (!(children >> pid) || (children >> more)) Fail("cannot tell the program's process id");
+  return pid;
+}
+
+struct SchedulerCounters {
+  long long nanoseconds_on_cpu = 0;
+  long long times_scheduled = 0;
+};
+
+SchedulerCounters CountersOf(int pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  SchedulerCounters counters;
+  long long waiting = 0;
+  if (!(schedstat >> counters.nanoseconds_on_cpu >> waiting >> counters.times_scheduled)) {
+    Fail("cannot read the program's scheduler counters");
+  }
+  return counters;
+}
+
+void MeasureIdle(int seconds) {
+  const Screen main_screen = kelvor::testing::RunScenario({}).screens_at_waits.at(0);
+  ShownProgram program;
+  program.WaitToShow(main_screen, "at the start");
+  const int pid = OnlyChild();
+  const std::size_t bytes_before = program.session.bytes_received();
+  const SchedulerCounters before = CountersOf(pid);
+  program.session.ReadUntil([] { return false; }, std::chrono::seconds(seconds));
+  const SchedulerCounters after = CountersOf(pid);
+  const std::size_t bytes = program.session.bytes_received() - bytes_before;
+  program.session.SendKeys("\x1b[B\r");  // Down to Exit, Enter
+  program.WaitForEnd();
+  std::printf("waiting %d s at a menu: %lld ns of CPU, scheduled %lld times, %zu bytes written\n",
+              seconds, after.nanoseconds_on_cpu - before.nanoseconds_on_cpu,
+              after.times_scheduled - before.times_scheduled, bytes);
+}
+
 void MeasurePeakMemory() {
   const std::vector<std::string> keys = kelvor::bench::SessionKeys();
   std::vector<Screen> models;
@@ -120,7 +165,9 @@ void MeasureStartup(int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-  MeasurePeakMemory();
+  const int idle_seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+  MeasurePeakMemory();  // first: the memory count covers every child reaped so far
   MeasureStartup(runs);
+  MeasureIdle(idle_seconds);
   return 0;
 }
