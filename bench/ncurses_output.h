@@ -13,7 +13,8 @@ namespace kelvor::bench {
 // ncurses drawing the same screens on an xterm-256color in 16 colours: each frame is written
 // into stdscr cell by cell (glyph as a wide character, a colour pair for each PC colour pair,
 // blink as A_BLINK, the cursor where the model has it) and then refreshed. Its output goes
-// to a temporary file, so every byte it writes is counted.
+// to a temporary file, so every byte it writes is counted. ncurses has one current terminal
+// per process: one of these at a time.
 class NcursesOutput {
  public:
   NcursesOutput();
