@@ -4,8 +4,11 @@ CMAKE_FLAGS ?=
 ifdef CI
   WERROR := -DKELVOR_WERROR=ON
 endif
+# The network the program is built for: a profile folder (see network/README.md).
+NETWORK ?= network/default
+NETWORK_FLAGS = -DKELVOR_NETWORK=$(abspath $(NETWORK))
 
-.PHONY: all build run test bench fuzz fuzz-build deps test-deps fuzz-deps clean
+.PHONY: all build run test bench fuzz fuzz-build deps test-deps fuzz-deps clean package package-deps
 
 all: build
 
@@ -18,12 +21,19 @@ test-deps:
 fuzz-deps:
 	@scripts/install-deps.sh --fuzz
 
+package-deps:
+	@scripts/install-deps.sh --package
+
 build: deps
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=OFF $(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=OFF $(WERROR) $(NETWORK_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS) --target kelvor
 
 run: build
 	@build/kelvor
+
+# The Debian package of the program for NETWORK, named after the network, in build/.
+package: package-deps build
+	@cd build && cpack -G DEB
 
 test: test-deps
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null

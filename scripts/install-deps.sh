@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (with --test, the tests too; with --fuzz, the
-# fuzzers), asking apt only for what is missing.
+# fuzzers; with --package, the Debian package), asking apt only for what is missing.
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev)
@@ -9,6 +9,8 @@ fuzz_packages=(clang-14 libclang-rt-14-dev)
 case "${1:-}" in
   --test) packages+=(googletest libgtest-dev libvterm-dev cups-daemon "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
+  # dpkg-shlibdeps, for the package's library dependencies.
+  --package) packages+=(dpkg-dev) ;;
 esac
 
 missing=()
