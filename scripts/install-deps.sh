@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev)
 # The fuzzers: clang with libFuzzer and its sanitizer runtimes.
 fuzz_packages=(clang-14 libclang-rt-14-dev)
+# locales: localedef and the IBM437 character map, for the code page 437 terminal tests.
+test_packages=(googletest libgtest-dev libvterm-dev cups-daemon locales)
 case "${1:-}" in
-  --test) packages+=(googletest libgtest-dev libvterm-dev cups-daemon "${fuzz_packages[@]}") ;;
+  --test) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
   # dpkg-shlibdeps, for the package's library dependencies.
   --package) packages+=(dpkg-dev) ;;

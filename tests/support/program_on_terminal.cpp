@@ -1,15 +1,43 @@
 #include "support/program_on_terminal.h"
 
+#include <algorithm>
 #include <string>
 
+#include "console/cp437.h"
 #include "support/shown_screen_diff.h"
 
 namespace kelvor::testing {
+namespace {
 
-ProgramOnTerminal::ProgramOnTerminal(PtyOptions options, Brights brights)
+// Code page 437 output as UTF-8 for the emulator. Escape sequences are 7-bit, so only the
+// bytes from 0x80 up are glyphs that differ; bytes below pass as they are, controls included,
+// just as a code page 437 terminal would take them.
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x80) {
+      out += byte;
+    } else {
+      cp437::AppendUtf8(out, cp437::ToUnicode(code));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ProgramOnTerminal::ProgramOnTerminal(PtyOptions options, Brights brights, WireCharset charset)
     : brights_(brights),
       screen_(options.rows, options.columns),
-      session_(std::move(options), [this](std::string_view bytes) { screen_.Feed(bytes); }) {}
+      session_(std::move(options), [this, charset](std::string_view bytes) {
+        if (charset == WireCharset::Cp437) {
+          screen_.Feed(Cp437ToUtf8(bytes));
+        } else {
+          screen_.Feed(bytes);
+        }
+      }) {}
 
 void ProgramOnTerminal::Resize(int rows, int columns) {
   screen_.SetSize(rows, columns);
@@ -23,18 +51,49 @@ bool ProgramOnTerminal::WaitFor(const std::function<bool(const VtermScreen&)>& c
 
 ::testing::AssertionResult ProgramOnTerminal::ShowsModel(const console::Screen& model, int bells,
                                                          std::chrono::milliseconds timeout) {
+  return Shows(model, bells, /*with_cursor=*/false, timeout);
+}
+
+::testing::AssertionResult ProgramOnTerminal::ShowsModelAndCursor(
+    const console::Screen& model, int bells, std::chrono::milliseconds timeout) {
+  return Shows(model, bells, /*with_cursor=*/true, timeout);
+}
+
+::testing::AssertionResult ProgramOnTerminal::Shows(const console::Screen& model, int bells,
+                                                    bool with_cursor,
+                                                    std::chrono::milliseconds timeout) {
   auto agrees = [&] {
     return session_.bells() >= bells &&
-           ShownScreenDiff(screen_, model, console::kRows, brights_).empty();
+           ShownScreenDiff(screen_, model, console::kRows, brights_).empty() &&
+           (!with_cursor || CursorDifference(model).empty());
   };
   WaitFor([&](const VtermScreen&) { return agrees(); }, timeout);
   const std::string diff = ShownScreenDiff(screen_, model, console::kRows, brights_);
-  if (diff.empty() && session_.bells() == bells) return ::testing::AssertionSuccess();
+  const std::string cursor = with_cursor ? CursorDifference(model) : "";
+  if (diff.empty() && cursor.empty() && session_.bells() == bells) {
+    return ::testing::AssertionSuccess();
+  }
   auto failure = ::testing::AssertionFailure();
   if (session_.bells() != bells) {
     failure << "expected " << bells << " bell(s), " << session_.bells() << " came\n";
   }
+  if (!cursor.empty()) failure << cursor << "\n";
   return failure << diff << "(" << session_.bytes_received() << " bytes received)";
+}
+
+std::string ProgramOnTerminal::CursorDifference(const console::Screen& model) const {
+  auto describe = [](bool visible, int row, int column) {
+    return visible ? "shown at row " + std::to_string(row) + ", column " + std::to_string(column)
+                   : std::string("hidden");
+  };
+  // A model cursor below the window stands on the window's last row.
+  const int row = std::min(model.Row(), screen_.rows());
+  const bool agree = model.CursorVisible() == screen_.CursorVisible() &&
+                     (!model.CursorVisible() ||
+                      (screen_.CursorRow() == row && screen_.CursorColumn() == model.Column()));
+  if (agree) return {};
+  return "cursor expected " + describe(model.CursorVisible(), row, model.Column()) + ", is " +
+         describe(screen_.CursorVisible(), screen_.CursorRow(), screen_.CursorColumn());
 }
 
 }  // namespace kelvor::testing

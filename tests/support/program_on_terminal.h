@@ -12,13 +12,18 @@
 
 namespace kelvor::testing {
 
+// How glyphs travel from the program to the terminal: UTF-8, or one code page 437 byte each
+// (a terminal set to that code page, in a code page 437 locale).
+enum class WireCharset { Utf8, Cp437 };
+
 // The built program on a pseudo-terminal, everything it writes shown on an emulated
 // terminal of the same size.
 class ProgramOnTerminal {
  public:
   static constexpr std::chrono::milliseconds kWaitBound{5000};
 
-  explicit ProgramOnTerminal(PtyOptions options = {}, Brights brights = Brights::Palette);
+  explicit ProgramOnTerminal(PtyOptions options = {}, Brights brights = Brights::Palette,
+                             WireCharset charset = WireCharset::Utf8);
 
   // Bytes as the terminal sends them for keys.
   void Send(std::string_view bytes) { session_.SendKeys(bytes); }
@@ -32,11 +37,20 @@ class ProgramOnTerminal {
   // have come; on failure says which cells differ and how many bells came.
   ::testing::AssertionResult ShowsModel(const console::Screen& model, int bells,
                                         std::chrono::milliseconds timeout = kWaitBound);
+  // The same, and the terminal's cursor as the model has it: shown or hidden, and where it
+  // stands when shown.
+  ::testing::AssertionResult ShowsModelAndCursor(const console::Screen& model, int bells,
+                                                 std::chrono::milliseconds timeout = kWaitBound);
 
   PtySession& session() { return session_; }
   const VtermScreen& screen() const { return screen_; }
 
  private:
+  ::testing::AssertionResult Shows(const console::Screen& model, int bells, bool with_cursor,
+                                   std::chrono::milliseconds timeout);
+  // "" when the terminal's cursor is as the model's, else how they differ.
+  std::string CursorDifference(const console::Screen& model) const;
+
   Brights brights_;
   VtermScreen screen_;  // before session_: the session feeds it from the start
   PtySession session_;

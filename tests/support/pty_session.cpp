@@ -65,12 +65,15 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   char* argv[] = {options.binary.data(), nullptr};
+  const char* working_directory =
+      options.working_directory.empty() ? nullptr : options.working_directory.c_str();
 
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
   if (pid_ == 0) {
     // The slave becomes the controlling terminal and the standard streams.
     if (login_tty(slave_fd_) != 0) _exit(126);
+    if (working_directory != nullptr && chdir(working_directory) != 0) _exit(126);
     close_range(3, ~0U, 0);
     execve(argv[0], argv, envp.data());
     _exit(127);

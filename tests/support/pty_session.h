@@ -22,6 +22,8 @@ struct PtyOptions {
   int columns = 80;
   // More NAME=value entries for the child's otherwise minimal environment.
   std::vector<std::string> extra_environment;
+  // The child's current directory; empty: the parent's.
+  std::string working_directory;
 };
 
 // How a child process ended.

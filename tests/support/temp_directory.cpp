@@ -8,12 +8,39 @@
 #include <stdexcept>
 
 namespace kelvor::testing {
+namespace {
+
+std::string MakeTempDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kelvor-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::map<std::string, std::string> EntriesOf(const std::string& path) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    const std::string name = entry.path().filename().string();
+    entries[name] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "<not a file>";
+  }
+  return entries;
+}
+
+}  // namespace
+
+TempDirectory::TempDirectory() : path_(MakeTempDirectory()) {}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::map<std::string, std::string> TempDirectory::Entries() const {
+  return EntriesOf(path_);
+}
 
 TempCurrentDirectory::TempCurrentDirectory() {
   previous_ = std::filesystem::current_path().string();
-  std::string pattern = (std::filesystem::temp_directory_path() / "kelvor-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  path_ = MakeTempDirectory();
   std::filesystem::current_path(path_);
 }
 
@@ -24,12 +51,7 @@ TempCurrentDirectory::~TempCurrentDirectory() {
 }
 
 std::map<std::string, std::string> TempCurrentDirectory::Entries() const {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    const std::string name = entry.path().filename().string();
-    entries[name] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "<not a file>";
-  }
-  return entries;
+  return EntriesOf(path_);
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -5,6 +5,22 @@
 
 namespace kelvor::testing {
 
+// A fresh directory, removed with everything in it at the end of the object's life.
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Every entry's name with its content (directories and other kinds as "<not a file>").
+  std::map<std::string, std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
 // A fresh directory that is the current directory for the object's life; removed after.
 class TempCurrentDirectory {
  public:

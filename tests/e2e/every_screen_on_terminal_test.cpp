@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "console/cp437.h"
+#include "e2e/end_checks.h"
+#include "e2e/print_setting.h"
+#include "e2e/terminal_types.h"
+#include "e2e/typed_keys.h"
+#include "support/program_on_terminal.h"
+#include "support/scenario.h"
+#include "support/screen_text.h"
+#include "support/temp_directory.h"
+#include "support/terminal_output_check.h"
+
+// Every screen of the built program on a pseudo-terminal, shown by a terminal emulator of each
+// kind the program is used on, cell by cell (glyph and colour) and cursor against the screen
+// model the same keys give in-process.
+namespace kelvor::testing {
+namespace {
+
+TypedKeys K(const std::string& names) {
+  return TypedKeys::Named(names);
+}
+TypedKeys T(const std::string& utf8_text) {
+  return TypedKeys::Text(cp437::FromUtf8(utf8_text));
+}
+
+// Enter on Begin, then each value ended with Enter.
+TypedKeys FillForm(const std::vector<std::string>& values) {
+  TypedKeys keys = K("Enter");
+  for (const std::string& value : values) keys = keys + T(value) + K("Enter");
+  return keys;
+}
+
+const std::vector<std::string> kSmith = {
+    "John",     "Smith",    "12 Main Street", "Springfield", "IL", "The Night Owl",
+    "555-0100", "555-0199", "33600",          "FrontDoor",   "",   "Wildcat!"};
+
+std::string Letters(std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
+// How a run ends, if it does.
+enum class Ending {
+  None,       // still waiting for a key after the last step
+  AtOnce,     // the last step ends the program
+  KeyPrompt,  // the last step answers "Hit any key to return to system"
+};
+
+struct ScreenCase {
+  const char* name;
+  std::vector<TypedKeys> steps;  // after each, the terminal shows what the model shows
+  PrintServer printer = PrintServer::Unused;
+  Ending ending = Ending::None;
+  int exit_status = 0;
+  int final_cursor_row = 0;  // where the shell prompt goes after the end; 0: not checked
+  // The files the program leaves in its directory.
+  std::map<std::string, std::string> files = {};
+  // A text the run shows on some step, so a setting gone wrong cannot pass unseen.
+  const char* seen = "";
+};
+
+bool ScreenHasText(const console::Screen& screen, const std::string& text) {
+  for (int row = 1; row <= console::kRows; ++row) {
+    if (TextAt(screen, row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<ScreenCase> ScreenCases() {
+  const std::map<std::string, std::string> smith_file = {{"SMITH.APP", ReadFixture("SMITH.APP")}};
+  return {
+      {.name = "MainScreen", .steps = {}},
+      {.name = "BeginDropDownOnExit", .steps = {K("Down")}},
+      {.name = "EchosDropDown", .steps = {K("Right")}},
+      {.name = "EchosDropDownOnPrint", .steps = {K("Right Down")}},
+      {.name = "ExitTitle", .steps = {K("Left")}},
+      {.name = "FormEmpty", .steps = {K("Enter")}},
+      {.name = "FormFieldsTyped",
+       .steps = {K("Enter"), T("José") + K("Enter"), T("Müller") + K("Enter"),
+                 T("12 Main Street") + K("Enter") + T("Peñíscola")}},
+      {.name = "FormValueOf48", .steps = {K("Enter"), T(Letters(48)) + K("Enter")}},
+      // One more than 255 is refused with a bell.
+      {.name = "FormValueOf255", .steps = {K("Enter"), T(Letters(255)), T("z"), K("Enter")}},
+      {.name = "Confirmation", .steps = {FillForm(kSmith), K("Up")}},
+      {.name = "ConfirmationRefused", .steps = {FillForm(kSmith), T("N"), T("Jones")}},
+      {.name = "ConfirmationAbandoned", .steps = {FillForm(kSmith), K("Esc")}},
+      {.name = "ApplicationWrittenThenExitScreen",
+       .steps = {FillForm(kSmith), T("Y"), K("Left Enter")},
+       .ending = Ending::AtOnce,
+       .final_cursor_row = 20,
+       .files = smith_file,
+       .seen = "Don't forget to send the Smith.APP file"},
+      {.name = "ExitScreenFromTheItem",
+       .steps = {K("Down Enter")},
+       .ending = Ending::AtOnce,
+       .final_cursor_row = 20},
+      {.name = "EchoListPages", .steps = {K("Right Enter"), T("x"), T("x")}, .seen = "END OF LIST"},
+      {.name = "PrinterNotice",
+       .steps = {K("Right Down Enter"), T("x")},
+       .printer = PrintServer::Ready,
+       .seen = "Press any key to continue."},
+      {.name = "PrinterOffPrompts",
+       .steps = {K("Right Down Enter"), K("Enter"), K("Enter")},
+       .printer = PrintServer::Paused,
+       .seen = "Please check that the printer is on, and press Enter."},
+      {.name = "OutOfPaperPrompts",
+       .steps = {K("Right Down Enter"), K("Enter"), K("Enter")},
+       .printer = PrintServer::OutOfPaper,
+       .seen = "Please put paper in the printer and press Enter."},
+      {.name = "ErrorReport",
+       .steps = {K("Right Down Enter")},
+       .printer = PrintServer::Missing,
+       .ending = Ending::AtOnce,
+       .exit_status = 1,
+       .seen = "Unexpected error code  68 at  0"},
+      {.name = "BreakInAField",
+       .steps = {K("Enter") + T("Jo"), TypedKeys::CtrlC(), T("x")},
+       .ending = Ending::KeyPrompt,
+       .seen = "Jo*Break*"},
+      {.name = "BreakAtAPrinterPrompt",
+       .steps = {K("Right Down Enter"), T("x"), TypedKeys::CtrlC(), K("Enter")},
+       .printer = PrintServer::Paused,
+       .ending = Ending::KeyPrompt,
+       .seen = "x*Break*"},
+  };
+}
+
+using Param = std::tuple<ScreenCase, TerminalType>;
+
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EveryScreenTest : public ::testing::TestWithParam<Param> {};
+
+TEST_P(EveryScreenTest, ShowsWhatTheModelShows) {
+  const auto& [c, terminal] = GetParam();
+  const TerminalSetup setup(terminal);
+  const PrintSetting printing(c.printer);
+  const TempCurrentDirectory model_directory;  // where the in-process runs write their files
+  const TempDirectory program_directory;
+  PtyOptions options = setup.Options(printing.Environment());
+  options.working_directory = program_directory.path();
+  ProgramOnTerminal run(options, terminal.brights, terminal.charset);
+  ASSERT_TRUE(run.ShowsModelAndCursor(printing.Model({}).screen, 0)) << "at the start";
+
+  TypedKeys typed;
+  bool seen = *c.seen == '\0';
+  for (std::size_t step = 0; step < c.steps.size(); ++step) {
+    typed = typed + c.steps[step];
+    const ScenarioOutcome model = printing.Model(typed.PcKeys());
+    seen = seen || ScreenHasText(model.screen, c.seen);
+    const bool last = step + 1 == c.steps.size();
+    if (!last || c.ending == Ending::None) {
+      run.Send(c.steps[step].Bytes(terminal.charset));
+      ASSERT_FALSE(model.ended) << "step " << step + 1;
+      ASSERT_TRUE(run.ShowsModelAndCursor(model.screen, model.beeps)) << "after step " << step + 1;
+      continue;
+    }
+
+    ASSERT_TRUE(model.ended);
+    ASSERT_EQ(model.status, c.exit_status);
+    std::optional<ExitStatus> status;
+    if (c.ending == Ending::KeyPrompt) {
+      status = AnswerKeyPrompt(run, c.steps[step].Bytes(terminal.charset));
+    } else {
+      run.Send(c.steps[step].Bytes(terminal.charset));
+      status = run.session().WaitForExit(ProgramOnTerminal::kWaitBound);
+    }
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = c.exit_status})) << Describe(*status);
+    EXPECT_TRUE(run.ShowsModel(model.screen, model.beeps)) << "the closing screen stays";
+    EXPECT_TRUE(run.screen().CursorVisible());
+    ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
+    EXPECT_EQ(run.screen().ScrolledRows(), 0);
+    if (c.final_cursor_row != 0) {
+      EXPECT_EQ(run.screen().CursorRow(), c.final_cursor_row);
+      EXPECT_EQ(run.screen().CursorColumn(), 1);
+    }
+  }
+
+  EXPECT_TRUE(seen) << "no step shows \"" << c.seen << "\"";
+  EXPECT_EQ(StrayControlBytes(run.session().output()), "");
+  EXPECT_EQ(program_directory.Entries(), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreensByTerminal, EveryScreenTest,
+                         ::testing::Combine(::testing::ValuesIn(ScreenCases()),
+                                            ::testing::ValuesIn(TerminalTypes())),
+                         [](const ::testing::TestParamInfo<Param>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+}  // namespace kelvor::testing

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/cups_printer.h"
+#include "console/key_strings.h"
+#include "shell/network_profile.h"
+#include "support/cups_server.h"
+#include "support/scenario.h"
+
+// The printer a run of the program finds, the same for the program on the terminal and for
+// the in-process run that gives the screens it should show.
+namespace kelvor::testing {
+
+enum class PrintServer {
+  Unused,      // the run never prints
+  Ready,       // a private CUPS server whose default printer prints
+  Paused,      // the same with the printer stopped: a device fault
+  OutOfPaper,  // the same with the printer stopped for want of paper
+  Missing,     // no server where the user's CUPS server should be
+};
+
+class PrintSetting {
+ public:
+  explicit PrintSetting(PrintServer kind) {
+    if (kind == PrintServer::Unused) return;
+    if (kind == PrintServer::Missing) {
+      dead_.emplace();
+      server_path_ = dead_->missing();
+      return;
+    }
+    server_.emplace();
+    server_->AddPrinter("echoes");
+    server_->SetDefault("echoes");
+    server_path_ = server_->socket_path();
+    if (kind == PrintServer::Paused) server_->Pause("echoes");
+    if (kind == PrintServer::OutOfPaper) StopForWantOfPaper();
+  }
+
+  // What the program's environment needs to find the printer.
+  std::vector<std::string> Environment() const {
+    if (server_path_.empty()) return {};
+    return {"CUPS_SERVER=" + server_path_};
+  }
+
+  // The program run in-process with the same keys and the same printer.
+  ScenarioOutcome Model(const std::vector<std::string>& keys) const {
+    if (server_path_.empty()) return RunScenario(keys, shell::BuiltInProfile());
+    console::CupsPrinter printer(server_path_);
+    return RunScenarioWithPrinter(keys, printer, shell::BuiltInProfile());
+  }
+
+ private:
+  // The test printer finds no paper at the next job and stops: a print-out through it, then
+  // the wait for the stop.
+  void StopForWantOfPaper() {
+    server_->SetOutOfPaper(true);
+    Model({keys::kRight, keys::kDown, keys::kEnter, " "});
+    if (!WaitFor([&] { return server_->State("echoes").state == kStopped; })) {
+      throw std::runtime_error("the test printer did not stop for want of paper");
+    }
+  }
+
+  static constexpr int kStopped = 5;  // IPP printer-state
+
+  std::optional<CupsServer> server_;
+  std::optional<DeadServers> dead_;
+  std::string server_path_;
+};
+
+}  // namespace kelvor::testing

@@ -1,0 +1,26 @@
+// The terminal host and console of the program, ending in the fatal report.
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "console/console.h"
+#include "console/printer.h"
+#include "console/terminal.h"
+#include "e2e/probes/fatal_report_run.h"
+
+int main() {
+  std::setlocale(LC_CTYPE, "");
+  try {
+    kelvor::console::TerminalHost host;
+    kelvor::console::NoPrinter printer;
+    kelvor::console::Console console(host, printer);
+    const int status = kelvor::probes::RunUntilUncaughtError(console);
+    host.Finish(console.screen());
+    return status;
+  } catch (const kelvor::console::ProgramEnd& end) {
+    return end.status;  // the terminal went away
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fatal_report_probe: %s\n", e.what());
+  }
+  return kelvor::console::kExitFailure;
+}

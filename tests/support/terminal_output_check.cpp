@@ -1,0 +1,62 @@
+#include "support/terminal_output_check.h"
+
+#include <cstdio>
+
+namespace kelvor::testing {
+namespace {
+
+constexpr int kListed = 5;
+
+bool IsControl(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+bool IsAllowedOutside(unsigned char byte) {
+  return byte == '\r' || byte == '\n' || byte == '\b' || byte == '\a';
+}
+
+std::string Describe(std::string_view output, std::size_t at) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(output[at]));
+  const std::size_t from = at < 8 ? 0 : at - 8;
+  std::string context;
+  for (std::size_t i = from; i < output.size() && i < at + 8; ++i) {
+    const auto byte = static_cast<unsigned char>(output[i]);
+    context += IsControl(byte) || byte >= 0x80 ? '.' : static_cast<char>(byte);
+  }
+  return "  byte " + std::string(hex) + " at offset " + std::to_string(at) + " (near \"" + context +
+         "\")\n";
+}
+
+}  // namespace
+
+std::string StrayControlBytes(std::string_view output) {
+  std::string listed;
+  int found = 0;
+  auto report = [&](std::size_t at) {
+    if (found++ < kListed) listed += Describe(output, at);
+  };
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(output[i]);
+    if (byte != 0x1B) {
+      if (IsControl(byte) && !IsAllowedOutside(byte)) report(i);
+      continue;
+    }
+    if (i + 1 >= output.size()) break;  // a sequence cut off at the end
+    if (output[i + 1] != '[') {
+      ++i;  // ESC and one more byte (ESC 7, ESC =)
+      if (IsControl(static_cast<unsigned char>(output[i]))) report(i);
+      continue;
+    }
+    // CSI: parameters and intermediates (0x20-0x3F), then a final byte (0x40-0x7E).
+    for (i += 2; i < output.size(); ++i) {
+      const auto in_sequence = static_cast<unsigned char>(output[i]);
+      if (in_sequence >= 0x40 && in_sequence <= 0x7E) break;
+      if (in_sequence < 0x20 || in_sequence > 0x3F) report(i);
+    }
+  }
+  if (found == 0) return {};
+  return std::to_string(found) + " stray control byte(s):\n" + listed;
+}
+
+}  // namespace kelvor::testing
