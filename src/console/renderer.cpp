@@ -241,7 +241,9 @@ int Renderer::DrawRun(std::string& out, const Screen& screen, int row, int colum
   AppendGlyph(glyph, cell.glyph);
   out += glyph;
   int last_written = column;
-  if (capabilities_.repeat_glyph && last_changed > column) {
+  // A repeat only of a one-byte glyph: terminals that claim REP differ on what comes before
+  // it when that is a multi-byte UTF-8 character, and a wrong guess garbles the screen.
+  if (capabilities_.repeat_glyph && glyph.size() == 1 && last_changed > column) {
     // A repeat that stops in column 79 leaves some emulators (libvterm) about to wrap, as
     // after column 80: the glyph for column 79 then goes out on its own.
     const bool ends_before_last = last_changed == kColumns - 1;

@@ -134,44 +134,45 @@ struct TerminalHost::Setup {
   TerminalCapabilities capabilities;
 };
 
-TerminalHost::TerminalHost()
-    : TerminalHost([] {
-        Setup setup;
-        if (isatty(STDOUT_FILENO)) {
-          setup.display_fd = STDOUT_FILENO;
-        } else {
-          setup.display_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-          if (setup.display_fd < 0) {
-            throw TerminalUnavailable(
-                "this program needs a terminal: the standard output is not one and there is no "
-                "controlling terminal");
-          }
-          setup.display_opened = true;
-        }
-        int terminfo_error = 0;
-        if (setupterm(nullptr, setup.display_fd, &terminfo_error) == 0) {
-          const int colours = tigetnum(const_cast<char*>("colors"));
-          setup.capabilities.colours = colours > 0 ? colours : 8;
-          setup.capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
-          setup.capabilities.repeat_glyph = HasTerminfoString("rep");
-          setup.capabilities.erase_characters = HasTerminfoString("ech");
-          setup.decoder.terminal_keys = TerminfoKeys();
-        } else {
-          setup.capabilities.colours =
-              8;  // an unknown terminal: brights through bold work everywhere
-          setup.capabilities.back_colour_erase = false;
-        }
-        const char* term = getenv("TERM");
-        setup.capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
-        const bool cp437 = LocaleIsCp437();
-        setup.capabilities.cp437_glyphs = cp437;
-        setup.decoder.encoding = cp437 ? InputEncoding::Cp437 : InputEncoding::Utf8;
-        termios modes{};
-        if (tcgetattr(STDIN_FILENO, &modes) == 0 || tcgetattr(setup.display_fd, &modes) == 0) {
-          setup.decoder.erase = modes.c_cc[VERASE];
-        }
-        return setup;
-      }()) {}
+// What the terminal is and can do: where the screen goes, terminfo, the locale, the erase key.
+TerminalHost::Setup TerminalHost::Probe() {
+  Setup setup;
+  if (isatty(STDOUT_FILENO)) {
+    setup.display_fd = STDOUT_FILENO;
+  } else {
+    setup.display_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (setup.display_fd < 0) {
+      throw TerminalUnavailable(
+          "this program needs a terminal: the standard output is not one and there is no "
+          "controlling terminal");
+    }
+    setup.display_opened = true;
+  }
+  int terminfo_error = 0;
+  if (setupterm(nullptr, setup.display_fd, &terminfo_error) == 0) {
+    const int colours = tigetnum(const_cast<char*>("colors"));
+    setup.capabilities.colours = colours > 0 ? colours : 8;
+    setup.capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
+    setup.capabilities.repeat_glyph = HasTerminfoString("rep");
+    setup.capabilities.erase_characters = HasTerminfoString("ech");
+    setup.decoder.terminal_keys = TerminfoKeys();
+  } else {
+    setup.capabilities.colours = 8;  // an unknown terminal: brights through bold work everywhere
+    setup.capabilities.back_colour_erase = false;
+  }
+  const char* term = getenv("TERM");
+  setup.capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
+  const bool cp437 = LocaleIsCp437();
+  setup.capabilities.cp437_glyphs = cp437;
+  setup.decoder.encoding = cp437 ? InputEncoding::Cp437 : InputEncoding::Utf8;
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) == 0 || tcgetattr(setup.display_fd, &modes) == 0) {
+    setup.decoder.erase = modes.c_cc[VERASE];
+  }
+  return setup;
+}
+
+TerminalHost::TerminalHost() : TerminalHost(Probe()) {}
 
 TerminalHost::TerminalHost(Setup setup)
     : display_fd_(setup.display_fd),

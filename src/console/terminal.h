@@ -43,6 +43,7 @@ class TerminalHost final : public Host {
 
  private:
   struct Setup;
+  static Setup Probe();
   explicit TerminalHost(Setup setup);
 
   void EnterRawMode();

@@ -385,7 +385,7 @@ TEST_P(RendererOnTerminal, RunsOfLikeCellsShowCellForCell) {
 
 TEST(RendererRuns, RepeatAndEraseOnlyWhereTheTerminalHasThem) {
   Screen screen;
-  for (int column = 2; column <= 79; ++column) screen.At(3, column) = Cell{0xB1, 0x1E};  // "▒"
+  for (int column = 2; column <= 79; ++column) screen.At(3, column) = Cell{'=', 0x1E};
   Screen blanked = screen;
   for (int column = 2; column <= kColumns; ++column) blanked.At(3, column) = Cell{' ', 0x17};
   for (int column = 10; column <= 69; ++column) blanked.At(5, column) = Cell{' ', 0x47};
@@ -401,11 +401,22 @@ TEST(RendererRuns, RepeatAndEraseOnlyWhereTheTerminalHasThem) {
   Terminal plain({256, true, false, false, false, false});
   plain.Present(Screen{});
   const std::string glyphs = plain.Present(screen);
-  EXPECT_GT(glyphs.size(), 78u * 3);
+  EXPECT_GT(glyphs.size(), 78u);
   EXPECT_FALSE(Contains(glyphs, "b"));
   EXPECT_TRUE(plain.Shows(screen));
   EXPECT_FALSE(Contains(plain.Present(blanked), "X"));
   EXPECT_TRUE(plain.Shows(blanked));
+}
+
+TEST(RendererRuns, NoRepeatAfterAMultiByteGlyph) {
+  Screen shaded;
+  for (int column = 2; column <= 79; ++column) shaded.At(3, column) = Cell{0xB1, 0x07};  // "▒"
+  Terminal xterm(kXterm);
+  xterm.Present(Screen{});
+  const std::string bytes = xterm.Present(shaded);
+  EXPECT_FALSE(Contains(bytes, "\x1b[77b")) << "UTF-8: every glyph of the run goes out";
+  EXPECT_GE(bytes.size(), 78u * 3);
+  EXPECT_TRUE(xterm.Shows(shaded));
 }
 
 TEST_P(RendererOnTerminal, NoticeClearsAndTheNextPresentRepaints) {
