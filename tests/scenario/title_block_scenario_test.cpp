@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/scenario.h"
@@ -16,6 +17,10 @@ struct TitleCase {
   std::string network_name;
   int title_column;  // where " <name> Application " starts
 };
+
+void PrintTo(const TitleCase& c, std::ostream* out) {
+  *out << '"' << c.network_name << '"';
+}
 
 class TitleBlockTest : public ::testing::TestWithParam<TitleCase> {};
 
