@@ -31,16 +31,26 @@ TypedKeys T(const std::string& utf8_text) {
   return TypedKeys::Text(cp437::FromUtf8(utf8_text));
 }
 
-// Enter on Begin, then each value ended with Enter.
-TypedKeys FillForm(const std::vector<std::string>& values) {
-  TypedKeys keys = K("Enter");
+// Each value ended with Enter.
+TypedKeys Values(const std::vector<std::string>& values) {
+  TypedKeys keys;
   for (const std::string& value : values) keys = keys + T(value) + K("Enter");
   return keys;
+}
+
+// Enter on Begin, then the values.
+TypedKeys FillForm(const std::vector<std::string>& values) {
+  return K("Enter") + Values(values);
 }
 
 const std::vector<std::string> kSmith = {
     "John",     "Smith",    "12 Main Street", "Springfield", "IL", "The Night Owl",
     "555-0100", "555-0199", "33600",          "FrontDoor",   "",   "Wildcat!"};
+
+std::vector<std::string> WithLastName(std::vector<std::string> values, const std::string& last) {
+  values[1] = last;
+  return values;
+}
 
 std::string Letters(std::size_t length) {
   std::string text;
@@ -62,8 +72,9 @@ struct ScreenCase {
   Ending ending = Ending::None;
   int exit_status = 0;
   int final_cursor_row = 0;  // where the shell prompt goes after the end; 0: not checked
-  // The files the program leaves in its directory.
-  std::map<std::string, std::string> files = {};
+  // The files the program leaves in its directory, when known beforehand; either way they are
+  // those the in-process run leaves.
+  std::optional<std::map<std::string, std::string>> files = std::nullopt;
   // A text the run shows on some step, so a setting gone wrong cannot pass unseen.
   const char* seen = "";
 };
@@ -98,6 +109,26 @@ std::vector<ScreenCase> ScreenCases() {
        .ending = Ending::AtOnce,
        .final_cursor_row = 20,
        .files = smith_file,
+       .seen = "Don't forget to send the Smith.APP file"},
+      {.name = "TypedAgainThenWrittenThenExitScreen",
+       .steps = {FillForm(kSmith), T("n"), Values(WithLastName(kSmith, "Jones")), T("y"),
+                 K("Down Enter")},
+       .ending = Ending::AtOnce,
+       .final_cursor_row = 20,
+       .seen = "Don't forget to send the Jones.APP file"},
+      // Letters beyond ASCII typed on each terminal reach the file and its name alike.
+      {.name = "AccentedApplicationWrittenThenExitScreen",
+       .steps = {K("Enter") + Values({"José", "Müller", "1 Rue", "Peñíscola"}) +
+                     Values(std::vector<std::string>(8, "")),
+                 T("y"), K("Left Enter")},
+       .ending = Ending::AtOnce,
+       .final_cursor_row = 20,
+       .seen = "Don't forget to send the Müller.APP file"},
+      {.name = "AbandonedThenExitScreen",
+       .steps = {FillForm(kSmith), K("Esc"), K("Left Enter")},
+       .ending = Ending::AtOnce,
+       .final_cursor_row = 20,
+       .files = std::map<std::string, std::string>{},
        .seen = "Don't forget to send the Smith.APP file"},
       {.name = "ExitScreenFromTheItem",
        .steps = {K("Down Enter")},
@@ -190,7 +221,10 @@ TEST_P(EveryScreenTest, ShowsWhatTheModelShows) {
 
   EXPECT_TRUE(seen) << "no step shows \"" << c.seen << "\"";
   EXPECT_EQ(StrayControlBytes(run.session().output()), "");
-  EXPECT_EQ(program_directory.Entries(), c.files);
+  EXPECT_EQ(program_directory.Entries(), model_directory.Entries());
+  if (c.files) {
+    EXPECT_EQ(program_directory.Entries(), *c.files);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreensByTerminal, EveryScreenTest,

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -9,6 +8,7 @@
 
 #include <termios.h>
 
+#include "e2e/end_checks.h"
 #include "e2e/xterm_keys.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
@@ -20,16 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kEndBound = 5s;
-
-void ExpectSameModes(const termios& before, const std::optional<termios>& after) {
-  ASSERT_TRUE(after.has_value()) << "the terminal's modes cannot be read";
-  EXPECT_EQ(before.c_iflag, after->c_iflag);
-  EXPECT_EQ(before.c_oflag, after->c_oflag);
-  EXPECT_EQ(before.c_lflag, after->c_lflag);
-  EXPECT_EQ(before.c_cflag, after->c_cflag);
-  EXPECT_EQ(0, std::memcmp(before.c_cc, after->c_cc, sizeof before.c_cc))
-      << "control characters differ";
-}
 
 // Started, drawn, and the terminal in raw mode: a restore that did nothing would be seen.
 void ExpectRunningRaw(ProgramOnTerminal& run) {
