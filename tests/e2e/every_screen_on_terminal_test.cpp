@@ -71,7 +71,9 @@ struct ScreenCase {
   PrintServer printer = PrintServer::Unused;
   Ending ending = Ending::None;
   int exit_status = 0;
-  int final_cursor_row = 0;  // where the shell prompt goes after the end; 0: not checked
+  // Where the shell prompt goes after the end, the first row below everything drawn (the
+  // shaded background of the menu and form screens ends on row 23); 0: not checked.
+  int final_cursor_row = 0;
   // The files the program leaves in its directory, when known beforehand; either way they are
   // those the in-process run leaves.
   std::optional<std::map<std::string, std::string>> files = std::nullopt;
@@ -156,11 +158,13 @@ std::vector<ScreenCase> ScreenCases() {
       {.name = "BreakInAField",
        .steps = {K("Enter") + T("Jo"), TypedKeys::CtrlC(), T("x")},
        .ending = Ending::KeyPrompt,
+       .final_cursor_row = 24,
        .seen = "Jo*Break*"},
       {.name = "BreakAtAPrinterPrompt",
        .steps = {K("Right Down Enter"), T("x"), TypedKeys::CtrlC(), K("Enter")},
        .printer = PrintServer::Paused,
        .ending = Ending::KeyPrompt,
+       .final_cursor_row = 24,
        .seen = "x*Break*"},
   };
 }
