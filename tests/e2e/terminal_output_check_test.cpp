@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/terminal_output_check.h"
+
+// The check behind "glyphs never go out as control bytes": it must see what it is for.
+namespace kelvor::testing {
+namespace {
+
+TEST(StrayControlBytesTest, FindsControlBytesOutsideAndInsideEscapeSequences) {
+  struct Case {
+    std::string output;
+    bool stray;
+  };
+  const Case cases[] = {
+      {"\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[3;10H\xb0\xb1 text\r\n\a\b\x1b[0 q", false},
+      {"\x1b=\x1b[H", false},  // ESC and one byte, then a sequence
+      {"ab\x1b", false},       // a sequence cut off by the end of what came so far
+      {"a\x10z", true},        // a pointer glyph sent as its code page 437 byte
+      {"\x0f", true},
+      {"\x7f", true},
+      {"\x1b[3\x0em", true},  // inside a sequence
+      {"\x1b\x01", true},
+      {"\t", true},  // the renderer moves by cursor sequences, never by tabs
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.output));
+    EXPECT_EQ(StrayControlBytes(c.output).empty(), !c.stray) << StrayControlBytes(c.output);
+  }
+}
+
+}  // namespace
+}  // namespace kelvor::testing
