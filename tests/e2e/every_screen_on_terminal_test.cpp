@@ -12,6 +12,7 @@
 #include "e2e/print_setting.h"
 #include "e2e/terminal_types.h"
 #include "e2e/typed_keys.h"
+#include "support/applicant_values.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
@@ -43,14 +44,8 @@ TypedKeys FillForm(const std::vector<std::string>& values) {
   return K("Enter") + Values(values);
 }
 
-const std::vector<std::string> kSmith = {
-    "John",     "Smith",    "12 Main Street", "Springfield", "IL", "The Night Owl",
-    "555-0100", "555-0199", "33600",          "FrontDoor",   "",   "Wildcat!"};
-
-std::vector<std::string> WithLastName(std::vector<std::string> values, const std::string& last) {
-  values[1] = last;
-  return values;
-}
+const std::vector<std::string>& kSmith = testing::kSmithValues;
+using testing::WithLastName;
 
 std::string Letters(std::size_t length) {
   std::string text;

@@ -6,6 +6,7 @@
 
 #include "console/cp437.h"
 #include "console/key_strings.h"
+#include "support/applicant_values.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
 #include "support/temp_directory.h"
@@ -39,14 +40,8 @@ Keys FillForm(const std::vector<std::string>& values) {
   return keys;
 }
 
-const std::vector<std::string> kSmith = {
-    "John",     "Smith",    "12 Main Street", "Springfield", "IL", "The Night Owl",
-    "555-0100", "555-0199", "33600",          "FrontDoor",   "",   "Wildcat!"};
-
-std::vector<std::string> WithLastName(std::vector<std::string> values, const std::string& last) {
-  values[1] = last;
-  return values;
-}
+const std::vector<std::string>& kSmith = testing::kSmithValues;
+using testing::WithLastName;
 
 const Keys kLeaveByTheExitTitle = {keys::kLeft, keys::kEnter};
 
