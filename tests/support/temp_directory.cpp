@@ -16,15 +16,6 @@ std::string MakeTempDirectory() {
   return pattern;
 }
 
-std::map<std::string, std::string> EntriesOf(const std::string& path) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
-    const std::string name = entry.path().filename().string();
-    entries[name] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "<not a file>";
-  }
-  return entries;
-}
-
 }  // namespace
 
 TempDirectory::TempDirectory() : path_(MakeTempDirectory()) {}
@@ -35,23 +26,22 @@ TempDirectory::~TempDirectory() {
 }
 
 std::map<std::string, std::string> TempDirectory::Entries() const {
-  return EntriesOf(path_);
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    const std::string name = entry.path().filename().string();
+    entries[name] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "<not a file>";
+  }
+  return entries;
 }
 
-TempCurrentDirectory::TempCurrentDirectory() {
-  previous_ = std::filesystem::current_path().string();
-  path_ = MakeTempDirectory();
-  std::filesystem::current_path(path_);
+TempCurrentDirectory::TempCurrentDirectory() : previous_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(directory_.path());
 }
 
+// Leaves the directory before the member's destructor removes it.
 TempCurrentDirectory::~TempCurrentDirectory() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::map<std::string, std::string> TempCurrentDirectory::Entries() const {
-  return EntriesOf(path_);
 }
 
 std::string ReadFileBytes(const std::string& path) {

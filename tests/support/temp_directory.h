@@ -29,13 +29,12 @@ class TempCurrentDirectory {
   TempCurrentDirectory(const TempCurrentDirectory&) = delete;
   TempCurrentDirectory& operator=(const TempCurrentDirectory&) = delete;
 
-  const std::string& path() const { return path_; }
-  // Every entry's name with its content (directories and other kinds as "<dir>" etc.).
-  std::map<std::string, std::string> Entries() const;
+  const std::string& path() const { return directory_.path(); }
+  std::map<std::string, std::string> Entries() const { return directory_.Entries(); }
 
  private:
-  std::string path_;
-  std::string previous_;
+  std::string previous_;  // made first, so it is put back after the directory is gone
+  TempDirectory directory_;
 };
 
 // The bytes of a file, or "" when it cannot be read.
