@@ -1,4 +1,5 @@
 #include "console/output_files.h"
+#include "support/temp_directory.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -83,26 +84,6 @@ class ScopedCurrentDirectory {
 
  private:
   fs::path previous_;
-};
-
-// A fresh directory made the current one; removed afterwards.
-class TempCurrentDirectory {
- public:
-  TempCurrentDirectory() : path_(MakeDirectory()), inside_(path_) {}
-  ~TempCurrentDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  static fs::path MakeDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "kelvor-files-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-  }
-  fs::path path_;
-  ScopedCurrentDirectory inside_;
 };
 
 // A small tmpfs of our own, in a private mount namespace so that it can never outlive the
@@ -199,7 +180,7 @@ class Unwritable {
 
 class OutputFilesTest : public ::testing::Test {
  protected:
-  TempCurrentDirectory directory_;
+  testing::TempCurrentDirectory directory_;
   Numbers raised_;
   OutputFiles files_{[this](int number) { raised_.push_back(number); }};
 };
@@ -412,7 +393,7 @@ TEST_F(OutputFilesTest, ARemovedCurrentDirectoryIsPathNotFound) {
   fs::create_directory("GONE");
   {
     ScopedCurrentDirectory inside("GONE");
-    ASSERT_EQ(::rmdir((directory_.path() / "GONE").c_str()), 0);
+    ASSERT_EQ(::rmdir((fs::path(directory_.path()) / "GONE").c_str()), 0);
     files_.Open(1, "SMITH.APP");
   }
   files_.Write(1, "x", true);
@@ -492,7 +473,7 @@ class FullDiskTest : public OutputFilesTest {
  protected:
   void SetUp() override {
     if (!disk_.mounted()) GTEST_SKIP() << disk_.why_not();
-    inside_.emplace(directory_.path() / "DISK");
+    inside_.emplace(fs::path(directory_.path()) / "DISK");
     WriteBytes("SMITH.APP", "the earlier application\r\n");
   }
   void TearDown() override { inside_.reset(); }
@@ -502,7 +483,7 @@ class FullDiskTest : public OutputFilesTest {
     EXPECT_EQ(ReadBytes("SMITH.APP"), "the earlier application\r\n");
   }
 
-  ScratchTmpfs disk_{directory_.path() / "DISK", "size=64k"};
+  ScratchTmpfs disk_{fs::path(directory_.path()) / "DISK", "size=64k"};
   std::optional<ScopedCurrentDirectory> inside_;
 };
 
@@ -547,7 +528,7 @@ TEST_F(FullDiskTest, AThrowingCallbackOnAFullDiskLeavesNothingBehind) {
 }
 
 TEST_F(OutputFilesTest, AReadOnlyFileSystemIsPermissionDenied) {
-  ScratchTmpfs disk(directory_.path() / "DISK", "size=64k");
+  ScratchTmpfs disk(fs::path(directory_.path()) / "DISK", "size=64k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
   WriteBytes("DISK/SMITH.APP", "the earlier application\r\n");
   ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
