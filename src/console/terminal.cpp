@@ -241,11 +241,10 @@ void TerminalHost::ReadWindowSize() {
     size.ws_row = 25;  // a terminal that does not say: take it to be a PC screen
     size.ws_col = 80;
   }
-  const bool was_too_small = too_small_;
   too_small_ = size.ws_row < kMinimumRows || size.ws_col < kMinimumColumns;
   renderer_.SetWindowSize(size.ws_row, size.ws_col);
   renderer_.Invalidate();
-  if (too_small_ != was_too_small || too_small_) notice_shown_ = false;
+  notice_shown_ = false;  // a new window shows the notice afresh, if it is still too small
 }
 
 void TerminalHost::ShowNoticeIfTooSmall() {
