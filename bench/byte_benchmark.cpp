@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "console/renderer.h"
 #include "full_repaint.h"
 #include "lower_bound.h"
 #include "ncurses_output.h"
 #include "session_script.h"
 #include "support/shown_screen_diff.h"
 #include "support/vterm_screen.h"
+#include "terminal/renderer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/cp437.h"
+#include "screen/cp437.h"
 
 namespace kelvor::bench {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/cp437.h"
+#include "screen/cp437.h"
 
 namespace kelvor::bench {
 namespace {

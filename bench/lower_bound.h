@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 
 namespace kelvor::bench {
 

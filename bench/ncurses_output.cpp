@@ -9,7 +9,7 @@
 
 #include <ncursesw/curses.h>
 
-#include "console/cp437.h"
+#include "screen/cp437.h"
 
 namespace kelvor::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 
 typedef struct screen SCREEN;
 

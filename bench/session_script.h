@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 
 // The fixed session every measurement replays: the start, every move between the menus, the
 // entry form with its twelve fields typed key by key, the confirmation, the echo list pages

@@ -18,9 +18,10 @@ function(kelvor_network_program target profile)
     COMMENT "Building the network profile ${profile} into ${target}"
     VERBATIM)
   add_library(${target}_built_in_profile STATIC "${source}")
-  target_link_libraries(${target}_built_in_profile PUBLIC kelvor_shell)
-  add_executable(${target} "${PROJECT_SOURCE_DIR}/src/shell/main.cpp")
-  target_link_libraries(${target} PRIVATE ${target}_built_in_profile)
+  target_link_libraries(${target}_built_in_profile PUBLIC kelvor_network)
+  add_executable(${target} "${PROJECT_SOURCE_DIR}/src/app/main.cpp")
+  target_link_libraries(${target} PRIVATE kelvor_app ${target}_built_in_profile)
+  kelvor_target_warnings(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 endfunction()
 

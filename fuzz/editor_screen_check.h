@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 
 namespace kelvor::fuzz {
 

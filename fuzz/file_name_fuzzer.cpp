@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/file_errors.h"
-#include "console/file_name.h"
+#include "devices/file_errors.h"
+#include "devices/file_name.h"
 #include "fuzz_check.h"
+#include "screen/cp437.h"
 
 namespace kelvor::fuzz {
 namespace {

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "console/key_strings.h"
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
 #include "pc_keys.h"
+#include "terminal/key_decoder.h"
 
 namespace kelvor::fuzz {
 namespace {

@@ -21,11 +21,11 @@
 #include "console/key_strings.h"
 #include "console/line_editor.h"
 #include "console/program_end.h"
-#include "console/screen.h"
 #include "editor_screen_check.h"
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
 #include "pc_keys.h"
+#include "screen/screen.h"
 #include "support/scripted_host.h"
 
 namespace kelvor::fuzz {

@@ -16,17 +16,18 @@
 #include <string_view>
 #include <vector>
 
+#include "app/echolist/echo_list_screens.h"
+#include "app/form/applicant_record.h"
+#include "app/shell/exit_screen.h"
+#include "app/shell/menu_drawing.h"
+#include "network/screen_layout.h"
 #include "console/console.h"
 #include "console/program_end.h"
-#include "console/screen.h"
-#include "echolist/echo_list_screens.h"
-#include "form/applicant_record.h"
 #include "fuzz_check.h"
 #include "profile/profile_error.h"
 #include "profile/profile_reader.h"
 #include "profile/profile_text.h"
-#include "shell/exit_screen.h"
-#include "shell/menu_drawing.h"
+#include "screen/screen.h"
 #include "support/scripted_host.h"
 
 namespace kelvor::fuzz {
@@ -70,8 +71,8 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-void CheckAcceptedTexts(const shell::NetworkProfile& profile) {
-  const shell::NetworkSettings& settings = profile.settings;
+void CheckAcceptedTexts(const network::NetworkProfile& profile) {
+  const network::NetworkSettings& settings = profile.settings;
   for (const auto* value :
        {&settings.network_name, &settings.echo_coordinator, &settings.coordinator_bbs,
         &settings.coordinator_node, &settings.coordinator_phone}) {
@@ -80,7 +81,7 @@ void CheckAcceptedTexts(const shell::NetworkProfile& profile) {
   Require(Showable(settings.credit_author), "a value is showable text");
   Require(!profile.echo_list.empty(), "an accepted echo list has an echo");
   std::set<std::string> tags;
-  for (const echolist::EchoListEntry& echo : profile.echo_list) {
+  for (const network::EchoListEntry& echo : profile.echo_list) {
     Require(!echo.tag.empty() && echo.tag.find_first_of(" \t\xFF") == std::string::npos,
             "a tag is one word");
     Require(Showable(echo.tag) && Showable(echo.description), "an echo is showable text");
@@ -108,7 +109,7 @@ void RequireOnOneRow(const console::Screen& screen, std::string_view value, cons
           property);
 }
 
-void CheckMainScreen(const shell::NetworkSettings& settings) {
+void CheckMainScreen(const network::NetworkSettings& settings) {
   testing::ScriptedHost host({}, /*stdout_is_screen=*/false);
   console::Console console(host);
   try {
@@ -119,11 +120,11 @@ void CheckMainScreen(const shell::NetworkSettings& settings) {
   if (settings.network_name) {
     RequireOnOneRow(console.screen(), *settings.network_name, "the main screen shows the name");
   }
-  RequireOnOneRow(console.screen(), shell::CreditLine(settings),
+  RequireOnOneRow(console.screen(), network::CreditLine(settings),
                   "the main screen shows the credit line");
 }
 
-void CheckExitScreen(const shell::NetworkSettings& settings) {
+void CheckExitScreen(const network::NetworkSettings& settings) {
   testing::ScriptedHost host({}, /*stdout_is_screen=*/false);
   console::Console console(host);
   try {
@@ -136,11 +137,11 @@ void CheckExitScreen(const shell::NetworkSettings& settings) {
        {&settings.network_name, &settings.coordinator_bbs, &settings.coordinator_node}) {
     if (*value) RequireOnOneRow(console.screen(), **value, "the exit screen shows each value");
   }
-  RequireOnOneRow(console.screen(), shell::CreditLine(settings),
+  RequireOnOneRow(console.screen(), network::CreditLine(settings),
                   "the exit screen shows the credit line");
 }
 
-void CheckEchoListPages(const shell::NetworkProfile& profile) {
+void CheckEchoListPages(const network::NetworkProfile& profile) {
   const std::size_t pages = profile.echo_list.size() / echolist::kEntriesPerPage + 2;
   testing::ScriptedHost host(std::vector<std::string>(pages, " "), /*stdout_is_screen=*/false);
   console::Console console(host);
@@ -151,7 +152,7 @@ void CheckEchoListPages(const shell::NetworkProfile& profile) {
   } catch (const testing::ScriptEnded&) {
     Require(false, "the echo list takes one key a page");
   }
-  const int right_side = echolist::kFrameColumn + echolist::kFrameInnerWidth + 1;
+  const int right_side = network::kEchoListFrameColumn + network::kEchoListFrameInnerWidth + 1;
   std::size_t shown = 0;
   for (const console::Screen& page : host.screens_at_waits()) {
     for (int row = 5; row <= 21; ++row) {
@@ -162,7 +163,7 @@ void CheckEchoListPages(const shell::NetworkProfile& profile) {
     }
     for (std::size_t i = 0; i < echolist::kEntriesPerPage && shown < profile.echo_list.size();
          ++i, ++shown) {
-      RequireOnOneRow(page, echolist::PrintOutLine(profile.echo_list[shown]),
+      RequireOnOneRow(page, network::PrintOutLine(profile.echo_list[shown]),
                       "a page shows each of its echoes on one row");
     }
   }
@@ -179,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = std::min(input.find('\0'), input.size());
   const std::string_view settings_text = input.substr(0, split);
   const std::string_view area_list_text = input.substr(std::min(split + 1, input.size()));
-  shell::NetworkProfile profile;
+  network::NetworkProfile profile;
   try {
     profile = profile::ParseProfile(settings_text, kSettingsFile, area_list_text, kAreaListFile);
   } catch (const profile::ProfileError& error) {

@@ -9,10 +9,10 @@ namespace {
 constexpr int kIllegalFunctionCall = 5;
 }
 
-Console::Console(Host& host) : Console(host, no_printer_) {}
+Console::Console(Host& host) : Console(host, no_files_, no_printer_) {}
 
-Console::Console(Host& host, Printer& printer)
-    : host_(host), printer_(printer), files_([this](int number) { RaiseError(number); }) {}
+Console::Console(Host& host, FileChannels& files, Printer& printer)
+    : host_(host), files_(files), printer_(printer) {}
 
 void Console::ClearScreen() {
   screen_.Clear();
@@ -103,15 +103,15 @@ std::string Console::WaitEditorKey() {
 }
 
 void Console::OpenOutput(int channel, std::string_view name) {
-  files_.Open(channel, name);
+  if (const int error = files_.Open(channel, name); error != 0) RaiseError(error);
 }
 
 void Console::WriteText(int channel, std::string_view text, bool line_end) {
-  files_.Write(channel, text, line_end);
+  if (const int error = files_.Write(channel, text, line_end); error != 0) RaiseError(error);
 }
 
 void Console::Close(int channel) {
-  files_.Close(channel);
+  if (const int error = files_.Close(channel); error != 0) RaiseError(error);
 }
 
 void Console::PrintToPrinter(std::string_view text, bool line_end) {
@@ -132,7 +132,7 @@ void Console::RaiseError(int number) {
 }
 
 void Console::EndProgram(int status) {
-  files_.CloseAll(/*commit=*/status == 0);
+  CloseChannels(/*commit=*/status == 0);
   printer_.Finish();
   RestoreScreenForEnd();
   throw ProgramEnd{status};
@@ -141,14 +141,14 @@ void Console::EndProgram(int status) {
 void Console::EndWithFatalReport(int number) {
   WriteStandardOutput(FatalReportLine(number));
   // A run that failed commits nothing half done.
-  files_.CloseAll(/*commit=*/false);
+  CloseChannels(/*commit=*/false);
   EndAfterReport(kExitFailure);
 }
 
 void Console::EndWithBreak() {
   host_.DiscardTypedKeys();
   WriteStandardOutput("*Break*");
-  files_.CloseAll(/*commit=*/false);
+  CloseChannels(/*commit=*/false);
   EndAfterReport(0);
 }
 
@@ -163,6 +163,16 @@ void Console::EndAfterReport(int status) {
   }
   RestoreScreenForEnd();
   throw ProgramEnd{status};
+}
+
+void Console::CloseChannels(bool commit) {
+  if (!commit) {
+    files_.DiscardAll();
+    return;
+  }
+  // Close frees each channel before its failure is raised, so this ends however the handler
+  // goes on.
+  for (const int channel : files_.OpenChannels()) Close(channel);
 }
 
 void Console::RestoreScreenForEnd() {

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/file_channels.h"
 #include "console/host.h"
-#include "console/output_files.h"
 #include "console/printer.h"
-#include "console/screen.h"
+#include "screen/screen.h"
 
 namespace kelvor::console {
 
@@ -16,8 +16,9 @@ namespace kelvor::console {
 // of the program is a run of these operations; the host shows the result.
 class Console {
  public:
+  // A console without files or printer (opening a file or printing is error 68).
   explicit Console(Host& host);
-  Console(Host& host, Printer& printer);
+  Console(Host& host, FileChannels& files, Printer& printer);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -44,7 +45,7 @@ class Console {
   // Bytes to the standard output, outside the screen layer.
   void WriteStandardOutput(std::string_view bytes);
 
-  // The output channels (files in the current directory) and the printer.
+  // The output channels (files) and the printer.
   void OpenOutput(int channel, std::string_view name);
   void WriteText(int channel, std::string_view text, bool line_end);
   void Close(int channel);
@@ -78,12 +79,16 @@ class Console {
   // cursor shown, the label line off.
   [[noreturn]] void EndAfterReport(int status);
   void RestoreScreenForEnd();
+  // commit: each open channel is closed as Close does; otherwise every unfinished file is
+  // dropped.
+  void CloseChannels(bool commit);
 
   Host& host_;
+  NoFileChannels no_files_;
   NoPrinter no_printer_;
+  FileChannels& files_;
   Printer& printer_;
   Screen screen_;
-  OutputFiles files_;
   ErrorHandler handler_;
   bool handler_running_ = false;
 };

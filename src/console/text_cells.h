@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "console/line_editor.h"
-#include "console/screen.h"
+#include "screen/screen.h"
 
 namespace kelvor::console {
 

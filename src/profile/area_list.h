@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "echolist/echo_list.h"
+#include "network/echo_list.h"
 
 // The echo list of a network profile, in the area-list (.NA) format coordinators publish for
 // their tossers: one echo a line, its tag at the start of the line, white space, then the
@@ -12,7 +12,7 @@
 namespace kelvor::profile {
 
 struct ListedEcho {
-  echolist::EchoListEntry entry;  // code page 437
+  network::EchoListEntry entry;  // code page 437
   int line = 0;
 };
 

@@ -18,12 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-shell::NetworkProfile BuildProfile(const SettingsFile& settings, std::string_view settings_file,
-                                   std::string_view area_list_text,
-                                   std::string_view area_list_file) {
+network::NetworkProfile BuildProfile(const SettingsFile& settings, std::string_view settings_file,
+                                     std::string_view area_list_text,
+                                     std::string_view area_list_file) {
   const std::vector<ListedEcho> echoes = ReadAreaList(area_list_text, area_list_file);
   CheckScreenRoom(settings, settings_file, echoes, area_list_file);
-  shell::NetworkProfile profile{.settings = settings.settings, .echo_list = {}};
+  network::NetworkProfile profile{.settings = settings.settings, .echo_list = {}};
   for (const ListedEcho& echo : echoes) profile.echo_list.push_back(echo.entry);
   return profile;
 }
@@ -72,9 +72,9 @@ fs::path FindAreaList(const fs::path& folder, const SettingsFile& settings,
 
 }  // namespace
 
-shell::NetworkProfile ParseProfile(std::string_view settings_text, std::string_view settings_file,
-                                   std::string_view area_list_text,
-                                   std::string_view area_list_file) {
+network::NetworkProfile ParseProfile(std::string_view settings_text, std::string_view settings_file,
+                                     std::string_view area_list_text,
+                                     std::string_view area_list_file) {
   return BuildProfile(ReadSettingsFile(settings_text, settings_file), settings_file, area_list_text,
                       area_list_file);
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/network_profile.h"
+#include "network/network_profile.h"
 
 // A network profile is a folder: the settings file (network.conf) and the echo list as a
 // .NA file. A folder with more than one .NA names its echo list with echo_list.
@@ -12,12 +12,12 @@ namespace kelvor::profile {
 
 // The profile from the texts of its two files, named in messages as given. Throws
 // ProfileError for anything the program cannot be built with.
-shell::NetworkProfile ParseProfile(std::string_view settings_text, std::string_view settings_file,
-                                   std::string_view area_list_text,
-                                   std::string_view area_list_file);
+network::NetworkProfile ParseProfile(std::string_view settings_text, std::string_view settings_file,
+                                     std::string_view area_list_text,
+                                     std::string_view area_list_file);
 
 struct ProfileFolder {
-  shell::NetworkProfile profile;
+  network::NetworkProfile profile;
   std::vector<std::filesystem::path> files_read;  // what the profile depends on
 };
 

@@ -33,14 +33,14 @@ std::string Optional(const std::optional<std::string>& value) {
 
 }  // namespace
 
-std::string ProfileSource(const shell::NetworkProfile& profile) {
-  const shell::NetworkSettings& s = profile.settings;
+std::string ProfileSource(const network::NetworkProfile& profile) {
+  const network::NetworkSettings& s = profile.settings;
   std::string source =
       "// Generated from a network profile folder by kelvor_profile_compiler at build time.\n"
       "// Edit the profile, not this file.\n"
       "#include <optional>\n\n"
-      "#include \"shell/network_profile.h\"\n\n"
-      "namespace kelvor::shell {\n\n"
+      "#include \"network/network_profile.h\"\n\n"
+      "namespace kelvor::network {\n\n"
       "const NetworkProfile& BuiltInProfile() {\n"
       "  static const NetworkProfile profile{\n"
       "      .settings =\n"
@@ -52,7 +52,7 @@ std::string ProfileSource(const shell::NetworkProfile& profile) {
   source += "              .coordinator_phone = " + Optional(s.coordinator_phone) + ",\n";
   source += "              .credit_author = " + Literal(s.credit_author) + ",\n";
   source += "          },\n      .echo_list =\n          {\n";
-  for (const echolist::EchoListEntry& entry : profile.echo_list) {
+  for (const network::EchoListEntry& entry : profile.echo_list) {
     source += "              {" + Literal(entry.tag) + ", " + Literal(entry.description) + "},\n";
   }
   source +=
@@ -60,7 +60,7 @@ std::string ProfileSource(const shell::NetworkProfile& profile) {
       "  };\n"
       "  return profile;\n"
       "}\n\n"
-      "}  // namespace kelvor::shell\n";
+      "}  // namespace kelvor::network\n";
   return source;
 }
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "shell/network_profile.h"
+#include "network/network_profile.h"
 
 namespace kelvor::profile {
 
-// C++ source that defines shell::BuiltInProfile() as this profile: how a network's data
+// C++ source that defines network::BuiltInProfile() as this profile: how a network's data
 // becomes part of the program.
-std::string ProfileSource(const shell::NetworkProfile& profile);
+std::string ProfileSource(const network::NetworkProfile& profile);
 
 }  // namespace kelvor::profile

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "console/cp437.h"
 #include "profile/profile_error.h"
+#include "screen/cp437.h"
 
 namespace kelvor::profile {
 namespace {

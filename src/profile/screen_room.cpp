@@ -3,29 +3,24 @@
 #include <algorithm>
 #include <string>
 
-#include "console/cp437.h"
-#include "echolist/echo_list_screens.h"
+#include "network/screen_layout.h"
 #include "profile/profile_error.h"
-#include "shell/exit_screen.h"
-#include "shell/menu_drawing.h"
+#include "screen/cp437.h"
 
 namespace kelvor::profile {
 namespace {
 
-constexpr int kScreenWidth = 80;
-// The shell never draws columns 79 and 80 (the menu screens are 78 wide).
-constexpr int kShellWidth = 78;
-
 // The widest title that, centred, still ends by column 78.
 int CentredTitleRoom() {
-  int width = kShellWidth;
-  while (shell::CentredColumn(width) + width - 1 > kShellWidth) --width;
+  int width = network::kShellWidth;
+  while (network::CentredColumn(width) + width - 1 > network::kShellWidth) --width;
   return width;
 }
 
 // The echo list's header and entries stand inside its frame.
 int FrameRoom() {
-  return echolist::kFrameColumn + echolist::kFrameInnerWidth - echolist::kTextColumn + 1;
+  return network::kEchoListFrameColumn + network::kEchoListFrameInnerWidth -
+         network::kEchoListTextColumn + 1;
 }
 
 struct ScreenText {
@@ -35,12 +30,12 @@ struct ScreenText {
 };
 
 std::vector<ScreenText> TokenTexts() {
-  const int exit_screen_room = kScreenWidth - shell::kExitScreenColumn + 1;
+  const int exit_screen_room = network::kScreenWidth - network::kExitScreenColumn + 1;
   return {
-      {"the title on the main screen", shell::kTitleText, CentredTitleRoom()},
-      {"the thanks on the exit screen", shell::kThanksText, exit_screen_room},
-      {"the reminder on the exit screen", shell::kSendBackText, exit_screen_room},
-      {"the header of the echo list", echolist::kHeaderText, FrameRoom()},
+      {"the title on the main screen", network::kTitleText, CentredTitleRoom()},
+      {"the thanks on the exit screen", network::kThanksText, exit_screen_room},
+      {"the reminder on the exit screen", network::kSendBackText, exit_screen_room},
+      {"the header of the echo list", network::kEchoListHeaderText, FrameRoom()},
   };
 }
 
@@ -59,7 +54,7 @@ void CheckTokenTexts(const SettingsFile& file, std::string_view settings_file) {
     std::string_view blamed = "a value";
     int line = 0;
     for (const TokenSetting& setting : kTokenSettings) {
-      shell::NetworkSettings alone;
+      network::NetworkSettings alone;
       alone.*setting.value = file.settings.*setting.value;
       const auto given = file.lines.find(setting.name);
       if (alone.Expand(text.text) != text.text && given != file.lines.end() &&
@@ -73,9 +68,9 @@ void CheckTokenTexts(const SettingsFile& file, std::string_view settings_file) {
 }
 
 void CheckCreditLine(const SettingsFile& file, std::string_view settings_file) {
-  const int room = std::min(kShellWidth - shell::kMainScreenCreditColumn + 1,
-                            kScreenWidth - shell::kExitScreenColumn + 1);
-  const std::string shown = shell::CreditLine(file.settings);
+  const int room = std::min(network::kShellWidth - network::kMainScreenCreditColumn + 1,
+                            network::kScreenWidth - network::kExitScreenColumn + 1);
+  const std::string shown = network::CreditLine(file.settings);
   if (static_cast<int>(shown.size()) <= room) return;
   const auto given = file.lines.find(kCreditAuthorSetting);
   throw ProfileError(settings_file, given == file.lines.end() ? 0 : given->second,
@@ -85,7 +80,7 @@ void CheckCreditLine(const SettingsFile& file, std::string_view settings_file) {
 void CheckEchoLines(const std::vector<ListedEcho>& echoes, std::string_view area_list_file) {
   const int room = FrameRoom();
   for (const ListedEcho& echo : echoes) {
-    const std::string shown = echolist::PrintOutLine(echo.entry);
+    const std::string shown = network::PrintOutLine(echo.entry);
     if (static_cast<int>(shown.size()) > room) {
       throw ProfileError(area_list_file, echo.line,
                          TooWide("the echo " + cp437::ToUtf8(echo.entry.tag), shown,

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/network_settings.h"
+#include "network/network_settings.h"
 
 // The settings file of a network profile: one `name = value` a line. Blank lines and lines
 // whose first character other than a blank is "#" are comments; a "#" anywhere else belongs
@@ -20,22 +20,22 @@ inline constexpr std::string_view kSettingsFileName = "network.conf";
 // A setting whose value replaces tokens in the program's texts.
 struct TokenSetting {
   std::string_view name;
-  std::optional<std::string> shell::NetworkSettings::*value;
+  std::optional<std::string> network::NetworkSettings::*value;
 };
 
 inline constexpr std::array<TokenSetting, 5> kTokenSettings = {{
-    {"network_name", &shell::NetworkSettings::network_name},
-    {"echo_coordinator", &shell::NetworkSettings::echo_coordinator},
-    {"coordinator_bbs", &shell::NetworkSettings::coordinator_bbs},
-    {"coordinator_node", &shell::NetworkSettings::coordinator_node},
-    {"coordinator_phone", &shell::NetworkSettings::coordinator_phone},
+    {"network_name", &network::NetworkSettings::network_name},
+    {"echo_coordinator", &network::NetworkSettings::echo_coordinator},
+    {"coordinator_bbs", &network::NetworkSettings::coordinator_bbs},
+    {"coordinator_node", &network::NetworkSettings::coordinator_node},
+    {"coordinator_phone", &network::NetworkSettings::coordinator_phone},
 }};
 inline constexpr std::string_view kCreditAuthorSetting = "credit_author";
 // The echo list's file in the profile folder, for a folder that holds more than one .NA.
 inline constexpr std::string_view kEchoListSetting = "echo_list";
 
 struct SettingsFile {
-  shell::NetworkSettings settings;
+  network::NetworkSettings settings;
   std::optional<std::string> echo_list_file;      // as written (UTF-8): a file name
   std::map<std::string, int, std::less<>> lines;  // the line of each setting given
 };

@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
-#include "console/cp437.h"
 #include "e2e/end_checks.h"
 #include "e2e/print_setting.h"
 #include "e2e/terminal_types.h"
 #include "e2e/typed_keys.h"
+#include "screen/cp437.h"
 #include "support/applicant_values.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"

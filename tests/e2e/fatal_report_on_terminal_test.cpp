@@ -22,8 +22,7 @@ namespace {
 // The probe's screen when it waits with no key left, or after the key when one is typed.
 console::Screen ProbeModel(bool key_typed) {
   ScriptedHost host(key_typed ? std::vector<std::string>{"x"} : std::vector<std::string>{});
-  console::NoPrinter printer;
-  console::Console console(host, printer);
+  console::Console console(host);
   try {
     probes::RunUntilUncaughtError(console);
   } catch (const ScriptEnded&) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/echolist/echo_list_screens.h"
 #include "e2e/xterm_keys.h"
-#include "echolist/echo_list.h"
-#include "echolist/echo_list_screens.h"
+#include "network/echo_list.h"
 #include "profile/profile_reader.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
@@ -164,7 +164,7 @@ class NetworkBuildTest : public ::testing::TestWithParam<Build> {
   }
 
   TempCurrentDirectory directory_;  // the program's current directory: before run_
-  shell::NetworkProfile profile_;
+  network::NetworkProfile profile_;
   ProgramOnTerminal run_;
   Keys keys_;
 };

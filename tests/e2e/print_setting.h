@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/cups_printer.h"
 #include "console/key_strings.h"
-#include "shell/network_profile.h"
+#include "devices/cups_printer.h"
+#include "network/network_profile.h"
 #include "support/cups_server.h"
 #include "support/scenario.h"
 
@@ -48,9 +48,9 @@ class PrintSetting {
 
   // The program run in-process with the same keys and the same printer.
   ScenarioOutcome Model(const std::vector<std::string>& keys) const {
-    if (server_path_.empty()) return RunScenario(keys, shell::BuiltInProfile());
+    if (server_path_.empty()) return RunScenario(keys, network::BuiltInProfile());
     console::CupsPrinter printer(server_path_);
-    return RunScenarioWithPrinter(keys, printer, shell::BuiltInProfile());
+    return RunScenarioWithPrinter(keys, printer, network::BuiltInProfile());
   }
 
  private:

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/key_strings.h"
 #include "e2e/xterm_keys.h"
+#include "screen/cp437.h"
 #include "support/program_on_terminal.h"
 
 // Keys as a person types them: the PC key strings the program should read, and the bytes the

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/echolist/echo_list_screens.h"
 #include "console/key_strings.h"
-#include "echolist/echo_list.h"
-#include "echolist/echo_list_screens.h"
+#include "network/echo_list.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
 
@@ -25,13 +25,13 @@ Keys Then(Keys keys, const Keys& more) {
 }
 
 TEST(EchoListTest, PrintOutLines) {
-  EXPECT_EQ(echolist::PrintOutLine({"NET_FOOD", "Cooking and Eating"}),
+  EXPECT_EQ(network::PrintOutLine({"NET_FOOD", "Cooking and Eating"}),
             " NET_FOOD          Cooking and Eating");
-  EXPECT_EQ(echolist::PrintOutLine({"NET_FRONT", "Front Door Technical Help"}),
+  EXPECT_EQ(network::PrintOutLine({"NET_FRONT", "Front Door Technical Help"}),
             " NET_FRONT         Front Door Technical Help");
-  EXPECT_EQ(echolist::PrintOutLine({"A_TAG_OF_EIGHTEEN_", "d"}), " A_TAG_OF_EIGHTEEN_ d");
-  EXPECT_EQ(echolist::PrintOutLine({"A_TAG_LONGER_THAN_18", "d"}), " A_TAG_LONGER_THAN_18 d");
-  EXPECT_EQ(echolist::PrintOutLine({"ALONE", ""}), " ALONE             ");
+  EXPECT_EQ(network::PrintOutLine({"A_TAG_OF_EIGHTEEN_", "d"}), " A_TAG_OF_EIGHTEEN_ d");
+  EXPECT_EQ(network::PrintOutLine({"A_TAG_LONGER_THAN_18", "d"}), " A_TAG_LONGER_THAN_18 d");
+  EXPECT_EQ(network::PrintOutLine({"ALONE", ""}), " ALONE             ");
 }
 
 TEST(EchoListScenarioTest, TheExampleListOnOnePageThenTheEnd) {
@@ -58,7 +58,7 @@ TEST(EchoListScenarioTest, TheExampleListOnOnePageThenTheEnd) {
 }
 
 TEST(EchoListScenarioTest, AFortyEntryListGoesPageByPage) {
-  shell::NetworkProfile profile;
+  network::NetworkProfile profile;
   profile.echo_list.clear();
   for (int i = 1; i <= 40; ++i) {
     profile.echo_list.push_back({"ECHO" + std::to_string(i), "Echo number " + std::to_string(i)});

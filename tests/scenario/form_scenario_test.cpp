@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/key_strings.h"
+#include "screen/cp437.h"
 #include "support/applicant_values.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cups_printer.h"
 #include "console/key_strings.h"
+#include "devices/cups_printer.h"
 #include "support/cups_server.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"

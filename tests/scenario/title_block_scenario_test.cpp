@@ -26,7 +26,7 @@ class TitleBlockTest : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(TitleBlockTest, IsCentredOnTheScreen) {
   const TitleCase& c = GetParam();
-  shell::NetworkProfile profile;
+  network::NetworkProfile profile;
   profile.settings.network_name = c.network_name;
   const auto outcome = testing::RunScenario({}, profile);
   const std::string title = " " + c.network_name + " Application ";
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(NetworkNames, TitleBlockTest,
                          });
 
 TEST(TitleBlockTest, WithoutANameStaysAsWritten) {
-  shell::NetworkProfile profile;
+  network::NetworkProfile profile;
   profile.settings.coordinator_node = "1:2/3";  // values elsewhere do not move the title
   const auto outcome = testing::RunScenario({}, profile);
   EXPECT_EQ(TextAt(outcome.screen, 12, 27, 23), " <YOURNET> Application ");

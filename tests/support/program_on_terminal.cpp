@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/cp437.h"
+#include "screen/cp437.h"
 #include "support/shown_screen_diff.h"
 
 namespace kelvor::testing {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 

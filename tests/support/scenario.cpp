@@ -1,18 +1,20 @@
 #include "support/scenario.h"
 
+#include "app/shell/program.h"
 #include "console/console.h"
-#include "shell/program.h"
+#include "devices/output_files.h"
 #include "support/scripted_host.h"
 
 namespace kelvor::testing {
 
 namespace {
 
-ScenarioOutcome Run(const std::vector<std::string>& keys, const shell::NetworkProfile& profile,
+ScenarioOutcome Run(const std::vector<std::string>& keys, const network::NetworkProfile& profile,
                     bool stdout_is_screen, console::Printer* printer) {
   ScriptedHost host(keys, stdout_is_screen);
   console::NoPrinter no_printer;
-  console::Console console(host, printer != nullptr ? *printer : no_printer);
+  console::OutputFiles files;
+  console::Console console(host, files, printer != nullptr ? *printer : no_printer);
   ScenarioOutcome outcome;
   try {
     outcome.status = shell::RunProgram(console, profile);
@@ -29,13 +31,13 @@ ScenarioOutcome Run(const std::vector<std::string>& keys, const shell::NetworkPr
 }  // namespace
 
 ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
-                            const shell::NetworkProfile& profile, bool stdout_is_screen) {
+                            const network::NetworkProfile& profile, bool stdout_is_screen) {
   return Run(keys, profile, stdout_is_screen, nullptr);
 }
 
 ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,
                                        console::Printer& printer,
-                                       const shell::NetworkProfile& profile) {
+                                       const network::NetworkProfile& profile) {
   return Run(keys, profile, true, &printer);
 }
 

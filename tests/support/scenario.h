@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "console/screen.h"
-#include "shell/network_profile.h"
+#include "network/network_profile.h"
+#include "screen/screen.h"
 
 namespace kelvor::testing {
 
@@ -20,12 +20,12 @@ struct ScenarioOutcome {
 };
 
 ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
-                            const shell::NetworkProfile& profile = {},
+                            const network::NetworkProfile& profile = {},
                             bool stdout_is_screen = true);
 
 // The same with a printer of the test's (a CUPS printer on a test server, say).
 ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,
                                        console::Printer& printer,
-                                       const shell::NetworkProfile& profile = {});
+                                       const network::NetworkProfile& profile = {});
 
 }  // namespace kelvor::testing

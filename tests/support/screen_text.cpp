@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "console/cp437.h"
+#include "screen/cp437.h"
 
 namespace kelvor::testing {
 

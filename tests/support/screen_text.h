@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 
 // Readable views of a screen model for assertions and fixtures.
 namespace kelvor::testing {

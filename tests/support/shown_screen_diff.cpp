@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/cp437.h"
+#include "screen/cp437.h"
 
 namespace kelvor::testing {
 namespace {

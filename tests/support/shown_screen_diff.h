@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 #include "support/vterm_screen.h"
 
 // What an emulated terminal shows, set against the screen model it should show.

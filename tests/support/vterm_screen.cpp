@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "console/cp437.h"
+#include "screen/cp437.h"
 
 namespace kelvor::testing {
 

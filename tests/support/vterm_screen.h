@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/attribute.h"
+#include "screen/attribute.h"
 
 namespace kelvor::testing {
 

@@ -1,4 +1,4 @@
-#include "console/cups_printer_state.h"
+#include "devices/cups_printer_state.h"
 
 #include <gtest/gtest.h>
 

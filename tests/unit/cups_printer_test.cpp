@@ -1,4 +1,4 @@
-#include "console/cups_printer.h"
+#include "devices/cups_printer.h"
 
 #include <gtest/gtest.h>
 

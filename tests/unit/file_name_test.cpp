@@ -1,4 +1,4 @@
-#include "console/file_name.h"
+#include "devices/file_name.h"
 
 #include <gtest/gtest.h>
 

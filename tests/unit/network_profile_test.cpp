@@ -16,16 +16,16 @@
 namespace kelvor {
 namespace {
 
-using echolist::EchoListEntry;
-using shell::NetworkProfile;
-using shell::NetworkSettings;
+using network::EchoListEntry;
+using network::NetworkProfile;
+using network::NetworkSettings;
 
 const std::string kExampleAreaList =
     "NET_FOOD            Cooking and Eating\n"
     "NET_FRONT           Front Door Technical Help\n";
 
 NetworkProfile WithSettings(NetworkSettings settings) {
-  return {.settings = std::move(settings), .echo_list = echolist::ExampleEchoList()};
+  return {.settings = std::move(settings), .echo_list = network::ExampleEchoList()};
 }
 
 NetworkProfile WithEchoes(std::vector<EchoListEntry> echoes) {

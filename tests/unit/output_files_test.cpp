@@ -1,4 +1,4 @@
-#include "console/output_files.h"
+#include "devices/output_files.h"
 #include "support/temp_directory.h"
 
 #include <fcntl.h>
@@ -28,13 +28,39 @@
 #include <string>
 #include <vector>
 
-#include "console/file_errors.h"
+#include "devices/file_errors.h"
 
 namespace kelvor::console {
 namespace {
 
 namespace fs = std::filesystem;
 using Numbers = std::vector<int>;
+
+// The channels as the Console drives them: each failure goes to a callback once the
+// operation has returned, which may record it or throw.
+class ReportingFiles {
+ public:
+  using Report = std::function<void(int number)>;
+  explicit ReportingFiles(Report report) : report_(std::move(report)) {}
+
+  void Open(int channel, std::string_view name) { Check(files_.Open(channel, name)); }
+  void Write(int channel, std::string_view text, bool line_end) {
+    Check(files_.Write(channel, text, line_end));
+  }
+  void Close(int channel) { Check(files_.Close(channel)); }
+  void CloseAll(bool commit) {
+    if (!commit) return files_.DiscardAll();
+    for (const int channel : files_.OpenChannels()) Close(channel);
+  }
+
+ private:
+  void Check(int number) {
+    if (number != 0) report_(number);
+  }
+
+  OutputFiles files_;
+  Report report_;
+};
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -182,7 +208,7 @@ class OutputFilesTest : public ::testing::Test {
  protected:
   testing::TempCurrentDirectory directory_;
   Numbers raised_;
-  OutputFiles files_{[this](int number) { raised_.push_back(number); }};
+  ReportingFiles files_{[this](int number) { raised_.push_back(number); }};
 };
 
 // What a throwing error callback throws.
@@ -402,6 +428,9 @@ TEST_F(OutputFilesTest, ARemovedCurrentDirectoryIsPathNotFound) {
 }
 
 TEST_F(OutputFilesTest, NoFreeFileDescriptorIsTooManyFilesAndLeavesNothingOpen) {
+  // The sanitizer checks a virtual call once per type, with a pipe of its own: done here,
+  // while descriptors are free.
+  files_.CloseAll(false);
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit low = saved;
@@ -436,7 +465,7 @@ TEST_F(OutputFilesTest, CloseAllWithoutCommitLeavesWhatWasThere) {
   EXPECT_EQ(Entries("."), before);
 
   {
-    OutputFiles dropped([this](int number) { raised_.push_back(number); });
+    ReportingFiles dropped([this](int number) { raised_.push_back(number); });
     dropped.Open(3, "SMITH.APP");
     dropped.Write(3, std::string(1500, 'c'), true);
   }
@@ -455,7 +484,7 @@ TEST_F(OutputFilesTest, CloseAllWithoutCommitLeavesWhatWasThere) {
 
 TEST_F(OutputFilesTest, ACallbackThatThrowsFindsTheChannelsInTheirFinalState) {
   {
-    OutputFiles files([](int number) { throw Raised{number}; });
+    ReportingFiles files([](int number) { throw Raised{number}; });
     EXPECT_EQ(RaisedBy([&] { files.Open(1, ""); }), 52);
     EXPECT_EQ(RaisedBy([&] { files.Open(1, "A"); }), 0);
     EXPECT_EQ(RaisedBy([&] { files.Open(1, "B"); }), 55);
@@ -511,7 +540,7 @@ TEST_F(FullDiskTest, AWriteThatDoesNotFitIsDiskFullAndFreesTheChannel) {
 
 TEST_F(FullDiskTest, AThrowingCallbackOnAFullDiskLeavesNothingBehind) {
   {
-    OutputFiles files([](int number) { throw Raised{number}; });
+    ReportingFiles files([](int number) { throw Raised{number}; });
     files.Open(1, "SMITH.APP");
     files.Open(2, "JONES.APP");
     files.Write(1, "a", true);

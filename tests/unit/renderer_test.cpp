@@ -1,4 +1,4 @@
-#include "console/renderer.h"
+#include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/shell/menu_drawing.h"
 #include "console/console.h"
-#include "console/cp437.h"
-#include "shell/menu_drawing.h"
+#include "screen/cp437.h"
 #include "support/scripted_host.h"
 #include "support/vterm_screen.h"
 
@@ -197,7 +197,7 @@ class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
  protected:
   void DrawStartScreen() {
     console_.ClearScreen();
-    shell::DrawMainScreen(console_, shell::NetworkSettings{});
+    shell::DrawMainScreen(console_, network::NetworkSettings{});
     shell::DrawBeginMenu(console_, shell::BeginMenuItem::Begin);
   }
   Screen& screen() { return console_.screen(); }
@@ -260,7 +260,7 @@ TEST_P(RendererOnTerminal, MenuMovesShowTheModelInFewBytes) {
       {"Left to the Echos drop-down", shell::DrawEchosMenu, false},
       {"Left to the main screen",
        [](Console& c) {
-         shell::DrawMainScreen(c, shell::NetworkSettings{});
+         shell::DrawMainScreen(c, network::NetworkSettings{});
          shell::DrawBeginMenu(c, BeginMenuItem::Begin);
        },
        false},

@@ -1,4 +1,4 @@
-#include "console/terminfo_keys.h"
+#include "terminal/terminfo_keys.h"
 
 #include <gtest/gtest.h>
 

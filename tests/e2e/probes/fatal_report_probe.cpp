@@ -5,15 +5,14 @@
 
 #include "console/console.h"
 #include "console/printer.h"
-#include "console/terminal.h"
 #include "e2e/probes/fatal_report_run.h"
+#include "terminal/terminal.h"
 
 int main() {
   std::setlocale(LC_CTYPE, "");
   try {
     kelvor::console::TerminalHost host;
-    kelvor::console::NoPrinter printer;
-    kelvor::console::Console console(host, printer);
+    kelvor::console::Console console(host);
     const int status = kelvor::probes::RunUntilUncaughtError(console);
     host.Finish(console.screen());
     return status;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/form/applicant_record.h"
+#include "console/console.h"
+
+namespace kelvor::form {
+
+// What the applicant chose at the confirmation.
+enum class Confirmation { Write, TypeAgain, Abandon };
+
+// Draws the framed form over the main screen (no clear), reads the twelve fields into the
+// record one after the other, then asks for confirmation.
+Confirmation RunEntryForm(console::Console& console, ApplicantRecord& record);
+
+}  // namespace kelvor::form

@@ -1,0 +1,32 @@
+#include "app/shell/exit_screen.h"
+
+#include "network/screen_layout.h"
+#include "ui/drawing.h"
+
+namespace kelvor::shell {
+
+void ShowExitScreen(console::Console& console, const form::ApplicantRecord& record,
+                    const network::NetworkSettings& settings) {
+  const std::string file_name = form::ApplicationFileName(record);
+  console.ClearScreen();
+  console.SetColour(14, 0);
+  console.Print(" ", true);
+  console.Locate(10, network::kExitScreenColumn);
+  console.Print(settings.Expand(network::kThanksText), true);
+  ui::PrintAt(console, 11, network::kExitScreenColumn, "         I am sure you will enjoy it!");
+  console.SetColour(3, 0);
+  console.Locate(13, network::kExitScreenColumn);
+  console.Print("   Don't forget to send the ", false);
+  console.Print(file_name, false);
+  console.Print(" file", true);
+  ui::PrintAt(console, 14, network::kExitScreenColumn,
+              " that was just created in this directory back to");
+  console.Locate(15, network::kExitScreenColumn);
+  console.Print(settings.Expand(network::kSendBackText), true);
+  console.SetColour(7, 0);
+  console.Locate(19, network::kExitScreenColumn);
+  console.Print(network::CreditLine(settings), true);
+  console.EndProgram();
+}
+
+}  // namespace kelvor::shell

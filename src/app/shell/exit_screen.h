@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/form/applicant_record.h"
+#include "console/console.h"
+#include "network/network_settings.h"
+
+namespace kelvor::shell {
+
+// The closing screen: thanks, the reminder naming the application file, the credit line;
+// then the program ends with the screen left standing.
+[[noreturn]] void ShowExitScreen(console::Console& console, const form::ApplicantRecord& record,
+                                 const network::NetworkSettings& settings);
+
+}  // namespace kelvor::shell

@@ -1,0 +1,64 @@
+#include "app/shell/program.h"
+
+#include "app/echolist/echo_list_screens.h"
+#include "app/form/applicant_record.h"
+#include "app/form/application_file.h"
+#include "app/form/entry_form.h"
+#include "app/shell/exit_screen.h"
+#include "app/shell/menu_navigation.h"
+#include "console/program_end.h"
+
+namespace kelvor::shell {
+namespace {
+
+// The screen sequences that are not menu waits; each names where control continues.
+EntryPoint RunSequence(console::Console& console, const network::NetworkProfile& profile,
+                       form::ApplicantRecord& record, EntryPoint entry) {
+  const network::NetworkSettings& settings = profile.settings;
+  switch (entry) {
+    case EntryPoint::EntryForm:
+      switch (form::RunEntryForm(console, record)) {
+        case form::Confirmation::Write:
+          return EntryPoint::ApplicationFile;
+        case form::Confirmation::TypeAgain:
+          return EntryPoint::EntryForm;
+        case form::Confirmation::Abandon:
+          return EntryPoint::MainScreen;
+      }
+      break;
+    case EntryPoint::ApplicationFile:
+      form::WriteApplicationFile(console, record, settings);
+      return EntryPoint::Start;
+    case EntryPoint::ViewEchoList:
+      echolist::ViewEchoList(console, profile.echo_list, settings);
+      return EntryPoint::Start;
+    case EntryPoint::PrintEchoList:
+      echolist::PrintEchoList(console, profile.echo_list);
+      return EntryPoint::Start;
+    case EntryPoint::ExitScreen:
+      ShowExitScreen(console, record, settings);
+    default:
+      break;
+  }
+  return EntryPoint::Start;
+}
+
+}  // namespace
+
+int RunProgram(console::Console& console, const network::NetworkProfile& profile) {
+  form::ApplicantRecord record;
+  try {
+    EntryPoint next = EntryPoint::Start;
+    for (;;) {
+      if (const auto state = DrawEntryPoint(console, profile.settings, next)) {
+        next = WaitInMenu(console, *state);
+      } else {
+        next = RunSequence(console, profile, record, next);
+      }
+    }
+  } catch (const console::ProgramEnd& end) {
+    return end.status;
+  }
+}
+
+}  // namespace kelvor::shell

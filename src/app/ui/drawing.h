@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+
+// The drawing steps the screens share. Every text ends with a line end, so each leaves the
+// cursor in column 1 below its last text.
+namespace kelvor::ui {
+
+// Prints a UTF-8 source text as code page 437 at a place, with a line end.
+void PrintAt(console::Console& console, int row, int column, std::string_view utf8);
+
+// The double rule under the menu bar, row 3.
+void DrawRule(console::Console& console);
+
+// count rows of the shade glyph from row first, columns 1-78.
+void ShadeRows(console::Console& console, int first, int count);
+
+}  // namespace kelvor::ui

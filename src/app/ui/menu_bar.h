@@ -1,0 +1,13 @@
+#pragma once
+
+#include "console/console.h"
+
+namespace kelvor::ui {
+
+enum class MenuTitle { EnterYourInfo, Echos, Exit };
+
+// The three titles of row 2, the one given highlighted: every screen under the menu bar
+// starts from it.
+void DrawMenuBar(console::Console& console, MenuTitle highlight);
+
+}  // namespace kelvor::ui

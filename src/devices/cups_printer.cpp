@@ -1,0 +1,169 @@
+#include "devices/cups_printer.h"
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/cups_printer_state.h"
+
+namespace kelvor::console {
+namespace {
+
+// The longest the printer waits for the server at one step of an exchange (libcups waits up to
+// a second more for a "100 Continue" before it sends a request's body).
+constexpr int kTimeoutMilliseconds = 3000;
+constexpr char kJobTitle[] = "Echo list";
+
+struct DeleteResponse {
+  void operator()(ipp_t* response) const { ippDelete(response); }
+};
+using Response = std::unique_ptr<ipp_t, DeleteResponse>;
+
+bool Succeeded(ipp_status_t status) {
+  return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+std::string PrinterUri(const cups_dest_t& destination) {
+  if (const char* uri =
+          cupsGetOption("printer-uri-supported", destination.num_options, destination.options)) {
+    return uri;
+  }
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", destination.name);
+  return uri;
+}
+
+std::vector<std::string> Keywords(ipp_attribute_t* attribute) {
+  std::vector<std::string> keywords;
+  for (int i = 0; i < ippGetCount(attribute); ++i) {
+    if (const char* keyword = ippGetString(attribute, i, nullptr)) keywords.emplace_back(keyword);
+  }
+  return keywords;
+}
+
+}  // namespace
+
+CupsPrinter::CupsPrinter() = default;
+
+CupsPrinter::CupsPrinter(std::string server) : server_(std::move(server)) {}
+
+CupsPrinter::~CupsPrinter() {
+  Finish();
+}
+
+int CupsPrinter::Send(std::string_view bytes) {
+  if (!control_) control_ = Connect();
+  if (!control_) return LostServer();
+  if (const int error = FindDestination(); error != 0) return error;
+  if (const int error = CheckState(); error != 0) return error;
+  if (!job_stream_) {
+    if (const int error = OpenJob(); error != 0) return error;
+  }
+  if (const int error = Write(bytes); error != 0) return error;
+  printing_ = true;
+  return 0;
+}
+
+void CupsPrinter::Finish() {
+  if (job_stream_) cupsFinishDestDocument(job_stream_.get(), destination_.get(), job_info_.get());
+  AbandonJob();
+  // The next print-out looks for the default destination afresh.
+  destination_.reset();
+  control_.reset();
+  printing_ = false;
+}
+
+CupsPrinter::Connection CupsPrinter::Connect() const {
+  const std::string host = server_.empty() ? cupsServer() : server_;
+  Connection connection(httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                     /*blocking=*/1, kTimeoutMilliseconds, nullptr));
+  if (connection) {
+    // The callback is asked whether to go on waiting each time the timeout passes: never.
+    httpSetTimeout(
+        connection.get(), kTimeoutMilliseconds / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+  }
+  return connection;
+}
+
+int CupsPrinter::FindDestination() {
+  if (destination_) return 0;
+  destination_.reset(cupsGetNamedDest(control_.get(), nullptr, nullptr));
+  return destination_ ? 0 : Failure(control_, 68);
+}
+
+int CupsPrinter::CheckState() {
+  static const char* const kAttributes[] = {"printer-state", "printer-state-reasons"};
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               PrinterUri(*destination_).c_str());
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                std::size(kAttributes), nullptr, kAttributes);
+  const Response response(cupsDoRequest(control_.get(), request, "/"));
+  if (!response) return Failure(control_, 68);
+  if (!Succeeded(ippGetStatusCode(response.get()))) return 68;
+  const int state =
+      ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
+  return ErrorForPrinterState(
+      state, Keywords(ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)));
+}
+
+int CupsPrinter::OpenJob() {
+  Connection stream = Connect();
+  if (!stream) return LostServer();
+  std::unique_ptr<cups_dinfo_t, FreeDestinationInfo> info(
+      cupsCopyDestInfo(stream.get(), destination_.get()));
+  if (!info) return Failure(stream, 68);
+  int job_id = 0;
+  const ipp_status_t created = cupsCreateDestJob(stream.get(), destination_.get(), info.get(),
+                                                 &job_id, kJobTitle, 0, nullptr);
+  // Refused, as by a destination that does not accept jobs.
+  if (!Succeeded(created) || job_id == 0) return Failure(stream, 68);
+  if (cupsStartDestDocument(stream.get(), destination_.get(), info.get(), job_id, kJobTitle,
+                            CUPS_FORMAT_TEXT, 0, nullptr,
+                            /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
+    cupsCancelDestJob(control_.get(), destination_.get(), job_id);
+    return Failure(stream, 68);
+  }
+  job_stream_ = std::move(stream);
+  job_info_ = std::move(info);
+  return 0;
+}
+
+int CupsPrinter::Write(std::string_view bytes) {
+  // A write of no bytes would end the document.
+  if (bytes.empty()) return 0;
+  // Flushed at once so that a lost server shows at this line, not at the end of the job.
+  if (cupsWriteRequestData(job_stream_.get(), bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE &&
+      httpFlushWrite(job_stream_.get()) >= 0) {
+    return 0;
+  }
+  const int error = httpError(job_stream_.get()) == ETIMEDOUT ? 24 : 25;
+  // The server has lost the document; what is left of the print-out starts a new job.
+  AbandonJob();
+  return error;
+}
+
+void CupsPrinter::AbandonJob() {
+  job_stream_.reset();
+  job_info_.reset();
+}
+
+int CupsPrinter::LostServer() {
+  // Its job's document is lost with it; the rest of the print-out starts a new job once the
+  // server is back.
+  AbandonJob();
+  return printing_ ? 25 : 68;
+}
+
+int CupsPrinter::Failure(Connection& connection, int refusal) {
+  const int error = httpError(connection.get());
+  const bool unanswered = error != 0 || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+  if (!unanswered) return refusal;
+  // A connection that failed starts afresh at the next line.
+  connection.reset();
+  return error == ETIMEDOUT ? 24 : LostServer();
+}
+
+}  // namespace kelvor::console

@@ -1,0 +1,53 @@
+#include "devices/file_errors.h"
+
+#include <cerrno>
+
+namespace kelvor::console {
+namespace {
+
+using namespace file_errors;
+
+struct Mapping {
+  int error_code;
+  int on_open;
+  int on_write;
+};
+
+// The one table from errno to error number. A write fault stays 57 and never becomes 25
+// or 27: those two make the handler ask about the printer.
+constexpr Mapping kMappings[] = {
+    // The current directory has been removed: its path is gone.
+    {ENOENT, kPathNotFound, kDeviceIoError},
+    {ENOTDIR, kPathNotFound, kDeviceIoError},
+    // On writing: the rename refused (a sticky directory, an immutable file).
+    {EACCES, kPathFileAccessError, kPathFileAccessError},
+    {EPERM, kPathFileAccessError, kPathFileAccessError},
+    // A read-only file system is the write-protected disk.
+    {EROFS, kPermissionDenied, kPermissionDenied},
+    {EMFILE, kTooManyFiles, kDeviceIoError},
+    {ENFILE, kTooManyFiles, kDeviceIoError},
+    // On opening: no free directory entry or inode for the new file.
+    {ENOSPC, kTooManyFiles, kDiskFull},
+    // An exhausted quota is a disk that is full for this user.
+    {EDQUOT, kTooManyFiles, kDiskFull},
+    // The file size limit: the file does not fit.
+    {EFBIG, kTooManyFiles, kDiskFull},
+    {ENAMETOOLONG, kBadFileName, kDeviceIoError},
+    // Something that is not a file took the name before the rename.
+    {EISDIR, kPathFileAccessError, kPathFileAccessError},
+    {EIO, kTooManyFiles, kDeviceIoError},
+};
+
+constexpr Mapping kOtherwise = {0, kTooManyFiles, kDeviceIoError};
+
+}  // namespace
+
+int FileErrorNumber(int error_code, FileStep step) {
+  Mapping found = kOtherwise;
+  for (const Mapping& mapping : kMappings) {
+    if (mapping.error_code == error_code) found = mapping;
+  }
+  return step == FileStep::kOpen ? found.on_open : found.on_write;
+}
+
+}  // namespace kelvor::console

@@ -1,0 +1,19 @@
+#include "network/echo_list.h"
+
+namespace kelvor::network {
+
+std::vector<EchoListEntry> ExampleEchoList() {
+  return {
+      {"NET_FOOD", "Cooking and Eating"},
+      {"NET_FRONT", "Front Door Technical Help"},
+  };
+}
+
+std::string PrintOutLine(const EchoListEntry& entry) {
+  constexpr std::size_t kTagWidth = 18;
+  std::string line = " " + entry.tag;
+  line += std::string(entry.tag.size() < kTagWidth ? kTagWidth - entry.tag.size() : 1, ' ');
+  return line + entry.description;
+}
+
+}  // namespace kelvor::network

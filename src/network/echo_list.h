@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvor::network {
+
+// One echo (message area) of the network. Texts are code page 437.
+struct EchoListEntry {
+  std::string tag;
+  std::string description;
+
+  bool operator==(const EchoListEntry&) const = default;
+};
+
+// The two entries that show the format: the echo list of a network that supplies none.
+std::vector<EchoListEntry> ExampleEchoList();
+
+// An entry as one line of the print-out (and of the screen): one blank, the tag padded
+// to 18 characters, then the description from the 20th character. A longer tag is kept
+// whole and followed by one blank.
+std::string PrintOutLine(const EchoListEntry& entry);
+
+}  // namespace kelvor::network

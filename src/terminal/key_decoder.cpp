@@ -1,0 +1,581 @@
+// The key decoder: terminal bytes to the PC key strings of the keyboard poll.
+//
+// Timing. A terminal sends a lone Esc key as the one byte ESC, which is also how every
+// escape sequence and every Alt key (ESC prefix) begins. So a held ESC, or an unfinished
+// sequence or UTF-8 character, makes Waiting() true; the host then waits up to
+// kEscapeTimeoutMilliseconds (150 ms) for more bytes and calls TimedOut() if none come.
+// The bytes of one sequence arrive together in practice (a terminal writes them at once;
+// even over ssh they travel in one packet), while two key presses are rarely under 150 ms
+// apart, so the Esc key is felt at once and sequences still come out whole. At the
+// timeout a held lone ESC is Esc, a held "ESC O" is Alt-O, a held unfinished UTF-8
+// character is kUnmappable, and a held unfinished sequence is dropped: no byte of it ever
+// comes out as text. After TimedOut the next byte starts afresh.
+//
+// ESC ESC. A second ESC right after the first is either Alt together with a sequence key
+// (ESC ESC [ A is Alt-Up, from terminals that send Alt as an ESC prefix) or two presses of
+// Esc. So ESC ESC waits for one more byte: "[" or "O" makes it Alt with that sequence,
+// which the poll drops whole; anything else makes the first ESC an Esc key and the
+// second starts over (ESC ESC x is Esc, Alt-X). An ESC ESC still held at the timeout is
+// two Esc keys. (Alt-Esc itself has no PC key code, so nothing is lost.)
+//
+// The parts of a sequence. CSI is ESC [, then parameter bytes 0x30-0x3F, intermediate
+// bytes 0x20-0x2F and one final byte 0x40-0x7E; SS3 is ESC O and the same, in practice
+// one final byte (some terminals put a modifier parameter before it). Two forms that
+// break this grammar are read as their terminals mean them: the Linux console's
+// ESC [ [ A..E (F1-F5) and rxvt's "$" ending (ESC [ 23 $ is Shift-F11). A byte that cannot
+// belong to a sequence (a control byte, DEL, a byte above 0x7E) ends the unfinished
+// sequence, which is dropped, and is then read on its own, so a cut-off sequence never
+// swallows the key after it. A sequence longer than 32 bytes is dropped, and the rest of
+// it up to its final byte is skipped without being held.
+//
+// Modifiers as xterm sends them: the parameter minus 1, bits 1 Shift, 2 Alt, 4 Ctrl,
+// 8 Meta. The PC has codes for Shift, Ctrl or Alt with F1-F12 and for Ctrl with Left,
+// Right, Home, End, PgUp and PgDn. Shift with the other keys gives the plain key, as it
+// does on a PC. Everything else (Ctrl-Up, Alt-arrows, two or more modifiers, Meta) is a
+// key the poll drops.
+//
+// CSI 25~ 26~ 28~ 29~ 31~ 32~ 33~ 34~, the VT220's F13-F20, are Shift-F3 to Shift-F10:
+// that is what the Linux console, rxvt and PuTTY send for those keys, because there Shift
+// adds ten to the function key number (Shift-F1 and Shift-F2 are F11 and F12, and cannot
+// be told from them). terminfo_keys.cpp reads kf13 and up by the same rule for those
+// terminals.
+//
+// The terminal's own key strings from terminfo (options.terminal_keys) take precedence:
+// when a sequence as delimited above is exactly one of them, its key string is used.
+#include "terminal/key_decoder.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/key_strings.h"
+#include "screen/cp437.h"
+
+namespace kelvor::console {
+namespace {
+
+constexpr char kEscByte = '\x1b';
+// The longest sequence held, from its ESC.
+constexpr std::size_t kMaxSequence = 32;
+
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
+
+bool IsFinal(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+bool IsSequenceByte(unsigned char c) {
+  return c >= 0x20 && c <= 0x7E;
+}
+
+// One key taken from the front of the held bytes: how many bytes it used and its key
+// string ("" for a key the poll drops).
+struct Unit {
+  std::size_t length;
+  std::string key;
+  // An over-long sequence: the bytes after it up to its final byte are skipped too.
+  bool discard_rest = false;
+};
+
+// The PC keys that sequences name.
+enum class Base {
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kIns,
+  kDel,
+  kPgUp,
+  kPgDn,
+  kF,
+  kShiftTab,
+  kKeypad5
+};
+
+struct Named {
+  Base base;
+  int f = 0;          // 1-12 for Base::kF
+  int modifiers = 0;  // implied by the sequence itself (rxvt, VT220 F13-F20)
+};
+
+std::optional<Named> FunctionKey(int n, int modifiers = 0) {
+  return Named{Base::kF, n, modifiers};
+}
+
+// The key string for a named key with modifier bits, or "" when the PC has no code for it.
+std::string Resolve(const Named& named, int explicit_modifiers) {
+  using namespace keys::scan;
+  if ((named.modifiers & explicit_modifiers) != 0) return {};  // Shift-F13: Shift twice
+  const int m = named.modifiers | explicit_modifiers;
+  if (m != 0 && m != kShift && m != kAlt && m != kCtrl) return {};
+  switch (named.base) {
+    case Base::kF: {
+      if (named.f <= 10) {
+        const unsigned char first = m == 0        ? kF1
+                                    : m == kShift ? kShiftF1
+                                    : m == kCtrl  ? kCtrlF1
+                                                  : kAltF1;
+        return keys::Extended(static_cast<unsigned char>(first + named.f - 1));
+      }
+      const unsigned char first = m == 0        ? kF11
+                                  : m == kShift ? kShiftF11
+                                  : m == kCtrl  ? kCtrlF11
+                                                : kAltF11;
+      return keys::Extended(static_cast<unsigned char>(first + named.f - 11));
+    }
+    case Base::kUp:
+    case Base::kDown:
+    case Base::kIns:
+    case Base::kDel:
+    case Base::kShiftTab: {
+      if ((m & ~kShift) != 0) return {};
+      const unsigned char code = named.base == Base::kUp     ? kUp
+                                 : named.base == Base::kDown ? kDown
+                                 : named.base == Base::kIns  ? kIns
+                                 : named.base == Base::kDel  ? kDel
+                                                             : kShiftTab;
+      return keys::Extended(code);
+    }
+    case Base::kLeft:
+      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlLeft : kLeft);
+    case Base::kRight:
+      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlRight : kRight);
+    case Base::kHome:
+      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlHome : kHome);
+    case Base::kEnd:
+      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlEnd : kEnd);
+    case Base::kPgUp:
+      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlPgUp : kPgUp);
+    case Base::kPgDn:
+      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlPgDn : kPgDn);
+    case Base::kKeypad5:
+      return {};
+  }
+  return {};
+}
+
+// The key of CSI n ~ (and of rxvt's CSI n $, n ^, n @).
+std::optional<Named> TildeKey(int n) {
+  switch (n) {
+    case 1:  // Linux console, screen, tmux (the VT220's Find)
+    case 7:  // rxvt
+      return Named{Base::kHome};
+    case 4:  // Linux console, screen, tmux (the VT220's Select)
+    case 8:  // rxvt
+      return Named{Base::kEnd};
+    case 2:
+      return Named{Base::kIns};
+    case 3:
+      return Named{Base::kDel};
+    case 5:
+      return Named{Base::kPgUp};
+    case 6:
+      return Named{Base::kPgDn};
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FunctionKey(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FunctionKey(n - 11);
+    case 23:
+    case 24:
+      return FunctionKey(n - 12);
+    // The VT220's F13-F20: Shift-F3 to Shift-F10 (see the top of this file).
+    case 25:
+    case 26:
+      return FunctionKey(n - 22, kShift);
+    case 28:
+    case 29:
+      return FunctionKey(n - 23, kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return FunctionKey(n - 24, kShift);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The key of a final letter common to CSI and SS3.
+std::optional<Named> LetterKey(char final) {
+  switch (final) {
+    case 'A':
+      return Named{Base::kUp};
+    case 'B':
+      return Named{Base::kDown};
+    case 'C':
+      return Named{Base::kRight};
+    case 'D':
+      return Named{Base::kLeft};
+    case 'H':
+      return Named{Base::kHome};
+    case 'F':
+      return Named{Base::kEnd};
+    case 'E':  // keypad 5
+      return Named{Base::kKeypad5};
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return FunctionKey(final - 'P' + 1);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Named> CsiLetterKey(char final) {
+  switch (final) {
+    case 'G':  // keypad 5 on the Linux console
+      return Named{Base::kKeypad5};
+    case 'Z':
+      return Named{Base::kShiftTab};
+    case 'a':  // rxvt: Shift with the arrows
+      return Named{Base::kUp, 0, kShift};
+    case 'b':
+      return Named{Base::kDown, 0, kShift};
+    case 'c':
+      return Named{Base::kRight, 0, kShift};
+    case 'd':
+      return Named{Base::kLeft, 0, kShift};
+    default:
+      return LetterKey(final);
+  }
+}
+
+std::optional<Named> Ss3LetterKey(char final) {
+  switch (final) {
+    case 'a':  // rxvt: Ctrl with the arrows
+      return Named{Base::kUp, 0, kCtrl};
+    case 'b':
+      return Named{Base::kDown, 0, kCtrl};
+    case 'c':
+      return Named{Base::kRight, 0, kCtrl};
+    case 'd':
+      return Named{Base::kLeft, 0, kCtrl};
+    default:
+      return LetterKey(final);
+  }
+}
+
+// The keypad in application mode (SS3 p-y and the rest): the characters it stands for.
+std::optional<char> KeypadCharacter(char final) {
+  if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
+  switch (final) {
+    case 'M':
+      return '\r';
+    case 'X':
+      return '=';
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    default:
+      return std::nullopt;
+  }
+}
+
+// Numeric parameters: -1 for an empty one. Nothing for a private marker ("<=>?"), a
+// sub-parameter (":") or intermediate bytes, none of which a key here uses.
+std::optional<std::vector<int>> Parameters(std::string_view body) {
+  std::vector<int> values{-1};
+  for (char c : body) {
+    if (c == ';') {
+      values.push_back(-1);
+    } else if (c >= '0' && c <= '9') {
+      int& value = values.back();
+      value = value < 0 ? c - '0' : std::min(value * 10 + (c - '0'), 10000);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (body.empty()) values.clear();
+  return values;
+}
+
+// Modifier bits of a modifier parameter; nothing for a value that is not one.
+std::optional<int> Modifiers(int parameter) {
+  if (parameter == -1 || parameter == 1) return 0;
+  if (parameter < 2 || parameter > 16) return std::nullopt;
+  return parameter - 1;
+}
+
+// A final letter with no parameters, with a modifier ("5A") or with "1;" and a modifier.
+std::string LetterWithParameters(const std::optional<Named>& named, const std::vector<int>& p) {
+  if (!named) return {};
+  std::optional<int> modifiers;
+  if (p.empty()) {
+    modifiers = 0;
+  } else if (p.size() == 1) {
+    modifiers = Modifiers(p[0]);
+  } else if (p.size() == 2 && (p[0] == -1 || p[0] == 1)) {
+    modifiers = Modifiers(p[1]);
+  }
+  return modifiers ? Resolve(*named, *modifiers) : std::string();
+}
+
+// The key string of a complete CSI sequence: body is what lies between ESC [ and final.
+std::string CsiKey(std::string_view body, char final) {
+  const auto p = Parameters(body);
+  if (!p) return {};
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
+    if (p->empty() || p->size() > 2 || (*p)[0] < 0) return {};
+    const auto named = TildeKey((*p)[0]);
+    if (!named) return {};
+    const int implied = final == '$'   ? kShift
+                        : final == '^' ? kCtrl
+                        : final == '@' ? kCtrl | kShift
+                                       : 0;
+    if (p->size() == 2 && final != '~') return {};
+    const auto modifiers = p->size() == 2 ? Modifiers((*p)[1]) : 0;
+    return modifiers ? Resolve(*named, *modifiers | implied) : std::string();
+  }
+  return LetterWithParameters(CsiLetterKey(final), *p);
+}
+
+std::string Ss3Key(std::string_view body, char final) {
+  const auto p = Parameters(body);
+  if (!p) return {};
+  if (const auto c = KeypadCharacter(final)) return p->empty() ? std::string(1, *c) : std::string();
+  return LetterWithParameters(Ss3LetterKey(final), *p);
+}
+
+// Where the body of a sequence ends, from in[start]. kComplete: at end, just after the
+// final byte. kCut: at end, a byte that cannot belong. kOverLong: at end, the bound.
+struct Extent {
+  enum { kNeedMore, kComplete, kCut, kOverLong } kind;
+  std::size_t end;
+};
+
+Extent ScanSequence(std::string_view in, std::size_t start, bool dollar_ends) {
+  const bool private_marker = start < in.size() && in[start] >= '<' && in[start] <= '?';
+  for (std::size_t i = start; i < in.size(); ++i) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    if (!IsSequenceByte(c)) return {Extent::kCut, i};
+    if (IsFinal(c) || (dollar_ends && c == '$' && !private_marker))
+      return {Extent::kComplete, i + 1};
+    if (i + 1 >= kMaxSequence) return {Extent::kOverLong, i + 1};
+  }
+  return {Extent::kNeedMore, in.size()};
+}
+
+std::string AltLetter(char letter) {
+  static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static constexpr unsigned char kFirst[] = {keys::scan::kAltQ, keys::scan::kAltA,
+                                             keys::scan::kAltZ};
+  const char upper =
+      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  for (int row = 0; row < 3; ++row) {
+    const auto at = kRows[row].find(upper);
+    if (at != std::string_view::npos)
+      return keys::Extended(static_cast<unsigned char>(kFirst[row] + at));
+  }
+  return {};
+}
+
+class Grammar {
+ public:
+  Grammar(unsigned char erase, InputEncoding encoding,
+          const std::map<std::string, std::string, std::less<>>& terminal_keys)
+      : erase_(erase == 0x08 ? 0x08 : 0x7F), encoding_(encoding), terminal_keys_(terminal_keys) {}
+
+  // The key at the front of in (never empty); nothing while it is unfinished, unless
+  // at_timeout, when whatever is held counts as complete.
+  std::optional<Unit> Parse(std::string_view in, bool at_timeout) const {
+    const auto b = static_cast<unsigned char>(in[0]);
+    if (b == kEscByte) {
+      auto unit = ParseEscape(in, at_timeout);
+      if (unit && unit->length > 1 && !unit->discard_rest) {
+        const auto own = terminal_keys_.find(in.substr(0, unit->length));
+        if (own != terminal_keys_.end()) unit->key = own->second;
+      }
+      return unit;
+    }
+    if (b == 0x00) return Unit{1, keys::Extended(keys::scan::kCtrl2)};
+    if (b == 0x08 || b == 0x7F)
+      return Unit{1, b == erase_ ? keys::kBackspace : keys::kCtrlBackspace};
+    if (b < 0x80 || encoding_ == InputEncoding::Cp437) return Unit{1, std::string(1, in[0])};
+    return ParseUtf8(in, at_timeout);
+  }
+
+ private:
+  std::optional<Unit> ParseEscape(std::string_view in, bool at_timeout) const {
+    if (in.size() < 2) return at_timeout ? std::optional<Unit>(Unit{1, keys::kEsc}) : std::nullopt;
+    const char c = in[1];
+    if (c == '[') return ParseCsi(in, at_timeout);
+    if (c == 'O') return ParseSs3(in, at_timeout);
+    if (c == kEscByte) {
+      if (in.size() < 3)
+        return at_timeout ? std::optional<Unit>(Unit{1, keys::kEsc}) : std::nullopt;
+      if (in[2] != '[' && in[2] != 'O') return Unit{1, keys::kEsc};
+      // Alt with a sequence key: dropped whole.
+      const auto inner = ParseEscape(in.substr(1), at_timeout);
+      if (!inner) return std::nullopt;
+      return Unit{1 + inner->length, "", inner->discard_rest};
+    }
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return Unit{2, AltLetter(c)};
+    if (c >= '1' && c <= '9')
+      return Unit{2, keys::Extended(static_cast<unsigned char>(keys::scan::kAlt1 + (c - '1')))};
+    if (c == '0') return Unit{2, keys::Extended(static_cast<unsigned char>(keys::scan::kAlt1 + 9))};
+    if (c == '-') return Unit{2, keys::Extended(keys::scan::kAltMinus)};
+    if (c == '=') return Unit{2, keys::Extended(keys::scan::kAltEquals)};
+    if (static_cast<unsigned char>(c) >= 0x80 && encoding_ == InputEncoding::Utf8) {
+      // Alt with a character beyond ASCII: dropped with all its bytes.
+      const auto character = ParseUtf8(in.substr(1), at_timeout);
+      if (!character) return std::nullopt;
+      return Unit{1 + character->length, ""};
+    }
+    // Alt with Enter, with any other character or control key: no PC code.
+    return Unit{2, ""};
+  }
+
+  std::optional<Unit> ParseCsi(std::string_view in, bool at_timeout) const {
+    if (in.size() < 3) return at_timeout ? std::optional<Unit>(Unit{2, ""}) : std::nullopt;
+    if (in[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A to ESC [ [ E
+      if (in.size() < 4) return at_timeout ? std::optional<Unit>(Unit{3, ""}) : std::nullopt;
+      const char c = in[3];
+      if (!IsSequenceByte(static_cast<unsigned char>(c))) return Unit{3, ""};
+      if (c >= 'A' && c <= 'E') return Unit{4, Resolve(*FunctionKey(c - 'A' + 1), 0)};
+      return Unit{4, ""};
+    }
+    return Finish(in, ScanSequence(in, 2, true), at_timeout, CsiKey);
+  }
+
+  std::optional<Unit> ParseSs3(std::string_view in, bool at_timeout) const {
+    const std::string alt_o = AltLetter('O');
+    if (in.size() < 3) return at_timeout ? std::optional<Unit>(Unit{2, alt_o}) : std::nullopt;
+    // ESC O and a control byte: Alt-O, then that key.
+    if (!IsSequenceByte(static_cast<unsigned char>(in[2]))) return Unit{2, alt_o};
+    return Finish(in, ScanSequence(in, 2, false), at_timeout, Ss3Key);
+  }
+
+  static std::optional<Unit> Finish(std::string_view in, Extent extent, bool at_timeout,
+                                    std::string (*key)(std::string_view, char)) {
+    switch (extent.kind) {
+      case Extent::kNeedMore:
+        if (!at_timeout) return std::nullopt;
+        return Unit{in.size(), ""};
+      case Extent::kCut:
+        return Unit{extent.end, ""};
+      case Extent::kOverLong:
+        return Unit{extent.end, "", true};
+      case Extent::kComplete:
+        return Unit{extent.end, key(in.substr(2, extent.end - 3), in[extent.end - 1])};
+    }
+    return std::nullopt;
+  }
+
+  // One UTF-8 character as its code page 437 byte. A character the code page lacks, and
+  // each maximal run of malformed bytes, is kUnmappable.
+  static std::optional<Unit> ParseUtf8(std::string_view in, bool at_timeout) {
+    const auto lead = static_cast<unsigned char>(in[0]);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    char32_t code_point = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code_point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code_point = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;   // no overlong forms
+      if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code_point = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+      return Unit{1, keys::kUnmappable};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+      if (i >= in.size())
+        return at_timeout ? std::optional<Unit>(Unit{i, keys::kUnmappable}) : std::nullopt;
+      const auto c = static_cast<unsigned char>(in[i]);
+      if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF))
+        return Unit{i, keys::kUnmappable};
+      code_point = (code_point << 6) | (c & 0x3F);
+    }
+    const auto byte = cp437::FromUnicode(code_point);
+    // The glyphs of the control bytes (a heart is 3, a note 13) are not typed as Ctrl-C
+    // or Enter: they count as characters the code page cannot hold.
+    if (!byte || *byte < 0x80) return Unit{length, keys::kUnmappable};
+    return Unit{length, std::string(1, static_cast<char>(*byte))};
+  }
+
+  unsigned char erase_;
+  InputEncoding encoding_;
+  const std::map<std::string, std::string, std::less<>>& terminal_keys_;
+};
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(KeyDecoderOptions options)
+    : erase_(options.erase), encoding_(options.encoding) {
+  for (auto& [sequence, key] : options.terminal_keys) {
+    // One byte (terminfo's kbs among them) is left to the rules for single bytes.
+    if (sequence.size() >= 2) terminal_keys_.emplace(std::move(sequence), std::move(key));
+  }
+}
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  pending_.append(bytes);
+  Decode(false);
+}
+
+std::string KeyDecoder::Next() {
+  if (ready_.empty()) return {};
+  std::string key = std::move(ready_.front());
+  ready_.pop_front();
+  return key;
+}
+
+bool KeyDecoder::Waiting() const {
+  return !pending_.empty() || discarding_;
+}
+
+void KeyDecoder::TimedOut() {
+  Decode(true);
+  pending_.clear();
+  discarding_ = false;
+}
+
+void KeyDecoder::Decode(bool at_timeout) {
+  const Grammar grammar(erase_, encoding_, terminal_keys_);
+  const std::string_view held = pending_;
+  std::size_t at = 0;
+  while (at < held.size()) {
+    if (discarding_) {
+      const auto c = static_cast<unsigned char>(held[at]);
+      if (IsSequenceByte(c)) ++at;
+      if (!IsSequenceByte(c) || IsFinal(c)) discarding_ = false;
+      continue;
+    }
+    auto unit = grammar.Parse(held.substr(at), at_timeout);
+    if (!unit) break;
+    if (!unit->key.empty()) ready_.push_back(std::move(unit->key));
+    discarding_ = unit->discard_rest;
+    at += unit->length;
+  }
+  pending_.erase(0, at);
+}
+
+}  // namespace kelvor::console

@@ -1,0 +1,433 @@
+#include "terminal/renderer.h"
+
+#include <algorithm>
+
+#include "screen/cp437.h"
+
+namespace kelvor::console {
+namespace {
+
+// Code page 437 bytes that a terminal would act on as controls (0x00-0x1F, 0x7F) go out as
+// printable look-alikes from the same code page: 0x00 (a blank on the PC) as a space, the
+// faces and circles as 'o', the bullets and square blocks as 0xF9 and 0xFE, the pointers and
+// arrows as > < ^ v, the bars as | - and half blocks, everything else as '*'.
+constexpr std::array<unsigned char, 32> kControlGlyphStandIns = {
+    ' ',  'o', 'o',  '*', '*',  '*', '*',  0xF9,  // 00 blank, faces, suits, bullet
+    0xFE, 'o', 0xFE, '*', '*',  '*', '*',  '*',   // 08 inverse bullet, circles, signs, notes, sun
+    '>',  '<', '|',  '!', '*',  '*', 0xDC, '|',   // 10 pointers, arrows, pilcrow, section, bar
+    '^',  'v', '>',  '<', 0xC0, '-', '^',  'v',   // 18 arrows, right angle, pointers
+};
+constexpr unsigned char kDeleteGlyphStandIn = '^';  // 0x7F, the house
+
+// The terminal's colour numbers (SGR 30-37) for PC colours 0-7: the PC counts blue, green,
+// red as bits 0, 1, 2; the terminal counts red, green, blue.
+constexpr std::array<int, 8> kTerminalColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kEraseDisplay = "\x1b[2J";
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+constexpr std::string_view kEraseToLineEnd = "\x1b[K";
+
+// "ESC [ n final", with the count left out when it is the default 1.
+std::string Csi(int count, char final) {
+  std::string out = "\x1b[";
+  if (count != 1) out += std::to_string(count);
+  out += final;
+  return out;
+}
+
+// CUP with the column left out when it is 1, and both left out for the home position.
+std::string CursorPosition(int row, int column) {
+  if (column == 1) return row == 1 ? std::string("\x1b[H") : "\x1b[" + std::to_string(row) + "H";
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// Down by LF (safe: it never starts on the last shown row, as the target is below) or CUD,
+// up by CUU.
+std::string Vertical(int from, int to) {
+  if (to == from) return {};
+  if (to < from) return Csi(from - to, 'A');
+  const std::string down = Csi(to - from, 'B');
+  return static_cast<std::size_t>(to - from) <= down.size() ? std::string(to - from, '\n') : down;
+}
+
+// CUF's length, or nothing for no move.
+std::size_t ForwardCost(int from, int to) {
+  return to > from ? Csi(to - from, 'C').size() : 0;
+}
+
+bool LooksBlank(const Cell& cell) {
+  return (cell.glyph == ' ' || cell.glyph == 0) && BackgroundOf(cell.attribute) == 0;
+}
+
+}  // namespace
+
+Renderer::Renderer(TerminalCapabilities capabilities) : capabilities_(capabilities) {}
+
+void Renderer::SetWindowSize(int rows, int columns) {
+  window_rows_ = rows;
+  window_columns_ = columns;
+}
+
+void Renderer::Invalidate() {
+  contents_known_ = false;
+  pen_.reset();
+  place_ = Place{};
+  cursor_visible_.reset();
+  shape_.reset();
+}
+
+int Renderer::ShownRows() const {
+  return window_rows_ >= kRows ? kRows : kTextWindowRows;
+}
+
+Renderer::Pen Renderer::PenFor(Attribute attribute) const {
+  const bool bright = ForegroundOf(attribute) >= 8;
+  const int foreground = kTerminalColourOfPc[ForegroundOf(attribute) & 7];
+  Pen pen;
+  pen.blink = BlinksIn(attribute);
+  pen.background = 40 + kTerminalColourOfPc[BackgroundOf(attribute)];
+  if (capabilities_.colours >= 16) {
+    pen.foreground = (bright ? 90 : 30) + foreground;
+  } else {
+    pen.bold = bright;
+    pen.foreground = 30 + foreground;
+  }
+  return pen;
+}
+
+bool Renderer::LooksTheSame(const Cell& a, const Cell& b) const {
+  return a.attribute == b.attribute && SentGlyph(a.glyph) == SentGlyph(b.glyph);
+}
+
+unsigned char Renderer::SentGlyph(unsigned char glyph) const {
+  if (glyph == 0) return ' ';
+  if (capabilities_.cp437_glyphs) {
+    if (glyph < 0x20) return kControlGlyphStandIns[glyph];
+    if (glyph == 0x7F) return kDeleteGlyphStandIn;
+  }
+  return glyph;
+}
+
+void Renderer::AppendGlyph(std::string& out, unsigned char glyph) const {
+  const unsigned char sent = SentGlyph(glyph);
+  if (capabilities_.cp437_glyphs) {
+    out += static_cast<char>(sent);
+  } else {
+    cp437::AppendUtf8(out, cp437::ToUnicode(sent));
+  }
+}
+
+std::string Renderer::Present(const Screen& screen) {
+  std::string out;
+  if (!screen.CursorVisible() && cursor_visible_ != false) {
+    out += kHideCursor;
+    cursor_visible_ = false;
+  }
+  if (!contents_known_) ClearTerminal(out, screen);
+  DrawChangedCells(out, screen);
+  if (screen.CursorVisible()) {
+    PlaceCursor(out, screen);
+  } else if (place_.after_last_column && place_.row == ShownRows()) {
+    // Nothing but a cursor movement may follow the last cell of the last row.
+    out += '\r';
+    place_ = Place{true, place_.row, 1, false};
+  }
+  return out;
+}
+
+std::string Renderer::Finish(const Screen& screen) {
+  std::string out;
+  if (!contents_known_) ClearTerminal(out, screen);
+  DrawChangedCells(out, screen);
+  const int final_row = FinalRow(screen);
+  const bool scroll = final_row > ShownRows();
+  MoveTo(out, screen, scroll ? ShownRows() : final_row, 1);
+  out += kResetAttributes;
+  out += kShowCursor;
+  if (shape_ever_set_) out += capabilities_.linux_console_cursor ? "\x1b[?0c" : "\x1b[0 q";
+  // With the attributes reset, the new row comes in the terminal's own background.
+  if (scroll) out += "\r\n";
+  Invalidate();
+  return out;
+}
+
+std::string Renderer::Notice(const std::string& utf8_text) {
+  std::string out = "\x1b[H";
+  out += kResetAttributes;
+  out += kEraseDisplay;
+  out += utf8_text;
+  Invalidate();
+  return out;
+}
+
+// The contents are unknown: erase everything, the area of a bigger window included. The
+// erase uses the most common blank colour of the screen (on black), so that with
+// back-colour-erase most blank cells need no bytes; without it the erase leaves the
+// terminal's default background, so every cell is written.
+void Renderer::ClearTerminal(std::string& out, const Screen& screen) {
+  std::array<int, 256> blank_counts{};
+  for (int row = 1; row <= ShownRows(); ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      if (SentGlyph(cell.glyph) == ' ' && BackgroundOf(cell.attribute) == 0 &&
+          !BlinksIn(cell.attribute)) {
+        ++blank_counts[cell.attribute];
+      }
+    }
+  }
+  Attribute erase_attribute = 0x07;
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    if (blank_counts[attribute] > blank_counts[erase_attribute]) {
+      erase_attribute = static_cast<Attribute>(attribute);
+    }
+  }
+  pen_.reset();
+  SetPen(out, PenFor(erase_attribute));
+  out += kEraseDisplay;
+  for (auto& row : shown_) {
+    for (auto& cell : row)
+      cell = ShownCell{capabilities_.back_colour_erase, {' ', erase_attribute}};
+  }
+  place_ = Place{};
+  contents_known_ = true;
+}
+
+void Renderer::DrawChangedCells(std::string& out, const Screen& screen) {
+  for (int row = 1; row <= ShownRows(); ++row) {
+    for (int column = NextChanged(screen, row, 1); column <= kColumns;
+         column = NextChanged(screen, row, column)) {
+      MoveTo(out, screen, row, column);
+      SetPen(out, PenFor(screen.At(row, column).attribute));
+      column = DrawRun(out, screen, row, column);
+    }
+  }
+}
+
+bool Renderer::Shows(const Screen& screen, int row, int column) const {
+  const ShownCell& shown = shown_[row - 1][column - 1];
+  return shown.known && LooksTheSame(shown.cell, screen.At(row, column));
+}
+
+// The first column from `column` on whose cell the terminal does not show; past 80 if none.
+int Renderer::NextChanged(const Screen& screen, int row, int column) const {
+  while (column <= kColumns && Shows(screen, row, column)) ++column;
+  return column;
+}
+
+// A blank an erase can make: erasing paints the pen's colours but neither bold nor blink.
+bool Renderer::Erasable(const Cell& cell) const {
+  if (!capabilities_.back_colour_erase || SentGlyph(cell.glyph) != ' ') return false;
+  const Pen pen = PenFor(cell.attribute);
+  return !pen.bold && !pen.blink;
+}
+
+// Draws the changed cell at the cursor, in the pen already set, and with it as much of the
+// run of like cells after it as one erase or one repeat takes in, when that is shorter than
+// drawing them one by one. Returns the column to go on from.
+int Renderer::DrawRun(std::string& out, const Screen& screen, int row, int column) {
+  const Cell& cell = screen.At(row, column);
+  int run_end = column + 1;
+  while (run_end <= kColumns && LooksTheSame(screen.At(row, run_end), cell)) ++run_end;
+  int last_changed = column;
+  for (int c = column + 1; c < run_end; ++c) {
+    if (!Shows(screen, row, c)) last_changed = c;
+  }
+  if (Erasable(cell) && EraseBlanks(out, screen, row, column, run_end, last_changed)) {
+    return last_changed + 1;
+  }
+  std::string glyph;
+  AppendGlyph(glyph, cell.glyph);
+  out += glyph;
+  int last_written = column;
+  // A repeat only of a one-byte glyph: terminals that claim REP differ on what comes before
+  // it when that is a multi-byte UTF-8 character, and a wrong guess garbles the screen.
+  if (capabilities_.repeat_glyph && glyph.size() == 1 && last_changed > column) {
+    // A repeat that stops in column 79 leaves some emulators (libvterm) about to wrap, as
+    // after column 80: the glyph for column 79 then goes out on its own.
+    const bool ends_before_last = last_changed == kColumns - 1;
+    const int repeats = last_changed - column - (ends_before_last ? 1 : 0);
+    std::string repeat = repeats > 0 ? Csi(repeats, 'b') : "";
+    if (ends_before_last) repeat += glyph;
+    if (repeat.size() < PlainCost(screen, row, column + 1, last_changed + 1)) {
+      out += repeat;
+      last_written = last_changed;
+    }
+  }
+  MarkShown(screen, row, column, last_written + 1);
+  place_ = last_written == kColumns ? Place{true, row, kColumns, true}
+                                    : Place{true, row, last_written + 1, false};
+  return last_written + 1;
+}
+
+// Erases the changed blanks from the cursor on, when that is shorter than writing spaces:
+// to the end of the row when the run reaches it (and the window's row ends there too), else
+// by ECH. The cursor stays where it is,
+// so what the next changed cell on the row then costs to reach counts too.
+bool Renderer::EraseBlanks(std::string& out, const Screen& screen, int row, int column, int run_end,
+                           int last_changed) {
+  const auto blanks = static_cast<std::size_t>(last_changed - column + 1);
+  if (run_end > kColumns && window_columns_ <= kColumns && kEraseToLineEnd.size() < blanks) {
+    out += kEraseToLineEnd;
+    MarkShown(screen, row, column, kColumns + 1);
+    return true;
+  }
+  if (!capabilities_.erase_characters) return false;
+  const std::string erase = Csi(static_cast<int>(blanks), 'X');
+  const int next = NextChanged(screen, row, last_changed + 1);
+  const bool more_on_row = next <= kColumns;
+  const std::size_t erase_cost = erase.size() + (more_on_row ? ForwardCost(column, next) : 0);
+  const std::size_t spaces_cost = blanks + (more_on_row ? ForwardCost(last_changed + 1, next) : 0);
+  if (erase_cost >= spaces_cost) return false;
+  out += erase;
+  MarkShown(screen, row, column, last_changed + 1);
+  return true;
+}
+
+// What cells [from, to) of a run of like cells cost without a repeat: the glyphs of the
+// changed ones, and for each stretch the terminal already shows, its glyphs or a CUF.
+std::size_t Renderer::PlainCost(const Screen& screen, int row, int from, int to) const {
+  std::string glyph;
+  AppendGlyph(glyph, screen.At(row, from).glyph);
+  std::size_t cost = 0;
+  for (int column = from; column < to;) {
+    int end = column + 1;
+    if (Shows(screen, row, column)) {
+      while (end < to && Shows(screen, row, end)) ++end;
+      cost +=
+          std::min(glyph.size() * static_cast<std::size_t>(end - column), ForwardCost(column, end));
+    } else {
+      cost += glyph.size();
+    }
+    column = end;
+  }
+  return cost;
+}
+
+void Renderer::MarkShown(const Screen& screen, int row, int from, int to) {
+  for (int column = from; column < to; ++column) {
+    shown_[row - 1][column - 1] = ShownCell{true, screen.At(row, column)};
+  }
+}
+
+// Only the parts of the rendition that change, unless a reset followed by the whole pen is
+// shorter (turning bold and blink off together, say). After a reset both colours are set.
+void Renderer::SetPen(std::string& out, const Pen& pen) {
+  if (pen_ == pen) return;
+  std::string reset = "0";
+  if (pen.bold) reset += ";1";
+  if (pen.blink) reset += ";5";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on `";" + std::to_string(...)`.
+  reset += ';';
+  reset += std::to_string(pen.foreground);
+  reset += ';';
+  reset += std::to_string(pen.background);
+  std::string params = reset;
+  if (pen_) {
+    std::string change;
+    const auto add = [&change](int number) {
+      if (!change.empty()) change += ';';
+      change += std::to_string(number);
+    };
+    if (pen_->bold != pen.bold) add(pen.bold ? 1 : 22);
+    if (pen_->blink != pen.blink) add(pen.blink ? 5 : 25);
+    if (pen_->foreground != pen.foreground) add(pen.foreground);
+    if (pen_->background != pen.background) add(pen.background);
+    if (change.size() < reset.size()) params = change;
+  }
+  out += "\x1b[" + params + "m";
+  pen_ = pen;
+}
+
+void Renderer::MoveTo(std::string& out, const Screen& screen, int row, int column) {
+  if (place_.known && !place_.after_last_column && place_.row == row && place_.column == column) {
+    return;
+  }
+  std::string best = CursorPosition(row, column);
+  const auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (place_.known) {
+    const std::string vertical = Vertical(place_.row, row);
+    if (!place_.after_last_column) {
+      consider(vertical + Horizontal(screen, row, place_.column, column, best.size()));
+    }
+    consider("\r" + vertical + Horizontal(screen, row, 1, column, best.size()));
+  }
+  out += best;
+  place_ = Place{true, row, column, false};
+}
+
+std::string Renderer::Horizontal(const Screen& screen, int row, int from, int to,
+                                 std::size_t limit) const {
+  if (to == from) return {};
+  if (to < from) return Csi(from - to, 'D');
+  std::string forward = Csi(to - from, 'C');
+  if (auto rewrite = Rewrite(screen, row, from, to, std::min(limit, forward.size()))) {
+    return *rewrite;
+  }
+  return forward;
+}
+
+// The glyphs of cells [from, to) when the terminal shows them already and in the current
+// pen, and they come to fewer than limit bytes.
+std::optional<std::string> Renderer::Rewrite(const Screen& screen, int row, int from, int to,
+                                             std::size_t limit) const {
+  if (!pen_) return std::nullopt;
+  std::string glyphs;
+  for (int column = from; column < to; ++column) {
+    const Cell& cell = screen.At(row, column);
+    const ShownCell& shown = shown_[row - 1][column - 1];
+    if (!shown.known || !LooksTheSame(shown.cell, cell) || PenFor(cell.attribute) != *pen_) {
+      return std::nullopt;
+    }
+    AppendGlyph(glyphs, cell.glyph);
+    if (glyphs.size() >= limit) return std::nullopt;
+  }
+  return glyphs;
+}
+
+// A past-the-end cursor shows in column 80, where the model keeps it.
+void Renderer::PlaceCursor(std::string& out, const Screen& screen) {
+  MoveTo(out, screen, std::min(screen.Row(), ShownRows()), screen.Column());
+  if (shape_ != screen.Shape()) {
+    AppendShape(out, screen.Shape());
+    shape_ = screen.Shape();
+    shape_ever_set_ = true;
+  }
+  if (cursor_visible_ != true) {
+    out += kShowCursor;
+    cursor_visible_ = true;
+  }
+}
+
+// DECSCUSR has no half block: a steady block is the closest. The Linux console has both.
+void Renderer::AppendShape(std::string& out, CursorShape shape) const {
+  const bool underline = shape == CursorShape::Underline;
+  if (capabilities_.linux_console_cursor) {
+    out += underline ? "\x1b[?2c" : "\x1b[?4c";
+  } else {
+    out += underline ? "\x1b[4 q" : "\x1b[2 q";
+  }
+}
+
+// The row the shell prompt may take: the cursor's row when everything from there down is
+// blank, else the row after the last one with anything on it (past the last shown row when
+// that one is drawn on, which then needs a scroll).
+int Renderer::FinalRow(const Screen& screen) const {
+  const int last = ShownRows();
+  int last_drawn = 0;
+  for (int row = last; row >= 1 && last_drawn == 0; --row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (!LooksBlank(screen.At(row, column))) {
+        last_drawn = row;
+        break;
+      }
+    }
+  }
+  const int cursor_row = std::min(screen.Row(), last);
+  return last_drawn < cursor_row ? cursor_row : last_drawn + 1;
+}
+
+}  // namespace kelvor::console

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "screen/screen.h"
+
+namespace kelvor::console {
+
+struct TerminalCapabilities {
+  int colours = 256;                  // terminfo "colors": 16 or more gives SGR 90-97 brights
+  bool back_colour_erase = true;      // terminfo "bce": erasing paints the current background
+  bool cp437_glyphs = false;          // the locale's code set is IBM437: glyphs go out as bytes
+  bool linux_console_cursor = false;  // cursor shape by "ESC [ ? n c" instead of DECSCUSR
+  bool repeat_glyph = false;          // terminfo "rep": "ESC [ n b" repeats the glyph before it
+  bool erase_characters = false;      // terminfo "ech": "ESC [ n X" erases cells in place
+};
+
+// Keeps what the terminal is known to show and turns the screen model into the fewest
+// practical bytes that bring the terminal up to date. Pure: returns bytes, writes nothing.
+// Runs of one glyph go out as the glyph and a repeat, runs of blanks as an erase, where the
+// terminal has those.
+//
+// Rows 1-24 are always shown, row 25 only in a window of 25 rows or more; the area of a
+// bigger window beyond them is cleared once after Invalidate and never touched again.
+// Colours are always explicit (colour 0 is SGR 30/40, never the terminal's default), the
+// bright foregrounds are SGR 90-97, or bold with 30-37 on an 8-colour terminal. Glyphs go
+// out as UTF-8, or as raw code page 437 bytes where the terminal takes those. The last
+// cell of the last shown row is written without ever scrolling: only a cursor movement
+// follows a glyph in column 80. No alternate screen.
+class Renderer {
+ public:
+  explicit Renderer(TerminalCapabilities capabilities);
+
+  // The terminal's window size; rows beyond the window are not shown (row 25 needs 25 rows).
+  void SetWindowSize(int rows, int columns);
+  // The terminal's contents are unknown (after a resize or a notice): the next Present
+  // repaints everything.
+  void Invalidate();
+
+  // Bytes that make the terminal show the screen: changed cells, the cursor's place,
+  // visibility and shape.
+  std::string Present(const Screen& screen);
+  // Bytes for the end: the screen presented, attributes reset, the cursor visible in its
+  // default shape, on a row below everything the program drew, so the shell prompt
+  // erases nothing.
+  std::string Finish(const Screen& screen);
+  // Bytes that clear the terminal and show a notice in place of the screen (window too small).
+  std::string Notice(const std::string& utf8_text);
+
+ private:
+  // The terminal's graphic rendition, as SGR numbers.
+  struct Pen {
+    bool bold = false;
+    bool blink = false;
+    int foreground = 37;  // 30-37 or 90-97
+    int background = 40;  // 40-47
+    bool operator==(const Pen&) const = default;
+  };
+  // What one cell of the terminal shows, when that is known.
+  struct ShownCell {
+    bool known = false;
+    Cell cell;
+  };
+  // Where the terminal's cursor stands. After a glyph in column 80 only the row is certain
+  // (a deferred wrap, or column 81 of a wider window), so only CR or CUP may move it then.
+  struct Place {
+    bool known = false;
+    int row = 1;
+    int column = 1;
+    bool after_last_column = false;
+  };
+
+  int ShownRows() const;
+  Pen PenFor(Attribute attribute) const;
+  bool LooksTheSame(const Cell& a, const Cell& b) const;
+  // The code page 437 byte that shows the glyph: 0 as a blank, and in raw code page 437
+  // output a printable stand-in for a byte the terminal would take as a control.
+  unsigned char SentGlyph(unsigned char glyph) const;
+  void AppendGlyph(std::string& out, unsigned char glyph) const;
+
+  void ClearTerminal(std::string& out, const Screen& screen);
+  void DrawChangedCells(std::string& out, const Screen& screen);
+  bool Shows(const Screen& screen, int row, int column) const;
+  int NextChanged(const Screen& screen, int row, int column) const;
+  bool Erasable(const Cell& cell) const;
+  int DrawRun(std::string& out, const Screen& screen, int row, int column);
+  bool EraseBlanks(std::string& out, const Screen& screen, int row, int column, int run_end,
+                   int last_changed);
+  std::size_t PlainCost(const Screen& screen, int row, int from, int to) const;
+  void MarkShown(const Screen& screen, int row, int from, int to);
+  void SetPen(std::string& out, const Pen& pen);
+  void MoveTo(std::string& out, const Screen& screen, int row, int column);
+  // The cheapest way along a row from one column to another: CUF, CUB, or the glyphs of the
+  // cells between when the terminal already shows them in the current pen.
+  std::string Horizontal(const Screen& screen, int row, int from, int to, std::size_t limit) const;
+  std::optional<std::string> Rewrite(const Screen& screen, int row, int from, int to,
+                                     std::size_t limit) const;
+  void PlaceCursor(std::string& out, const Screen& screen);
+  void AppendShape(std::string& out, CursorShape shape) const;
+  int FinalRow(const Screen& screen) const;
+
+  TerminalCapabilities capabilities_;
+  int window_rows_ = kRows;
+  int window_columns_ = kColumns;  // columns beyond 80 are never written, nor erased
+  bool contents_known_ = false;
+  std::array<std::array<ShownCell, kColumns>, kRows> shown_{};
+  std::optional<Pen> pen_;
+  Place place_;
+  std::optional<bool> cursor_visible_;
+  std::optional<CursorShape> shape_;
+  bool shape_ever_set_ = false;
+};
+
+}  // namespace kelvor::console

@@ -1,0 +1,77 @@
+#include "terminal/terminfo_keys.h"
+
+#include <string_view>
+
+#include "console/key_strings.h"
+
+#include <term.h>  // last: it defines macros with common names (lines, columns, ...)
+
+namespace kelvor::console {
+namespace {
+
+using keys::Extended;
+namespace scan = keys::scan;
+
+// A function key's PC code: F1-F12 with no modifier, Shift, Ctrl or Alt.
+std::string FunctionKey(int n, unsigned char first_of_ten, unsigned char first_of_two) {
+  return Extended(
+      static_cast<unsigned char>(n <= 10 ? first_of_ten + n - 1 : first_of_two + n - 11));
+}
+
+// The capability's string; "" when the entry lacks it or cancels it.
+std::string Capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> TerminfoKeys() {
+  std::vector<std::pair<std::string, std::string>> found;
+  const auto add = [&found](const std::string& name, const std::string& key) {
+    std::string sequence = Capability(name.c_str());
+    // One byte is left to the decoder's own rules: terminfo's kbs is often wrong, and a
+    // one-byte string would redefine Backspace, Tab or Esc.
+    if (sequence.size() >= 2) found.emplace_back(std::move(sequence), key);
+  };
+  add("kcuu1", Extended(scan::kUp));
+  add("kcud1", Extended(scan::kDown));
+  add("kcub1", Extended(scan::kLeft));
+  add("kcuf1", Extended(scan::kRight));
+  add("khome", Extended(scan::kHome));
+  add("kend", Extended(scan::kEnd));
+  add("kich1", Extended(scan::kIns));
+  add("kdch1", Extended(scan::kDel));
+  add("kpp", Extended(scan::kPgUp));
+  add("knp", Extended(scan::kPgDn));
+  add("kcbt", Extended(scan::kShiftTab));
+  for (int n = 1; n <= 12; ++n)
+    add("kf" + std::to_string(n), FunctionKey(n, scan::kF1, scan::kF11));
+  // Numbers above 12. Most terminals (xterm and its kin, tmux) follow ncurses: kf13-kf24
+  // are Shift-F1-F12, kf25-kf36 Ctrl-F1-F12, kf49-kf60 Alt-F1-F12. Where kf13 is the
+  // VT220's F13 (Linux console, rxvt, vt220), Shift adds ten instead: kf13-kf22 are
+  // Shift-F3-F12 (Shift-F1 and Shift-F2 send F11 and F12), and the numbers above are
+  // the terminal's own (rxvt's Ctrl keys), left to the decoder's built-in forms.
+  if (Capability("kf13") == "\x1b[25~") {
+    for (int n = 3; n <= 12; ++n)
+      add("kf" + std::to_string(n + 10), FunctionKey(n, scan::kShiftF1, scan::kShiftF11));
+  } else {
+    for (int n = 1; n <= 12; ++n) {
+      add("kf" + std::to_string(n + 12), FunctionKey(n, scan::kShiftF1, scan::kShiftF11));
+      add("kf" + std::to_string(n + 24), FunctionKey(n, scan::kCtrlF1, scan::kCtrlF11));
+      add("kf" + std::to_string(n + 48), FunctionKey(n, scan::kAltF1, scan::kAltF11));
+    }
+  }
+  add("kLFT5", Extended(scan::kCtrlLeft));
+  add("kRIT5", Extended(scan::kCtrlRight));
+  add("kHOM5", Extended(scan::kCtrlHome));
+  add("kEND5", Extended(scan::kCtrlEnd));
+  add("kPRV5", Extended(scan::kCtrlPgUp));
+  add("kNXT5", Extended(scan::kCtrlPgDn));
+  // Keys the keyboard poll drops.
+  for (const char* name : {"kUP5", "kDN5", "kIC5", "kDC5", "kb2"}) add(name, "");
+  return found;
+}
+
+}  // namespace kelvor::console
