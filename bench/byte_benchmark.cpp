@@ -48,7 +48,7 @@ class CheckedOutput {
   std::size_t Show(const std::string& bytes, const Screen& frame, const std::string& step) {
     shown_.Feed(bytes);
     const std::string difference =
-        kelvor::testing::ShownScreenDiff(shown_, frame, kelvor::console::kRows);
+        kelvor::test_support::ShownScreenDiff(shown_, frame, kelvor::console::kRows);
     if (!difference.empty() && !failed_) {
       std::fprintf(stderr, "%s does not show the screen of step \"%s\":\n%s\n", name_.c_str(),
                    step.c_str(), difference.c_str());
@@ -60,7 +60,7 @@ class CheckedOutput {
 
  private:
   std::string name_;
-  kelvor::testing::VtermScreen shown_;
+  kelvor::test_support::VtermScreen shown_;
   bool failed_ = false;
 };
 

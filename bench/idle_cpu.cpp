@@ -27,7 +27,7 @@ double ChildrenCpuMilliseconds() {
 // One run: wait for the main screen, stay idle, leave through Down, Enter.
 double RunCpuMilliseconds(std::chrono::milliseconds idle) {
   const double before = ChildrenCpuMilliseconds();
-  kelvor::testing::PtySession session({}, [](std::string_view) {});
+  kelvor::test_support::PtySession session({}, [](std::string_view) {});
   // The first screen is complete once the output has gone quiet for a moment.
   std::size_t seen = 0;
   do {

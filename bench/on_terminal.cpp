@@ -45,18 +45,20 @@ constexpr std::chrono::milliseconds kWaitBound = 10s;
 
 // A program on a pty whose output goes to an emulated terminal.
 struct ShownProgram {
-  kelvor::testing::VtermScreen shown{kelvor::console::kRows, kelvor::console::kColumns};
-  kelvor::testing::PtySession session{{}, [this](std::string_view bytes) { shown.Feed(bytes); }};
+  kelvor::test_support::VtermScreen shown{kelvor::console::kRows, kelvor::console::kColumns};
+  kelvor::test_support::PtySession session{{},
+                                           [this](std::string_view bytes) { shown.Feed(bytes); }};
 
   void WaitToShow(const Screen& model, const std::string& when) {
     const bool shows = session.ReadUntil(
         [&] {
-          return kelvor::testing::ShownScreenDiff(shown, model, kelvor::console::kRows).empty();
+          return kelvor::test_support::ShownScreenDiff(shown, model, kelvor::console::kRows)
+              .empty();
         },
         kWaitBound);
     if (!shows) {
       Fail("the terminal does not show the screen " + when + ":\n" +
-           kelvor::testing::ShownScreenDiff(shown, model, kelvor::console::kRows));
+           kelvor::test_support::ShownScreenDiff(shown, model, kelvor::console::kRows));
     }
   }
   void WaitForEnd() {
@@ -98,7 +100,7 @@ SchedulerCounters CountersOf(int pid) {
 }
 
 void MeasureIdle(int seconds) {
-  const Screen main_screen = kelvor::testing::RunScenario({}).screens_at_waits.at(0);
+  const Screen main_screen = kelvor::test_support::RunScenario({}).screens_at_waits.at(0);
   ShownProgram program;
   program.WaitToShow(main_screen, "at the start");
   const int pid = OnlyChild();
@@ -118,15 +120,15 @@ void MeasurePeakMemory() {
   const std::vector<std::string> keys = kelvor::bench::SessionKeys();
   std::vector<Screen> models;
   {
-    kelvor::testing::TempCurrentDirectory directory;
-    models = kelvor::testing::RunScenario(keys).screens_at_waits;
+    kelvor::test_support::TempCurrentDirectory directory;
+    models = kelvor::test_support::RunScenario(keys).screens_at_waits;
   }
   if (models.size() != keys.size()) Fail("the session does not wait once per key");
   // The child starts as a copy of this process: its count can start no lower than this.
   const long own_anonymous = OwnStatusKilobytes("RssAnon");
   std::size_t bytes = 0;
   {
-    kelvor::testing::TempCurrentDirectory directory;  // the child writes its file here
+    kelvor::test_support::TempCurrentDirectory directory;  // the child writes its file here
     ShownProgram program;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       program.WaitToShow(models[i], "at wait " + std::to_string(i + 1));
@@ -145,7 +147,7 @@ void MeasurePeakMemory() {
 }
 
 void MeasureStartup(int runs) {
-  const Screen main_screen = kelvor::testing::RunScenario({}).screens_at_waits.at(0);
+  const Screen main_screen = kelvor::test_support::RunScenario({}).screens_at_waits.at(0);
   std::vector<double> milliseconds;
   for (int run = 0; run < runs; ++run) {
     const Clock::time_point start = Clock::now();

@@ -62,9 +62,9 @@ std::vector<std::string> SessionKeys() {
 }
 
 std::vector<PresentedStep> PresentSession() {
-  testing::TempCurrentDirectory directory;
+  test_support::TempCurrentDirectory directory;
   const std::vector<std::string> keys = SessionKeys();
-  const testing::ScenarioOutcome outcome = testing::RunScenario(keys);
+  const test_support::ScenarioOutcome outcome = test_support::RunScenario(keys);
   if (!outcome.ended || outcome.screens_at_waits.size() != keys.size()) {
     throw std::runtime_error("the session did not wait once per key and end on the last one: " +
                              std::to_string(outcome.screens_at_waits.size()) + " waits for " +

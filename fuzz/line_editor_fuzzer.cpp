@@ -33,9 +33,9 @@ namespace {
 
 using console::kColumns;
 using console::kRows;
-using testing::ScriptedHost;
-using testing::ScriptEnded;
-using testing::Typing;
+using test_support::ScriptedHost;
+using test_support::ScriptEnded;
+using test_support::Typing;
 
 std::string ReadKey(FuzzBytes& in) {
   const std::uint8_t first = in.Byte();

@@ -20,10 +20,10 @@
 #include "app/form/applicant_record.h"
 #include "app/shell/exit_screen.h"
 #include "app/shell/menu_drawing.h"
-#include "network/screen_layout.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "fuzz_check.h"
+#include "network/screen_layout.h"
 #include "profile/profile_error.h"
 #include "profile/profile_reader.h"
 #include "profile/profile_text.h"
@@ -110,7 +110,7 @@ void RequireOnOneRow(const console::Screen& screen, std::string_view value, cons
 }
 
 void CheckMainScreen(const network::NetworkSettings& settings) {
-  testing::ScriptedHost host({}, /*stdout_is_screen=*/false);
+  test_support::ScriptedHost host({}, /*stdout_is_screen=*/false);
   console::Console console(host);
   try {
     shell::DrawMainScreen(console, settings);
@@ -125,7 +125,7 @@ void CheckMainScreen(const network::NetworkSettings& settings) {
 }
 
 void CheckExitScreen(const network::NetworkSettings& settings) {
-  testing::ScriptedHost host({}, /*stdout_is_screen=*/false);
+  test_support::ScriptedHost host({}, /*stdout_is_screen=*/false);
   console::Console console(host);
   try {
     shell::ShowExitScreen(console, form::ApplicantRecord{}, settings);
@@ -143,13 +143,13 @@ void CheckExitScreen(const network::NetworkSettings& settings) {
 
 void CheckEchoListPages(const network::NetworkProfile& profile) {
   const std::size_t pages = profile.echo_list.size() / echolist::kEntriesPerPage + 2;
-  testing::ScriptedHost host(std::vector<std::string>(pages, " "), /*stdout_is_screen=*/false);
+  test_support::ScriptedHost host(std::vector<std::string>(pages, " "), /*stdout_is_screen=*/false);
   console::Console console(host);
   try {
     echolist::ViewEchoList(console, profile.echo_list, profile.settings);
   } catch (const console::ProgramEnd&) {
     Require(false, "the echo list draws without an error");
-  } catch (const testing::ScriptEnded&) {
+  } catch (const test_support::ScriptEnded&) {
     Require(false, "the echo list takes one key a page");
   }
   const int right_side = network::kEchoListFrameColumn + network::kEchoListFrameInnerWidth + 1;

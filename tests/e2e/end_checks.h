@@ -11,7 +11,7 @@
 #include "support/program_on_terminal.h"
 
 // What the end-to-end tests check when the program ends on its terminal.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // The terminal's modes after the end are the ones it had before the program started.
 inline void ExpectSameModes(const termios& before, const std::optional<termios>& after) {
@@ -46,4 +46,4 @@ inline std::optional<ExitStatus> AnswerKeyPrompt(ProgramOnTerminal& run,
   return session.WaitForExit(ProgramOnTerminal::kWaitBound);
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

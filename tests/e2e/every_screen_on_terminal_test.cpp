@@ -22,7 +22,7 @@
 // Every screen of the built program on a pseudo-terminal, shown by a terminal emulator of each
 // kind the program is used on, cell by cell (glyph and colour) and cursor against the screen
 // model the same keys give in-process.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 TypedKeys K(const std::string& names) {
@@ -44,8 +44,8 @@ TypedKeys FillForm(const std::vector<std::string>& values) {
   return K("Enter") + Values(values);
 }
 
-const std::vector<std::string>& kSmith = testing::kSmithValues;
-using testing::WithLastName;
+const std::vector<std::string>& kSmith = test_support::kSmithValues;
+using test_support::WithLastName;
 
 std::string Letters(std::size_t length) {
   std::string text;
@@ -235,4 +235,4 @@ INSTANTIATE_TEST_SUITE_P(ScreensByTerminal, EveryScreenTest,
                          });
 
 }  // namespace
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -16,7 +16,7 @@
 
 // The fatal report of an error nothing catches, through the program's terminal host on a
 // pseudo-terminal: a probe program meets the error, the same run in-process gives the model.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 // The probe's screen when it waits with no key left, or after the key when one is typed.
@@ -62,4 +62,4 @@ INSTANTIATE_TEST_SUITE_P(EachTerminal, FatalReportTest, ::testing::ValuesIn(Term
                          });
 
 }  // namespace
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

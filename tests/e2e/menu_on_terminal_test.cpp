@@ -11,7 +11,7 @@
 
 // The menus of the built program on a pseudo-terminal, as a terminal emulator shows them,
 // against the screen model the same keys give in-process.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 // The key sequences that lead to each menu state.
@@ -101,4 +101,4 @@ INSTANTIATE_TEST_SUITE_P(MenuStates, RejectedKeyTest,
                          });
 
 }  // namespace
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -19,7 +19,7 @@
 // every screen that carries them and in the application file, and the default build with
 // every token as written. Each screen is first awaited as the in-process run with the
 // profile read from the same folder draws it, then its texts are checked as written here.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 // Keys as the program reads them and as the terminal sends them.
@@ -215,4 +215,4 @@ INSTANTIATE_TEST_SUITE_P(DefaultAndExampleNetwork, NetworkBuildTest, ::testing::
                          });
 
 }  // namespace
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -13,7 +13,7 @@
 
 // The printer a run of the program finds, the same for the program on the terminal and for
 // the in-process run that gives the screens it should show.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 enum class PrintServer {
   Unused,      // the run never prints
@@ -71,4 +71,4 @@ class PrintSetting {
   std::string server_path_;
 };
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

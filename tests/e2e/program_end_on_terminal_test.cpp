@@ -14,7 +14,7 @@
 #include "support/scenario.h"
 
 // How the built program ends on a real terminal and what it leaves behind.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -100,4 +100,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AbruptEnd>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -5,7 +5,7 @@
 #include "support/terminal_output_check.h"
 
 // The check behind "glyphs never go out as control bytes": it must see what it is for.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 TEST(StrayControlBytesTest, FindsControlBytesOutsideAndInsideEscapeSequences) {
@@ -31,4 +31,4 @@ TEST(StrayControlBytesTest, FindsControlBytesOutsideAndInsideEscapeSequences) {
 }
 
 }  // namespace
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

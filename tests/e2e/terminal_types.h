@@ -9,7 +9,7 @@
 #include "support/program_on_terminal.h"
 
 // The kinds of terminal the program is checked on, and what a child needs to run on each.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 struct TerminalType {
   const char* name;
@@ -58,4 +58,4 @@ class TerminalSetup {
   std::optional<Cp437Locale> locale_;
 };
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

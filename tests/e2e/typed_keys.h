@@ -11,7 +11,7 @@
 
 // Keys as a person types them: the PC key strings the program should read, and the bytes the
 // terminal sends for them, which for letters beyond ASCII depend on the terminal's charset.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 class TypedKeys {
  public:
@@ -67,4 +67,4 @@ class TypedKeys {
   std::vector<Key> keys_;
 };
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -10,7 +10,7 @@
 #include "support/shown_screen_diff.h"
 
 // The program in a window that is resized under it.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 TEST(WindowSizeOnTerminalTest, TooSmallShowsANoticeAndTheScreenComesBackWhole) {
@@ -84,4 +84,4 @@ INSTANTIATE_TEST_SUITE_P(JustTooSmall, TooSmallNoticeTest,
                          });
 
 }  // namespace
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

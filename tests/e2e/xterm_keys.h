@@ -8,7 +8,7 @@
 
 // Keys as an xterm sends them (normal cursor-key mode), beside the PC key string the
 // program should read for each.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 struct TerminalKey {
   std::string name;
@@ -67,4 +67,4 @@ inline std::string TerminalBytes(const std::string& sequence) {
   return out;
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -12,9 +12,9 @@
 namespace kelvor {
 namespace {
 
-using testing::AllColoured;
-using testing::RunScenario;
-using testing::TextAt;
+using test_support::AllColoured;
+using test_support::RunScenario;
+using test_support::TextAt;
 using Keys = std::vector<std::string>;
 
 const Keys kView = {keys::kRight, keys::kEnter};
@@ -53,7 +53,7 @@ TEST(EchoListScenarioTest, TheExampleListOnOnePageThenTheEnd) {
   EXPECT_EQ(TextAt(end.screen, echolist::kFirstEntryRow, 7, 10), std::string(10, ' '))
       << "the closing page carries no entries";
   const auto back = RunScenario(Then(kView, {keys::kCtrlC, keys::kUp}));
-  EXPECT_EQ(testing::ScreenDifference(RunScenario({}).screen, back.screen), "");
+  EXPECT_EQ(test_support::ScreenDifference(RunScenario({}).screen, back.screen), "");
   EXPECT_EQ(back.beeps, 0);
 }
 

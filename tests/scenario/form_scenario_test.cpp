@@ -14,10 +14,10 @@
 namespace kelvor {
 namespace {
 
-using testing::AllColoured;
-using testing::ColourAt;
-using testing::RunScenario;
-using testing::TextAt;
+using test_support::AllColoured;
+using test_support::ColourAt;
+using test_support::RunScenario;
+using test_support::TextAt;
 
 using Keys = std::vector<std::string>;
 
@@ -40,21 +40,21 @@ Keys FillForm(const std::vector<std::string>& values) {
   return keys;
 }
 
-const std::vector<std::string>& kSmith = testing::kSmithValues;
-using testing::WithLastName;
+const std::vector<std::string>& kSmith = test_support::kSmithValues;
+using test_support::WithLastName;
 
 const Keys kLeaveByTheExitTitle = {keys::kLeft, keys::kEnter};
 
 TEST(FormScenarioTest, ConfirmedApplicationIsWrittenByteForByte) {
-  testing::TempCurrentDirectory directory;
+  test_support::TempCurrentDirectory directory;
   const auto outcome = RunScenario(FillForm(kSmith) + Keys{"Y"});
   EXPECT_FALSE(outcome.ended);
   EXPECT_EQ(outcome.beeps, 0);
   const std::map<std::string, std::string> expected = {
-      {"SMITH.APP", testing::ReadFixture("SMITH.APP")}};
+      {"SMITH.APP", test_support::ReadFixture("SMITH.APP")}};
   EXPECT_EQ(directory.Entries(), expected);
   // Back at the start: the screen cleared and the main screen with Begin selected.
-  EXPECT_EQ(testing::ScreenDifference(RunScenario({}).screen, outcome.screen), "");
+  EXPECT_EQ(test_support::ScreenDifference(RunScenario({}).screen, outcome.screen), "");
 }
 
 TEST(FormScenarioTest, FileNamesFromTheLastName) {
@@ -69,7 +69,7 @@ TEST(FormScenarioTest, FileNamesFromTheLastName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_name);
-    testing::TempCurrentDirectory directory;
+    test_support::TempCurrentDirectory directory;
     RunScenario(FillForm(WithLastName(kSmith, c.last_name)) + Keys{"y"});
     const auto entries = directory.Entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -80,7 +80,7 @@ TEST(FormScenarioTest, FileNamesFromTheLastName) {
 }
 
 TEST(FormScenarioTest, EmptyLastNameIsRefusedAndNothingIsWritten) {
-  testing::TempCurrentDirectory directory;
+  test_support::TempCurrentDirectory directory;
   const auto outcome = RunScenario(FillForm(WithLastName(kSmith, "")) + Keys{"y"}, {}, false);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.status, 1);
@@ -91,7 +91,7 @@ TEST(FormScenarioTest, EmptyLastNameIsRefusedAndNothingIsWritten) {
 }
 
 TEST(FormScenarioTest, SecondApplicationWithTheSameNameReplacesTheFirst) {
-  testing::TempCurrentDirectory directory;
+  test_support::TempCurrentDirectory directory;
   std::vector<std::string> second = kSmith;
   second[0] = "Jane";
   RunScenario(FillForm(kSmith) + Keys{"y"} + FillForm(second) + Keys{"y"});
@@ -99,11 +99,11 @@ TEST(FormScenarioTest, SecondApplicationWithTheSameNameReplacesTheFirst) {
   ASSERT_EQ(entries.size(), 1u);
   const std::string& content = entries.at("SMITH.APP");
   EXPECT_EQ(content.rfind("<YOURNET> Application for Jane Smith\r\n", 0), 0u);
-  EXPECT_EQ(content.size(), testing::ReadFixture("SMITH.APP").size());
+  EXPECT_EQ(content.size(), test_support::ReadFixture("SMITH.APP").size());
 }
 
 TEST(FormScenarioTest, NTypesEverythingAgainAndEscKeepsTheFields) {
-  testing::TempCurrentDirectory directory;
+  test_support::TempCurrentDirectory directory;
   // First pass refused with N, second pass (new last name) abandoned with Esc, then leave.
   const auto outcome =
       RunScenario(FillForm(kSmith) + Keys{"N"} + Typed("Jones") /* first name of the 2nd pass */ +
@@ -137,7 +137,8 @@ TEST(FormScenarioTest, ConfirmationKeys) {
   const auto outcome = RunScenario(filled + refused);
   EXPECT_EQ(outcome.beeps, static_cast<int>(refused.size()));
   EXPECT_FALSE(outcome.ended);
-  EXPECT_EQ(testing::ScreenDifference(waiting.screen, outcome.screen), "") << "nothing is redrawn";
+  EXPECT_EQ(test_support::ScreenDifference(waiting.screen, outcome.screen), "")
+      << "nothing is redrawn";
   EXPECT_EQ(TextAt(waiting.screen, 20, 7, 50),
             "Does the above information look correct? (Y/N/ESC)");
 
@@ -182,14 +183,14 @@ TEST(FormScenarioTest, HowLongValuesAreShown) {
 }
 
 TEST(FormScenarioTest, AccentedLettersReachTheFileAsCodePage437) {
-  testing::TempCurrentDirectory directory;
+  test_support::TempCurrentDirectory directory;
   const std::string name = cp437::FromUtf8("Müller");
   const std::string city = cp437::FromUtf8("Peñíscola");
   std::vector<std::string> values = WithLastName(kSmith, name);
   values[0] = cp437::FromUtf8("José");
   values[3] = city;
   RunScenario(FillForm(values) + Keys{"y"});
-  const std::string file = testing::ReadFileBytes("MüLLER.APP");
+  const std::string file = test_support::ReadFileBytes("MüLLER.APP");
   ASSERT_FALSE(file.empty()) << "stored under the UTF-8 form of its name";
   EXPECT_EQ(file.rfind("<YOURNET> Application for Jos\x82 M\x81ller\r\n", 0), 0u);
   EXPECT_NE(file.find("City:           Pe\xA4\xA1scola\r\n"), std::string::npos);

@@ -11,13 +11,13 @@ namespace kelvor {
 namespace {
 
 using console::Screen;
-using testing::AllColoured;
-using testing::ColourAt;
-using testing::TextAt;
+using test_support::AllColoured;
+using test_support::ColourAt;
+using test_support::TextAt;
 
 const std::string kF1 = keys::Extended(keys::scan::kF1);
 
-using testing::RunScenario;
+using test_support::RunScenario;
 
 // The menu state the screen shows, read from the highlight colours.
 std::string ShownState(const Screen& s) {
@@ -64,7 +64,7 @@ TEST(MenuScenarioTest, EveryKeyOfEveryState) {
     for (const auto& [name, keys] : kWaysToEachState) {
       if (name == row.state) prefix = keys;
     }
-    const testing::ScenarioOutcome before = RunScenario(prefix);
+    const test_support::ScenarioOutcome before = RunScenario(prefix);
     ASSERT_EQ(ShownState(before.screen), row.state);
     const std::pair<std::string, const char*> moves[] = {
         {keys::kUp, row.up},
@@ -85,11 +85,11 @@ TEST(MenuScenarioTest, EveryKeyOfEveryState) {
                                    : std::to_string(static_cast<unsigned char>(key[0]))));
       std::vector<std::string> keys = prefix;
       keys.push_back(key);
-      const testing::ScenarioOutcome after = RunScenario(keys);
+      const test_support::ScenarioOutcome after = RunScenario(keys);
       if (std::string(expected) == kBeep) {
         EXPECT_EQ(after.beeps, 1);
         EXPECT_FALSE(after.ended);
-        EXPECT_EQ(testing::ScreenDifference(before.screen, after.screen), "")
+        EXPECT_EQ(test_support::ScreenDifference(before.screen, after.screen), "")
             << "a refused key changes nothing";
       } else if (std::string(expected) == kEnd) {
         EXPECT_TRUE(after.ended);
@@ -110,11 +110,11 @@ TEST(MenuScenarioTest, EveryKeyOfEveryState) {
 }
 
 TEST(MenuScenarioTest, MainScreenMatchesItsFixture) {
-  const testing::ScenarioOutcome run = RunScenario({});
-  const std::string expected = testing::ReadFixture("main_screen.txt");
-  const std::string actual = testing::ScreenFixture(run.screen);
+  const test_support::ScenarioOutcome run = RunScenario({});
+  const std::string expected = test_support::ReadFixture("main_screen.txt");
+  const std::string actual = test_support::ScreenFixture(run.screen);
   EXPECT_EQ(actual, expected) << "actual screen written to "
-                              << testing::WriteActualFixture("main_screen.txt", run.screen);
+                              << test_support::WriteActualFixture("main_screen.txt", run.screen);
   // The layout, checked independently of the fixture.
   const Screen& s = run.screen;
   EXPECT_EQ(TextAt(s, 1), std::string(80, ' '));
@@ -150,7 +150,7 @@ TEST(MenuScenarioTest, MainScreenMatchesItsFixture) {
 }
 
 TEST(MenuScenarioTest, RightThreeTimesComesBackToBegin) {
-  const testing::ScenarioOutcome run = RunScenario({keys::kRight, keys::kRight, keys::kRight});
+  const test_support::ScenarioOutcome run = RunScenario({keys::kRight, keys::kRight, keys::kRight});
   EXPECT_EQ(ShownState(run.screen), "BeginItem");
   EXPECT_EQ(run.beeps, 0);
   ASSERT_EQ(run.screens_at_waits.size(), 4u);
@@ -160,7 +160,7 @@ TEST(MenuScenarioTest, RightThreeTimesComesBackToBegin) {
 
 TEST(MenuScenarioTest, WhatEachMoveRedraws) {
   // Left from Begin: the drop-down disappears under the rule and rows 4-9 of shade.
-  const testing::ScenarioOutcome exit_title = RunScenario({keys::kLeft});
+  const test_support::ScenarioOutcome exit_title = RunScenario({keys::kLeft});
   for (int row = 4; row <= 9; ++row) {
     EXPECT_EQ(TextAt(exit_title.screen, row, 1, 78), TextAt(exit_title.screen, 10, 1, 78)) << row;
   }
@@ -168,7 +168,7 @@ TEST(MenuScenarioTest, WhatEachMoveRedraws) {
       << "the title block is not touched";
 
   // Left from the Exit title opens Echos; no highlighted Exit title is left.
-  const testing::ScenarioOutcome echos = RunScenario({keys::kLeft, keys::kLeft});
+  const test_support::ScenarioOutcome echos = RunScenario({keys::kLeft, keys::kLeft});
   EXPECT_TRUE(AllColoured(echos.screen, 2, 58, 6, "3/0"));
   EXPECT_EQ(TextAt(echos.screen, 3, 35, 20), "╒══════════════════╕");
   EXPECT_EQ(TextAt(echos.screen, 4, 36, 18), " View Echo List   ");
@@ -176,17 +176,17 @@ TEST(MenuScenarioTest, WhatEachMoveRedraws) {
 
   // Left from the Echos drop-down redraws the whole main screen, title block included,
   // even where the Exit title's rows had covered it.
-  const testing::ScenarioOutcome main = RunScenario({keys::kRight, keys::kDown, keys::kLeft});
-  EXPECT_EQ(testing::ScreenDifference(RunScenario({}).screen, main.screen), "");
+  const test_support::ScenarioOutcome main = RunScenario({keys::kRight, keys::kDown, keys::kLeft});
+  EXPECT_EQ(test_support::ScreenDifference(RunScenario({}).screen, main.screen), "");
 
   // Exit selected, then the colour is left at 7/0 for whoever prints next.
-  const testing::ScenarioOutcome exit_item = RunScenario({keys::kDown});
+  const test_support::ScenarioOutcome exit_item = RunScenario({keys::kDown});
   EXPECT_EQ(exit_item.screen.Foreground(), 7);
   EXPECT_EQ(exit_item.screen.Background(), 0);
 }
 
 TEST(MenuScenarioTest, BeepInExitTitleLeavesEnterWorking) {
-  const testing::ScenarioOutcome run =
+  const test_support::ScenarioOutcome run =
       RunScenario({keys::kLeft, keys::kUp, keys::kDown, keys::kEnter});
   EXPECT_EQ(run.beeps, 2);
   EXPECT_TRUE(run.ended);

@@ -13,9 +13,9 @@
 namespace kelvor {
 namespace {
 
-using testing::ColourAt;
-using testing::RunScenarioWithPrinter;
-using testing::TextAt;
+using test_support::ColourAt;
+using test_support::RunScenarioWithPrinter;
+using test_support::TextAt;
 using Keys = std::vector<std::string>;
 
 const Keys kPrint = {keys::kRight, keys::kDown, keys::kEnter};
@@ -29,7 +29,7 @@ const std::string kPutPaper = "Please put paper in the printer and press Enter."
 const std::string kNotice = "           Press any key to continue.";
 
 // The rows on which a text stood at any key wait, with its colour, as "row:colour".
-std::vector<std::string> WhereShown(const testing::ScenarioOutcome& outcome,
+std::vector<std::string> WhereShown(const test_support::ScenarioOutcome& outcome,
                                     const std::string& text) {
   std::vector<std::string> places;
   for (const auto& screen : outcome.screens_at_waits) {
@@ -48,7 +48,7 @@ class PrintScenarioTest : public ::testing::Test {
     server_.AddPrinter("echoes");
     server_.SetDefault("echoes");
   }
-  testing::CupsServer server_;
+  test_support::CupsServer server_;
   console::CupsPrinter printer_{server_.socket_path()};
 };
 
@@ -58,7 +58,7 @@ TEST_F(PrintScenarioTest, PrintOutArrivesThenTheNoticeBox) {
   EXPECT_EQ(TextAt(outcome.screen, 10, 18, static_cast<int>(kNotice.size())), kNotice);
   EXPECT_EQ(TextAt(outcome.screen, 4, 5, 1), "╒");
   EXPECT_EQ(TextAt(outcome.screen, 11, 75, 1), "╛");
-  ASSERT_TRUE(testing::WaitFor([&] { return server_.AllJobsEnded(); }));
+  ASSERT_TRUE(test_support::WaitFor([&] { return server_.AllJobsEnded(); }));
   const auto jobs = server_.PrintedJobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs.begin()->second.title, "Echo list");
@@ -80,7 +80,7 @@ TEST_F(PrintScenarioTest, PausedPrinterPromptsInRedForEachLineThenGoesOn) {
 TEST_F(PrintScenarioTest, OutOfPaperPromptsWithoutAnEmptyLine) {
   server_.SetOutOfPaper(true);
   RunScenarioWithPrinter(kPrint + Keys{" "}, printer_);  // the job that finds no paper
-  ASSERT_TRUE(testing::WaitFor([&] { return server_.State("echoes").state == 5; }));
+  ASSERT_TRUE(test_support::WaitFor([&] { return server_.State("echoes").state == 5; }));
   const auto outcome = RunScenarioWithPrinter(kPrint + Keys{keys::kEnter, keys::kEnter}, printer_);
   EXPECT_EQ(WhereShown(outcome, kPutPaper), (std::vector<std::string>{"6:1/7", "7:1/7"}));
 }
@@ -103,7 +103,7 @@ TEST_F(PrintScenarioTest, CtrlCAtAPromptEndsWithBreak) {
 }
 
 TEST(PrintWithoutServerTest, IsReportedAsError68AndEndsWithStatus1) {
-  testing::DeadServers dead;
+  test_support::DeadServers dead;
   console::CupsPrinter printer(dead.missing());
   const auto outcome = RunScenarioWithPrinter(kPrint, printer);
   EXPECT_TRUE(outcome.ended);

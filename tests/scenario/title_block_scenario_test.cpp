@@ -10,8 +10,8 @@
 namespace kelvor {
 namespace {
 
-using testing::AllColoured;
-using testing::TextAt;
+using test_support::AllColoured;
+using test_support::TextAt;
 
 struct TitleCase {
   std::string network_name;
@@ -28,7 +28,7 @@ TEST_P(TitleBlockTest, IsCentredOnTheScreen) {
   const TitleCase& c = GetParam();
   network::NetworkProfile profile;
   profile.settings.network_name = c.network_name;
-  const auto outcome = testing::RunScenario({}, profile);
+  const auto outcome = test_support::RunScenario({}, profile);
   const std::string title = " " + c.network_name + " Application ";
   const int width = static_cast<int>(title.size());
   EXPECT_EQ(TextAt(outcome.screen, 12, c.title_column, width), title);
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(NetworkNames, TitleBlockTest,
 TEST(TitleBlockTest, WithoutANameStaysAsWritten) {
   network::NetworkProfile profile;
   profile.settings.coordinator_node = "1:2/3";  // values elsewhere do not move the title
-  const auto outcome = testing::RunScenario({}, profile);
+  const auto outcome = test_support::RunScenario({}, profile);
   EXPECT_EQ(TextAt(outcome.screen, 12, 27, 23), " <YOURNET> Application ");
   EXPECT_EQ(TextAt(outcome.screen, 13, 32, 13), "  Generator  ");
 }

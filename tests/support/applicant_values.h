@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // A whole application's twelve values in the form's order; the one in tests/fixtures/SMITH.APP.
 inline const std::vector<std::string> kSmithValues = {
@@ -17,4 +17,4 @@ inline std::vector<std::string> WithLastName(std::vector<std::string> values,
   return values;
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

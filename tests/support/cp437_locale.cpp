@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 // The C library keeps the LOCPATH list it splits up for a program's whole life; a
@@ -32,4 +32,4 @@ std::vector<std::string> Cp437Locale::Environment() const {
           "LSAN_OPTIONS=print_suppressions=0:suppressions=" + SuppressionsPath()};
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -5,7 +5,7 @@
 
 #include "support/temp_directory.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // A code page 437 locale of the test's own: localedef compiles it into a fresh directory and a
 // child finds it there through LOCPATH, so nothing outside the test changes.
@@ -25,4 +25,4 @@ class Cp437Locale {
   TempDirectory directory_;
 };
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -21,7 +21,7 @@
 
 #include "support/temp_directory.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -381,4 +381,4 @@ DeadServers::~DeadServers() {
   fs::remove_all(directory_, ignored);
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // Polls condition until it holds or bound passes; whether it held.
 bool WaitFor(const std::function<bool()>& condition,
@@ -106,4 +106,4 @@ class DeadServers {
   int silent_fd_ = -1;
 };
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

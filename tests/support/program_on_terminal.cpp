@@ -6,7 +6,7 @@
 #include "screen/cp437.h"
 #include "support/shown_screen_diff.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 // Code page 437 output as UTF-8 for the emulator. Escape sequences are 7-bit, so only the
@@ -96,4 +96,4 @@ std::string ProgramOnTerminal::CursorDifference(const console::Screen& model) co
          describe(screen_.CursorVisible(), screen_.CursorRow(), screen_.CursorColumn());
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

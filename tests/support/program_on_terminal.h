@@ -10,7 +10,7 @@
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // How glyphs travel from the program to the terminal: UTF-8, or one code page 437 byte each
 // (a terminal set to that code page, in a code page 437 locale).
@@ -56,4 +56,4 @@ class ProgramOnTerminal {
   PtySession session_;
 };
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -188,4 +188,4 @@ std::optional<ExitStatus> PtySession::WaitForExit(std::chrono::milliseconds time
   return exit_status_;
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

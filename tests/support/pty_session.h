@@ -11,7 +11,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 struct PtyOptions {
   std::string binary = KELVOR_BINARY;
@@ -90,4 +90,4 @@ class PtySession {
   std::string output_;
 };
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -5,7 +5,7 @@
 #include "devices/output_files.h"
 #include "support/scripted_host.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 namespace {
 
@@ -41,4 +41,4 @@ ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,
   return Run(keys, profile, true, &printer);
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -7,7 +7,7 @@
 #include "network/network_profile.h"
 #include "screen/screen.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // What a run of the whole program did with a script of PC key strings.
 struct ScenarioOutcome {
@@ -28,4 +28,4 @@ ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,
                                        console::Printer& printer,
                                        const network::NetworkProfile& profile = {});
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -6,7 +6,7 @@
 
 #include "screen/cp437.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 std::string TextAt(const console::Screen& screen, int row, int first_column, int count) {
   std::string out;
@@ -80,4 +80,4 @@ std::string WriteActualFixture(const std::string& name, const console::Screen& s
   return path;
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

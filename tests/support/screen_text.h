@@ -5,7 +5,7 @@
 #include "screen/screen.h"
 
 // Readable views of a screen model for assertions and fixtures.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // The glyphs of cells [first, first + count) of a row, as UTF-8.
 std::string TextAt(const console::Screen& screen, int row, int first_column = 1, int count = 80);
@@ -31,4 +31,4 @@ std::string ReadFixture(const std::string& name);
 // Writes the fixture for a screen beside the test run (for review when a comparison fails).
 std::string WriteActualFixture(const std::string& name, const console::Screen& screen);
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -1,6 +1,6 @@
 #include "support/scripted_host.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 ScriptedHost::ScriptedHost(std::vector<std::string> keys, bool stdout_is_screen, Typing typing)
     : keys_(keys.begin(), keys.end()),
@@ -37,4 +37,4 @@ void ScriptedHost::Beep(const console::Screen&) {
   ++beeps_;
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -6,7 +6,7 @@
 
 #include "console/host.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // Thrown when the program waits for a key and the script has none left: the scenario
 // stops there and the test looks at the screen.
@@ -63,4 +63,4 @@ class ScriptedHost final : public console::Host {
   std::vector<console::Screen> screens_at_waits_;
 };
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -5,7 +5,7 @@
 
 #include "screen/cp437.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 constexpr int kRunsListed = 6;
@@ -109,4 +109,4 @@ std::string ShownText(const VtermScreen& shown) {
   return out;
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -6,7 +6,7 @@
 #include "support/vterm_screen.h"
 
 // What an emulated terminal shows, set against the screen model it should show.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // The differences, cell by cell (glyph and PC colours), over rows 1 to `rows`: "" when every
 // cell agrees, else a short list of the differing runs of cells on each row with what was
@@ -17,4 +17,4 @@ std::string ShownScreenDiff(const VtermScreen& shown, const console::Screen& mod
 // The emulated screen's text, one line per row.
 std::string ShownText(const VtermScreen& shown);
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 std::string MakeTempDirectory() {
@@ -51,4 +51,4 @@ std::string ReadFileBytes(const std::string& path) {
   return content.str();
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

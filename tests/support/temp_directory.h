@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // A fresh directory, removed with everything in it at the end of the object's life.
 class TempDirectory {
@@ -40,4 +40,4 @@ class TempCurrentDirectory {
 // The bytes of a file, or "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

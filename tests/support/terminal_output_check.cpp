@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 constexpr int kListed = 5;
@@ -59,4 +59,4 @@ std::string StrayControlBytes(std::string_view output) {
   return std::to_string(found) + " stray control byte(s):\n" + listed;
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // The control bytes (0x00-0x1F and 0x7F) in a program's terminal output other than ESC
 // opening an escape sequence, CR, LF, BS and BEL, and any control byte inside a sequence:
@@ -11,4 +11,4 @@ namespace kelvor::testing {
 // taken by the terminal as a control.
 std::string StrayControlBytes(std::string_view output);
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -4,7 +4,7 @@
 
 #include "screen/cp437.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 struct VtermScreen::Emulator {
   VTerm* vterm = nullptr;
@@ -157,4 +157,4 @@ int VtermScreen::Bells() const {
   return emulator_->bells;
 }
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -7,7 +7,7 @@
 
 #include "screen/attribute.h"
 
-namespace kelvor::testing {
+namespace kelvor::test_support {
 
 // How a terminal shows the bright foregrounds 8-15: as palette colours 8-15 (SGR 90-97), or
 // as bold with colours 0-7 (an 8-colour terminal).
@@ -67,4 +67,4 @@ class VtermScreen {
   std::unique_ptr<Emulator> emulator_;
 };
 
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support

@@ -11,9 +11,9 @@
 namespace kelvor::console {
 namespace {
 
-using kelvor::testing::CupsServer;
-using kelvor::testing::DeadServers;
-using kelvor::testing::WaitFor;
+using kelvor::test_support::CupsServer;
+using kelvor::test_support::DeadServers;
+using kelvor::test_support::WaitFor;
 
 constexpr char kPrinterName[] = "kelvortest";
 constexpr int kStopped = 5;

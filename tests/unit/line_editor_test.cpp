@@ -18,10 +18,10 @@
 namespace kelvor::console {
 namespace {
 
-using testing::ColourAt;
-using testing::ScriptedHost;
-using testing::TextAt;
-using testing::Typing;
+using test_support::ColourAt;
+using test_support::ScriptedHost;
+using test_support::TextAt;
+using test_support::Typing;
 
 const std::string kHome = keys::Extended(keys::scan::kHome);
 const std::string kEnd = keys::Extended(keys::scan::kEnd);
@@ -607,12 +607,12 @@ TEST(LineEditorTest, CtrlTDrawsTheLabelLineAndAgainBlanksIt) {
   EXPECT_EQ(TextAt(drawn, 25),
             "1       2       3       4       5       6       7       8       "
             "9       10      ");
-  EXPECT_TRUE(testing::AllColoured(drawn, 25, 1, 80, "14/1"));
+  EXPECT_TRUE(test_support::AllColoured(drawn, 25, 1, 80, "14/1"));
   EXPECT_EQ(CursorOf(drawn), (Cursor{10, 2}));
 
   EXPECT_FALSE(console.screen().FunctionKeyLineOn());
   EXPECT_EQ(TextAt(console.screen(), 25), std::string(80, ' '));
-  EXPECT_TRUE(testing::AllColoured(console.screen(), 25, 1, 80, "14/1"));
+  EXPECT_TRUE(test_support::AllColoured(console.screen(), 25, 1, 80, "14/1"));
   EXPECT_EQ(TextAt(console.screen(), 10, 1, 3), "ab ");
 }
 

@@ -188,7 +188,7 @@ class ProfileFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(ProfileFolderTest, FindsItsFilesOrSaysWhatIsMissing) {
   const FolderCase& c = GetParam();
-  testing::TempCurrentDirectory directory;
+  test_support::TempCurrentDirectory directory;
   for (const auto& [name, text] : c.files) std::ofstream(name, std::ios::binary) << text;
   try {
     const profile::ProfileFolder read = profile::ReadProfileFolder(directory.path());

@@ -206,7 +206,7 @@ class Unwritable {
 
 class OutputFilesTest : public ::testing::Test {
  protected:
-  testing::TempCurrentDirectory directory_;
+  test_support::TempCurrentDirectory directory_;
   Numbers raised_;
   ReportingFiles files_{[this](int number) { raised_.push_back(number); }};
 };

@@ -11,8 +11,8 @@
 namespace kelvor::console {
 namespace {
 
-using testing::ScriptedHost;
-using testing::TextAt;
+using test_support::ScriptedHost;
+using test_support::TextAt;
 
 // Runs an ending and returns its status.
 template <typename Ending>

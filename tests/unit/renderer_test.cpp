@@ -16,9 +16,9 @@
 namespace kelvor::console {
 namespace {
 
-using testing::Brights;
-using testing::TerminalCursorShape;
-using testing::VtermScreen;
+using test_support::Brights;
+using test_support::TerminalCursorShape;
+using test_support::VtermScreen;
 
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
@@ -226,7 +226,7 @@ class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
     EXPECT_EQ(terminal_.scroll_risks(), "");
   }
 
-  testing::ScriptedHost host_;
+  test_support::ScriptedHost host_;
   Console console_{host_};
   Terminal terminal_{GetParam().capabilities};
 };
@@ -316,7 +316,7 @@ TEST(RendererColours, PcColoursAreSentInTheTerminalsNumbering) {
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
       const Case& c = cases[i];
       SCOPED_TRACE(std::to_string(colours) + " colours, attribute " + std::to_string(c.attribute));
-      const testing::TerminalCell cell = terminal.vterm().CellAt(1, 1 + i);
+      const test_support::TerminalCell cell = terminal.vterm().CellAt(1, 1 + i);
       EXPECT_EQ(cell.foreground, colours == 8 ? c.eight_colour_foreground : c.palette_foreground);
       EXPECT_EQ(cell.bold, colours == 8 && c.eight_colour_bold);
       EXPECT_EQ(cell.background, c.background);
@@ -478,7 +478,7 @@ TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
     for (int row = 1; row <= 30; ++row) {
       for (int column = 1; column <= 100; ++column) {
         if (!outside(row, column)) continue;
-        const testing::TerminalCell cell = vterm.CellAt(row, column);
+        const test_support::TerminalCell cell = vterm.CellAt(row, column);
         ASSERT_TRUE(expected(row, column, cell)) << when << " " << row << "," << column << " \""
                                                  << cell.text << "\" on " << cell.background;
       }
@@ -488,7 +488,7 @@ TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
   FillRows(screen, 1, kRows);
   terminal.Present(screen);
   EXPECT_TRUE(terminal.Shows(screen));
-  expect_outside("after the first present", [](int, int, const testing::TerminalCell& cell) {
+  expect_outside("after the first present", [](int, int, const test_support::TerminalCell& cell) {
     return cell.text == " " && cell.background == 0;
   });
 
@@ -518,7 +518,7 @@ TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
     ASSERT_TRUE(terminal.Shows(screen));
   }
   expect_outside(
-      "after later presents", [&](int row, int column, const testing::TerminalCell& cell) {
+      "after later presents", [&](int row, int column, const test_support::TerminalCell& cell) {
         return marked(row, column) ? cell.text == "@" : cell.text == " " && cell.background == 0;
       });
   EXPECT_EQ(vterm.ScrolledRows(), 0);
@@ -563,7 +563,7 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal terminal(c.capabilities);
-    testing::ScriptedHost host;
+    test_support::ScriptedHost host;
     Console console(host);
     Screen& screen = console.screen();
     console.ClearScreen();
@@ -633,7 +633,7 @@ TEST(RendererFinish, PromptGoesBelowEverythingDrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal terminal({});
-    testing::ScriptedHost host;
+    test_support::ScriptedHost host;
     Console console(host);
     console.ClearScreen();
     c.draw(console);

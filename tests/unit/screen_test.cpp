@@ -14,8 +14,8 @@
 namespace kelvor::console {
 namespace {
 
-using testing::ColourAt;
-using testing::TextAt;
+using test_support::ColourAt;
+using test_support::TextAt;
 
 struct Cursor {
   int row, column;
@@ -31,7 +31,7 @@ void PrintTo(const Cursor& c, std::ostream* os) {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  testing::ScriptedHost host_;
+  test_support::ScriptedHost host_;
   Console console_{host_};
   Screen& screen() { return console_.screen(); }
 };
@@ -99,7 +99,8 @@ TEST_F(ConsoleTest, LineEndOnLastRowsScrollsTheTextWindowOnly) {
     console_.Print("line", true);
     EXPECT_EQ(CursorOf(screen()), (Cursor{24, 1, false}));
     EXPECT_EQ(TextAt(screen(), 24, 1, 80), std::string(80, ' '));
-    EXPECT_TRUE(testing::AllColoured(screen(), 24, 1, 80, "14/2")) << "new row in current colour";
+    EXPECT_TRUE(test_support::AllColoured(screen(), 24, 1, 80, "14/2"))
+        << "new row in current colour";
   }
   EXPECT_EQ(TextAt(screen(), 25, 1, 4), "line") << "row 25 is outside the window";
   EXPECT_EQ(ColourAt(screen(), 25, 5), "7/1");
@@ -160,7 +161,7 @@ TEST_F(ConsoleTest, OutOfRangeArgumentsAreError5) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ScriptedHost host({}, /*stdout_is_screen=*/false);
+    test_support::ScriptedHost host({}, /*stdout_is_screen=*/false);
     Console console(host);
     try {
       c.operation(console);
@@ -188,7 +189,7 @@ TEST_F(ConsoleTest, ClearScreenUsesTheCurrentColourAndTheLabelLine) {
   console_.ClearScreen();
   EXPECT_EQ(CursorOf(screen()), (Cursor{1, 1, false}));
   EXPECT_EQ(TextAt(screen(), 10, 10, 4), "    ");
-  EXPECT_TRUE(testing::AllColoured(screen(), 25, 1, 80, "3/1"));
+  EXPECT_TRUE(test_support::AllColoured(screen(), 25, 1, 80, "3/1"));
 
   screen().SetFunctionKeyLine(true);
   console_.SetColour(7, 0);
@@ -199,8 +200,8 @@ TEST_F(ConsoleTest, ClearScreenUsesTheCurrentColourAndTheLabelLine) {
 }
 
 TEST(PollKeyTest, DroppedKeysLeaveNothing) {
-  testing::ScriptedHost host({keys::kCtrlBreak, keys::kCtrlBreak, "a", keys::kCtrlBreak}, true,
-                             testing::Typing::AllAhead);
+  test_support::ScriptedHost host({keys::kCtrlBreak, keys::kCtrlBreak, "a", keys::kCtrlBreak}, true,
+                                  test_support::Typing::AllAhead);
   Console console(host);
   EXPECT_EQ(console.PollKey(), "a") << "Ctrl-Break is dropped, the key behind it comes";
   EXPECT_EQ(console.PollKey(), "") << "only Ctrl-Break waiting: nothing, and it is gone";
@@ -209,7 +210,7 @@ TEST(PollKeyTest, DroppedKeysLeaveNothing) {
 }
 
 TEST(TeletypeTest, StandardOutputOnTheScreenKeepsCellColours) {
-  testing::ScriptedHost host;
+  test_support::ScriptedHost host;
   Console console(host);
   console.SetColour(1, 3);
   console.ClearScreen();
