@@ -53,7 +53,7 @@ KeyDecoderOptions ReadOptions(FuzzBytes& in) {
     std::string sequence = "\x1b";
     sequence += in.Take(in.Byte() % 6 + 1);
     const std::uint8_t scan = in.Byte();
-    // terminfo_keys.cpp only ever maps a sequence to a PC key string or to "dropped".
+    // terminfo.cpp only ever maps a sequence to a PC key string or to "dropped".
     std::string key = scan == 0 ? "" : keys::Extended(scan_codes[scan % scan_codes.size()]);
     options.terminal_keys.emplace_back(std::move(sequence), std::move(key));
   }

@@ -37,7 +37,7 @@
 // CSI 25~ 26~ 28~ 29~ 31~ 32~ 33~ 34~, the VT220's F13-F20, are Shift-F3 to Shift-F10:
 // that is what the Linux console, rxvt and PuTTY send for those keys, because there Shift
 // adds ten to the function key number (Shift-F1 and Shift-F2 are F11 and F12, and cannot
-// be told from them). terminfo_keys.cpp reads kf13 and up by the same rule for those
+// be told from them). terminfo.cpp reads kf13 and up by the same rule for those
 // terminals.
 //
 // The terminal's own key strings from terminfo (options.terminal_keys) take precedence:
@@ -51,6 +51,7 @@
 
 #include "console/key_strings.h"
 #include "screen/cp437.h"
+#include "terminal/function_keys.h"
 
 namespace kelvor::console {
 namespace {
@@ -113,20 +114,11 @@ std::string Resolve(const Named& named, int explicit_modifiers) {
   const int m = named.modifiers | explicit_modifiers;
   if (m != 0 && m != kShift && m != kAlt && m != kCtrl) return {};
   switch (named.base) {
-    case Base::kF: {
-      if (named.f <= 10) {
-        const unsigned char first = m == 0        ? kF1
-                                    : m == kShift ? kShiftF1
-                                    : m == kCtrl  ? kCtrlF1
-                                                  : kAltF1;
-        return keys::Extended(static_cast<unsigned char>(first + named.f - 1));
-      }
-      const unsigned char first = m == 0        ? kF11
-                                  : m == kShift ? kShiftF11
-                                  : m == kCtrl  ? kCtrlF11
-                                                : kAltF11;
-      return keys::Extended(static_cast<unsigned char>(first + named.f - 11));
-    }
+    case Base::kF:
+      return FunctionKeyString(named.f, m == 0        ? FunctionKeyModifier::kNone
+                                        : m == kShift ? FunctionKeyModifier::kShift
+                                        : m == kCtrl  ? FunctionKeyModifier::kCtrl
+                                                      : FunctionKeyModifier::kAlt);
     case Base::kUp:
     case Base::kDown:
     case Base::kIns:

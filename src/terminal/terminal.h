@@ -1,26 +1,19 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include <termios.h>
-
 #include "console/host.h"
 #include "terminal/key_decoder.h"
+#include "terminal/raw_mode.h"
 #include "terminal/renderer.h"
+#include "terminal/signals.h"
+#include "terminal/terminal_unavailable.h"
 
 namespace kelvor::console {
 
-// There is no terminal to show the screen on.
-class TerminalUnavailable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The real terminal: raw mode and its exact restore, the window size, signals, the key
-// wait in poll(2), and the renderer's bytes written out. The one owner of the terminal's
-// file descriptors.
+// The real terminal: the key wait in poll(2), the window's size against the screen's, and
+// the renderer's bytes written out. The one owner of the terminal's file descriptors.
 class TerminalHost final : public Host {
  public:
   TerminalHost();
@@ -46,9 +39,8 @@ class TerminalHost final : public Host {
   static Setup Probe();
   explicit TerminalHost(Setup setup);
 
-  void EnterRawMode();
   void Restore(std::string_view closing_bytes);
-  void ReadWindowSize();
+  void TakeWindowSize();
   void HandleSignals();
   bool ReadInput();
   void Write(std::string_view bytes);
@@ -59,7 +51,8 @@ class TerminalHost final : public Host {
   int display_fd_ = 1;
   bool display_opened_ = false;
   bool input_is_terminal_ = false;
-  termios saved_modes_{};
+  RawMode modes_;
+  SignalHandlers signals_;
   bool restored_ = false;
   bool too_small_ = false;
   bool notice_shown_ = false;

@@ -1,4 +1,4 @@
-#include "terminal/terminfo_keys.h"
+#include "terminal/terminfo.h"
 
 #include <gtest/gtest.h>
 

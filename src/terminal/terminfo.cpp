@@ -1,8 +1,9 @@
-#include "terminal/terminfo_keys.h"
+#include "terminal/terminfo.h"
 
 #include <string_view>
 
 #include "console/key_strings.h"
+#include "terminal/function_keys.h"
 
 #include <term.h>  // last: it defines macros with common names (lines, columns, ...)
 
@@ -12,13 +13,10 @@ namespace {
 using keys::Extended;
 namespace scan = keys::scan;
 
-// A function key's PC code: F1-F12 with no modifier, Shift, Ctrl or Alt.
-std::string FunctionKey(int n, unsigned char first_of_ten, unsigned char first_of_two) {
-  return Extended(
-      static_cast<unsigned char>(n <= 10 ? first_of_ten + n - 1 : first_of_two + n - 11));
-}
+using Modifier = FunctionKeyModifier;
 
-// The capability's string; "" when the entry lacks it or cancels it.
+// The capability's string; "" when the entry lacks it or cancels it (tigetstr gives
+// (char*)-1 for a name that is no string capability, null for one not set).
 std::string Capability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
@@ -26,6 +24,19 @@ std::string Capability(const char* name) {
 }
 
 }  // namespace
+
+bool LoadTerminfo(int fd) {
+  int error = 0;
+  return setupterm(nullptr, fd, &error) == 0;
+}
+
+void ReadTerminfoCapabilities(TerminalCapabilities& capabilities) {
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  capabilities.colours = colours > 0 ? colours : 8;
+  capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
+  capabilities.repeat_glyph = !Capability("rep").empty();
+  capabilities.erase_characters = !Capability("ech").empty();
+}
 
 std::vector<std::pair<std::string, std::string>> TerminfoKeys() {
   std::vector<std::pair<std::string, std::string>> found;
@@ -46,8 +57,7 @@ std::vector<std::pair<std::string, std::string>> TerminfoKeys() {
   add("kpp", Extended(scan::kPgUp));
   add("knp", Extended(scan::kPgDn));
   add("kcbt", Extended(scan::kShiftTab));
-  for (int n = 1; n <= 12; ++n)
-    add("kf" + std::to_string(n), FunctionKey(n, scan::kF1, scan::kF11));
+  for (int n = 1; n <= 12; ++n) add("kf" + std::to_string(n), FunctionKeyString(n));
   // Numbers above 12. Most terminals (xterm and its kin, tmux) follow ncurses: kf13-kf24
   // are Shift-F1-F12, kf25-kf36 Ctrl-F1-F12, kf49-kf60 Alt-F1-F12. Where kf13 is the
   // VT220's F13 (Linux console, rxvt, vt220), Shift adds ten instead: kf13-kf22 are
@@ -55,12 +65,12 @@ std::vector<std::pair<std::string, std::string>> TerminfoKeys() {
   // the terminal's own (rxvt's Ctrl keys), left to the decoder's built-in forms.
   if (Capability("kf13") == "\x1b[25~") {
     for (int n = 3; n <= 12; ++n)
-      add("kf" + std::to_string(n + 10), FunctionKey(n, scan::kShiftF1, scan::kShiftF11));
+      add("kf" + std::to_string(n + 10), FunctionKeyString(n, Modifier::kShift));
   } else {
     for (int n = 1; n <= 12; ++n) {
-      add("kf" + std::to_string(n + 12), FunctionKey(n, scan::kShiftF1, scan::kShiftF11));
-      add("kf" + std::to_string(n + 24), FunctionKey(n, scan::kCtrlF1, scan::kCtrlF11));
-      add("kf" + std::to_string(n + 48), FunctionKey(n, scan::kAltF1, scan::kAltF11));
+      add("kf" + std::to_string(n + 12), FunctionKeyString(n, Modifier::kShift));
+      add("kf" + std::to_string(n + 24), FunctionKeyString(n, Modifier::kCtrl));
+      add("kf" + std::to_string(n + 48), FunctionKeyString(n, Modifier::kAlt));
     }
   }
   add("kLFT5", Extended(scan::kCtrlLeft));
