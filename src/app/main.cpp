@@ -1,6 +1,13 @@
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line/program_options.h"
 
 #include "app/shell/program.h"
 #include "console/console.h"
@@ -10,8 +17,37 @@
 #include "network/network_profile.h"
 #include "terminal/terminal.h"
 
-int main() {
+namespace {
+
+// The program's name as the user called it, for its messages: "kelvor", "kelvor-tamaracknet".
+std::string_view ProgramName(int argc, char** argv) {
+  if (argc < 1 || argv[0] == nullptr || *argv[0] == '\0') return "kelvor";
+  const std::string_view path = argv[0];
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+// Writes the command line's answer; a failed write (a full disk, a closed pipe) is an error.
+int Say(std::string_view program, const kelvor::command_line::Answer& answer) {
+  std::fwrite(answer.standard_output.data(), 1, answer.standard_output.size(), stdout);
+  std::fwrite(answer.standard_error.data(), 1, answer.standard_error.size(), stderr);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%.*s: cannot write the output: %s\n", static_cast<int>(program.size()),
+                 program.data(), std::strerror(errno));
+    return kelvor::console::kExitFailure;
+  }
+  return answer.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
+  const std::string_view program = ProgramName(argc, argv);
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const auto answer = kelvor::command_line::AnswerCommandLine(
+          program, arguments, kelvor::network::BuiltInProfile())) {
+    return Say(program, *answer);
+  }
   try {
     kelvor::console::TerminalHost host;
     kelvor::console::CupsPrinter printer;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// Reading the command line against a table of long options. A program's table says what it
+// accepts; the parser knows nothing of what the options mean.
+namespace kelvor::command_line {
+
+// One option: "--name" alone (a switch), or "--name VALUE" and "--name=VALUE" when it has a
+// value name.
+struct Option {
+  std::string_view name;        // with its two dashes: "--help"
+  std::string_view value_name;  // the value as the help shows it ("FILE"); empty for a switch
+  std::string_view help;        // one line for the help text
+  bool alone = false;           // valid only as the one argument (--help, --version)
+};
+
+// The options given, in the order given, each with its value (empty for a switch).
+struct GivenOptions {
+  std::vector<std::pair<std::string_view, std::string>> options;
+
+  bool Has(std::string_view name) const;
+  // The option's value; null when it was not given.
+  const std::string* Value(std::string_view name) const;
+  bool Empty() const { return options.empty(); }
+};
+
+// Why a command line cannot be read, said for the user ("unknown option --fast").
+struct Mistake {
+  std::string message;
+};
+
+// Reads the arguments that follow the program's name. Every argument must be an option of
+// the table, each given at most once, a switch without a value, any other with one; an
+// option marked `alone` must be the only one.
+std::variant<GivenOptions, Mistake> Parse(std::span<const std::string_view> arguments,
+                                          std::span<const Option> table);
+
+// "usage: kelvor [--help | --version]": the options marked `alone` as alternatives, then
+// each other option with its value name.
+std::string UsageLine(std::string_view program, std::span<const Option> table);
+
+// The table as the help lists it: one option a line, name and value name, then its help,
+// the helps lined up.
+std::string OptionList(std::span<const Option> table);
+
+}  // namespace kelvor::command_line

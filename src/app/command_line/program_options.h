@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/command_line/command_line.h"
+#include "network/network_profile.h"
+
+// The program's own command line: what it accepts and what it answers without starting the
+// screen.
+namespace kelvor::command_line {
+
+// Exit status of a command line that cannot be read.
+inline constexpr int kExitUsage = 2;
+
+// The options of the program, in the order the help lists them.
+std::span<const Option> ProgramOptions();
+
+// The program's version number ("0.1.0").
+std::string_view ProgramVersion();
+
+// The program's version, the network it is built for and the size of its echo list.
+std::string VersionText(std::string_view program, const network::NetworkProfile& profile);
+
+// The help: the usage line, what the program is, the options.
+std::string HelpText(std::string_view program, const network::NetworkProfile& profile);
+
+// What the program says and its exit status when the command line asks for something other
+// than the screen program.
+struct Answer {
+  int status = 0;
+  std::string standard_output;
+  std::string standard_error;
+};
+
+// The answer to the arguments after the program's name; nullopt when there are none and the
+// program runs on the terminal.
+std::optional<Answer> AnswerCommandLine(std::string_view program,
+                                        std::span<const std::string_view> arguments,
+                                        const network::NetworkProfile& profile);
+
+}  // namespace kelvor::command_line

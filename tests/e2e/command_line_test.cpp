@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line/program_options.h"
+#include "support/command_run.h"
+
+// The built programs' command line: what goes to which stream and the exit status.
+namespace kelvor::test_support {
+namespace {
+
+const std::string kVersion(command_line::ProgramVersion());
+
+TEST(CommandLineTest, HelpGoesToStandardOutputWithStatusZero) {
+  const CommandResult run = RunCommand(KELVOR_BINARY, {"--help"});
+  ASSERT_TRUE(run.status.has_value()) << "still running";
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << Describe(*run.status);
+  EXPECT_TRUE(run.standard_output.starts_with("usage: kelvor [--help | --version]\n"))
+      << run.standard_output;
+  EXPECT_NE(run.standard_output.find("--version"), std::string::npos);
+  EXPECT_EQ(run.standard_error, "");
+}
+
+TEST(CommandLineTest, VersionNamesEachBuildsNetworkAndEchoCount) {
+  struct Build {
+    const char* binary;
+    std::string version;
+  };
+  for (const Build& build : {
+           Build{KELVOR_BINARY, "kelvor " + kVersion + "\nNetwork: none named (2 echoes)\n"},
+           Build{KELVOR_EXAMPLE_BINARY,
+                 "kelvor_example " + kVersion + "\nNetwork: TamarackNet (41 echoes)\n"},
+       }) {
+    const CommandResult run = RunCommand(build.binary, {"--version"});
+    ASSERT_TRUE(run.status.has_value()) << build.binary;
+    EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << Describe(*run.status);
+    EXPECT_EQ(run.standard_output, build.version);
+    EXPECT_EQ(run.standard_error, "");
+  }
+}
+
+TEST(CommandLineTest, AnyOtherArgumentGivesTheUsageOnStandardErrorAndStatusTwo) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--fast"}, {"-h"}, {"SMITH.APP"}, {""}, {"--help", "--version"}, {"--help=1"}}) {
+    const CommandResult run = RunCommand(KELVOR_BINARY, arguments);
+    ASSERT_TRUE(run.status.has_value()) << arguments[0];
+    EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = command_line::kExitUsage}))
+        << arguments[0] << ": " << Describe(*run.status);
+    EXPECT_EQ(run.standard_output, "") << arguments[0];
+    EXPECT_TRUE(run.standard_error.starts_with("kelvor: ")) << run.standard_error;
+    EXPECT_TRUE(run.standard_error.ends_with("\nusage: kelvor [--help | --version]\n"))
+        << run.standard_error;
+  }
+}
+
+TEST(CommandLineTest, AnOutputThatCannotBeWrittenIsAnError) {
+  const CommandResult run = RunCommand(KELVOR_BINARY, {"--version"}, "/dev/full");
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 1})) << Describe(*run.status);
+  EXPECT_EQ(run.standard_error, "kelvor: cannot write the output: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace kelvor::test_support

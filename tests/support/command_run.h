@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+
+namespace kelvor::test_support {
+
+// What a program run without a terminal left behind: its two output streams and how it
+// ended (nullopt: still running when the bound passed, and killed).
+struct CommandResult {
+  std::string standard_output;
+  std::string standard_error;
+  std::optional<ExitStatus> status;
+};
+
+inline constexpr std::chrono::milliseconds kCommandBound{10000};
+
+// Runs the program with the arguments after its name, standard input from /dev/null, in a
+// minimal environment, and reads both streams to their end. The standard output goes to
+// the file when one is named ("/dev/full"), else to a pipe.
+CommandResult RunCommand(const std::string& binary, std::vector<std::string> arguments,
+                         const std::string& standard_output_file = "");
+
+}  // namespace kelvor::test_support
