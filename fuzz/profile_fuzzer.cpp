@@ -24,6 +24,7 @@
 #include "console/program_end.h"
 #include "fuzz_check.h"
 #include "network/screen_layout.h"
+#include "network/settings_table.h"
 #include "profile/profile_error.h"
 #include "profile/profile_reader.h"
 #include "profile/profile_text.h"
@@ -73,12 +74,11 @@ std::string UpperCase(std::string text) {
 
 void CheckAcceptedTexts(const network::NetworkProfile& profile) {
   const network::NetworkSettings& settings = profile.settings;
-  for (const auto* value :
-       {&settings.network_name, &settings.echo_coordinator, &settings.coordinator_bbs,
-        &settings.coordinator_node, &settings.coordinator_phone}) {
-    if (*value) Require(!(*value)->empty() && Showable(**value), "a value is showable text");
+  for (const network::Setting& setting : network::kSettings) {
+    if (const std::string* value = network::ValueOf(settings, setting)) {
+      Require(!value->empty() && Showable(*value), "a value is showable text");
+    }
   }
-  Require(Showable(settings.credit_author), "a value is showable text");
   Require(!profile.echo_list.empty(), "an accepted echo list has an echo");
   std::set<std::string> tags;
   for (const network::EchoListEntry& echo : profile.echo_list) {

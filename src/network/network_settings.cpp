@@ -1,34 +1,27 @@
 #include "network/network_settings.h"
 
-#include <array>
-#include <utility>
+#include "network/settings_table.h"
 
 namespace kelvor::network {
 
 std::string NetworkSettings::Expand(std::string_view text) const {
-  const std::array<std::pair<std::string_view, const std::optional<std::string>*>, 8> tokens = {{
-      {"<YOURNET>", &network_name},
-      {"<Echo Coord.>", &echo_coordinator},
-      {"<Your NEC's BBS>", &coordinator_bbs},
-      {"<NECs BBS>", &coordinator_bbs},
-      {"<NECs Node Number>", &coordinator_node},
-      {"<NEC Nodenumber>", &coordinator_node},
-      {"<NECs Nodenumber>", &coordinator_node},
-      {"<NECs BBS Phone Number>", &coordinator_phone},
-  }};
   std::string out;
   std::size_t pos = 0;
   while (pos < text.size()) {
     bool replaced = false;
-    if (text[pos] == '<') {
-      for (const auto& [token, value] : tokens) {
-        if (value->has_value() && text.substr(pos, token.size()) == token) {
-          out += **value;
+    // Tokens are bracketed, so none is the start of another: the first that matches is it.
+    for (const Setting& setting : kSettings) {
+      const std::string* value = text[pos] == '<' ? ValueOf(*this, setting) : nullptr;
+      if (value == nullptr) continue;
+      for (const std::string_view token : setting.tokens) {
+        if (!token.empty() && text.substr(pos, token.size()) == token) {
+          out += *value;
           pos += token.size();
           replaced = true;
           break;
         }
       }
+      if (replaced) break;
     }
     if (!replaced) out += text[pos++];
   }

@@ -1,8 +1,9 @@
 #include "profile/profile_source.h"
 
 #include <cstdio>
-#include <optional>
 #include <string_view>
+
+#include "network/settings_table.h"
 
 namespace kelvor::profile {
 namespace {
@@ -27,31 +28,29 @@ std::string Literal(std::string_view bytes) {
   return literal + "\"";
 }
 
-std::string Optional(const std::optional<std::string>& value) {
-  return value ? Literal(*value) : "std::nullopt";
-}
-
 }  // namespace
 
 std::string ProfileSource(const network::NetworkProfile& profile) {
-  const network::NetworkSettings& s = profile.settings;
   std::string source =
       "// Generated from a network profile folder by kelvor_profile_compiler at build time.\n"
       "// Edit the profile, not this file.\n"
       "#include <optional>\n\n"
-      "#include \"network/network_profile.h\"\n\n"
+      "#include \"network/network_profile.h\"\n"
+      "#include \"network/settings_table.h\"\n\n"
       "namespace kelvor::network {\n\n"
       "const NetworkProfile& BuiltInProfile() {\n"
+      "  static constexpr GivenValue kValues[] = {\n";
+  for (const network::Setting& setting : network::kSettings) {
+    const std::string* value = network::ValueOf(profile.settings, setting);
+    source += "      {\"" + std::string(setting.name) + "\", " +
+              (value != nullptr ? Literal(*value) : "std::nullopt") + "},\n";
+  }
+  source +=
+      "  };\n"
       "  static const NetworkProfile profile{\n"
-      "      .settings =\n"
+      "      .settings = SettingsWith(kValues),\n"
+      "      .echo_list =\n"
       "          {\n";
-  source += "              .network_name = " + Optional(s.network_name) + ",\n";
-  source += "              .echo_coordinator = " + Optional(s.echo_coordinator) + ",\n";
-  source += "              .coordinator_bbs = " + Optional(s.coordinator_bbs) + ",\n";
-  source += "              .coordinator_node = " + Optional(s.coordinator_node) + ",\n";
-  source += "              .coordinator_phone = " + Optional(s.coordinator_phone) + ",\n";
-  source += "              .credit_author = " + Literal(s.credit_author) + ",\n";
-  source += "          },\n      .echo_list =\n          {\n";
   for (const network::EchoListEntry& entry : profile.echo_list) {
     source += "              {" + Literal(entry.tag) + ", " + Literal(entry.description) + "},\n";
   }

@@ -25,6 +25,7 @@ std::string_view TrimBlanks(std::string_view text);
 // `what`, for text that is not UTF-8, a character the code page lacks, and a control
 // character, including those that code page 437 has glyphs for but the screen would take
 // as controls (a note symbol is a carriage return there).
-std::string ToProgramText(std::string_view utf8, const SourceLine& where, std::string_view what);
+std::string ToProgramText(std::string_view utf8_text, const SourceLine& where,
+                          std::string_view what);
 
 }  // namespace kelvor::profile

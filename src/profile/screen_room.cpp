@@ -4,6 +4,7 @@
 #include <string>
 
 #include "network/screen_layout.h"
+#include "network/settings_table.h"
 #include "profile/profile_error.h"
 #include "screen/cp437.h"
 
@@ -53,9 +54,11 @@ void CheckTokenTexts(const SettingsFile& file, std::string_view settings_file) {
     // The values in this text: each alone changes it. The one set last is blamed.
     std::string_view blamed = "a value";
     int line = 0;
-    for (const TokenSetting& setting : kTokenSettings) {
+    for (const network::Setting& setting : network::kSettings) {
       network::NetworkSettings alone;
-      alone.*setting.value = file.settings.*setting.value;
+      if (const std::string* value = network::ValueOf(file.settings, setting)) {
+        network::SetValue(alone, setting, *value);
+      }
       const auto given = file.lines.find(setting.name);
       if (alone.Expand(text.text) != text.text && given != file.lines.end() &&
           given->second > line) {
@@ -72,9 +75,10 @@ void CheckCreditLine(const SettingsFile& file, std::string_view settings_file) {
                             network::kScreenWidth - network::kExitScreenColumn + 1);
   const std::string shown = network::CreditLine(file.settings);
   if (static_cast<int>(shown.size()) <= room) return;
-  const auto given = file.lines.find(kCreditAuthorSetting);
+  constexpr std::string_view kCreditAuthor = "credit_author";
+  const auto given = file.lines.find(kCreditAuthor);
   throw ProfileError(settings_file, given == file.lines.end() ? 0 : given->second,
-                     TooWide(kCreditAuthorSetting, shown, "the credit line", room));
+                     TooWide(kCreditAuthor, shown, "the credit line", room));
 }
 
 void CheckEchoLines(const std::vector<ListedEcho>& echoes, std::string_view area_list_file) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "network/settings_table.h"
 #include "profile/profile_error.h"
 #include "profile/profile_text.h"
 
@@ -10,16 +11,14 @@ namespace {
 
 std::string KnownSettings() {
   std::string names;
-  for (const TokenSetting& setting : kTokenSettings) names += std::string(setting.name) + ", ";
-  return names + std::string(kCreditAuthorSetting) + ", " + std::string(kEchoListSetting);
+  for (const network::Setting& setting : network::kSettings) {
+    names += std::string(setting.name) + ", ";
+  }
+  return names + std::string(kEchoListSetting);
 }
 
 bool IsKnown(std::string_view name) {
-  if (name == kCreditAuthorSetting || name == kEchoListSetting) return true;
-  for (const TokenSetting& setting : kTokenSettings) {
-    if (setting.name == name) return true;
-  }
-  return false;
+  return name == kEchoListSetting || network::FindSetting(name) != nullptr;
 }
 
 void Apply(SettingsFile& out, std::string_view name, std::string_view value,
@@ -32,14 +31,14 @@ void Apply(SettingsFile& out, std::string_view name, std::string_view value,
     out.echo_list_file = std::string(value);
     return;
   }
+  const network::Setting& setting = *network::FindSetting(name);
   std::string text = ToProgramText(value, where, name);
-  if (name == kCreditAuthorSetting) {
-    out.settings.credit_author = std::move(text);
-    return;
+  if (setting.check != nullptr) {
+    if (const std::optional<std::string> refused = setting.check(text)) {
+      throw ProfileError(where.file, where.number, std::string(name) + ": " + *refused);
+    }
   }
-  for (const TokenSetting& setting : kTokenSettings) {
-    if (setting.name == name) out.settings.*setting.value = std::move(text);
-  }
+  network::SetValue(out.settings, setting, std::move(text));
 }
 
 }  // namespace

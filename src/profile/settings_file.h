@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,25 +11,12 @@
 // The settings file of a network profile: one `name = value` a line. Blank lines and lines
 // whose first character other than a blank is "#" are comments; a "#" anywhere else belongs
 // to the value ("BBS #2"). Blanks around the name and the value do not count. A setting left
-// out keeps its token (or, for the credit line, the KELVOR Team) in the program's texts.
+// out keeps its token (or, for the credit line, the KELVOR Team) in the program's texts. The
+// settings are those of network::kSettings, and echo_list.
 namespace kelvor::profile {
 
 inline constexpr std::string_view kSettingsFileName = "network.conf";
 
-// A setting whose value replaces tokens in the program's texts.
-struct TokenSetting {
-  std::string_view name;
-  std::optional<std::string> network::NetworkSettings::*value;
-};
-
-inline constexpr std::array<TokenSetting, 5> kTokenSettings = {{
-    {"network_name", &network::NetworkSettings::network_name},
-    {"echo_coordinator", &network::NetworkSettings::echo_coordinator},
-    {"coordinator_bbs", &network::NetworkSettings::coordinator_bbs},
-    {"coordinator_node", &network::NetworkSettings::coordinator_node},
-    {"coordinator_phone", &network::NetworkSettings::coordinator_phone},
-}};
-inline constexpr std::string_view kCreditAuthorSetting = "credit_author";
 // The echo list's file in the profile folder, for a folder that holds more than one .NA.
 inline constexpr std::string_view kEchoListSetting = "echo_list";
 
@@ -41,8 +27,8 @@ struct SettingsFile {
 };
 
 // Throws ProfileError, naming `file` and the line, for a line that is no setting, an
-// unknown setting, one given twice, an empty value, and a value the program cannot show
-// (see ToProgramText).
+// unknown setting, one given twice, an empty value, a value the program cannot show (see
+// ToProgramText), and one its setting's own check refuses.
 SettingsFile ReadSettingsFile(std::string_view text, std::string_view file);
 
 }  // namespace kelvor::profile

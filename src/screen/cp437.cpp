@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "screen/utf8.h"
+
 namespace kelvor::cp437 {
 namespace {
 
@@ -41,43 +43,6 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-// Reads one code point from UTF-8 at pos; malformed input gives U+FFFD and moves one byte.
-char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(s[pos]);
-  int extra = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07;
-  } else {
-    ++pos;
-    return 0xFFFD;
-  }
-  if (pos + extra >= s.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    const auto c = static_cast<unsigned char>(s[pos + i]);
-    if ((c & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  pos += extra + 1;
-  return cp;
-}
-
 }  // namespace
 
 char32_t ToUnicode(unsigned char byte) {
@@ -96,22 +61,8 @@ std::optional<unsigned char> FromUnicode(char32_t code_point) {
   return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+void AppendUtf8(std::string& out, char32_t code_point) {
+  utf8::Append(out, code_point);
 }
 
 std::string ToUtf8(std::string_view text) {
@@ -121,12 +72,18 @@ std::string ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string FromUtf8(std::string_view utf8) {
+std::string FromUtf8(std::string_view text) {
   std::string out;
   std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const auto byte = FromUnicode(DecodeUtf8(utf8, pos));
-    out += static_cast<char>(byte.value_or('?'));
+  while (pos < text.size()) {
+    const utf8::Decoded decoded = utf8::DecodeOne(text.substr(pos));
+    if (decoded.result != utf8::Result::kCharacter) {
+      out += '?';  // each byte that starts no character
+      ++pos;
+      continue;
+    }
+    out += static_cast<char>(FromUnicode(decoded.code_point).value_or('?'));
+    pos += decoded.length;
   }
   return out;
 }

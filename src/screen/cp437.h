@@ -15,13 +15,14 @@ char32_t ToUnicode(unsigned char byte);
 // The code page 437 byte for a code point, if the code page holds it.
 std::optional<unsigned char> FromUnicode(char32_t code_point);
 
-// Appends the UTF-8 encoding of a code point.
+// Appends the UTF-8 encoding of a code point (utf8::Append).
 void AppendUtf8(std::string& out, char32_t code_point);
 
 // A code page 437 text as UTF-8.
 std::string ToUtf8(std::string_view text);
 
-// A UTF-8 text (a source literal) as code page 437; a character the code page lacks becomes '?'.
-std::string FromUtf8(std::string_view utf8);
+// A UTF-8 text (a source literal) as code page 437; a character the code page lacks, and each
+// byte that starts no well-formed character, becomes '?'.
+std::string FromUtf8(std::string_view text);
 
 }  // namespace kelvor::cp437

@@ -51,6 +51,7 @@
 
 #include "console/key_strings.h"
 #include "screen/cp437.h"
+#include "screen/utf8.h"
 #include "terminal/function_keys.h"
 
 namespace kelvor::console {
@@ -478,39 +479,14 @@ class Grammar {
   // One UTF-8 character as its code page 437 byte. A character the code page lacks, and
   // each maximal run of malformed bytes, is kUnmappable.
   static std::optional<Unit> ParseUtf8(std::string_view in, bool at_timeout) {
-    const auto lead = static_cast<unsigned char>(in[0]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    char32_t code_point = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code_point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code_point = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;   // no overlong forms
-      if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code_point = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-      return Unit{1, keys::kUnmappable};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-      if (i >= in.size())
-        return at_timeout ? std::optional<Unit>(Unit{i, keys::kUnmappable}) : std::nullopt;
-      const auto c = static_cast<unsigned char>(in[i]);
-      if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF))
-        return Unit{i, keys::kUnmappable};
-      code_point = (code_point << 6) | (c & 0x3F);
-    }
-    const auto byte = cp437::FromUnicode(code_point);
+    const utf8::Decoded decoded = utf8::DecodeOne(in);
+    if (decoded.result == utf8::Result::kIncomplete && !at_timeout) return std::nullopt;
+    if (decoded.result != utf8::Result::kCharacter) return Unit{decoded.length, keys::kUnmappable};
+    const auto byte = cp437::FromUnicode(decoded.code_point);
     // The glyphs of the control bytes (a heart is 3, a note 13) are not typed as Ctrl-C
     // or Enter: they count as characters the code page cannot hold.
-    if (!byte || *byte < 0x80) return Unit{length, keys::kUnmappable};
-    return Unit{length, std::string(1, static_cast<char>(*byte))};
+    if (!byte || *byte < 0x80) return Unit{decoded.length, keys::kUnmappable};
+    return Unit{decoded.length, std::string(1, static_cast<char>(*byte))};
   }
 
   unsigned char erase_;

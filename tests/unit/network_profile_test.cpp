@@ -239,9 +239,9 @@ TEST(ProfileSourceTest, LiteralsHoldTheBytesExactly) {
                                                                   .coordinator_node = std::nullopt,
                                                                   .coordinator_phone = std::nullopt,
                                                                   .credit_author = "x"}));
-  EXPECT_NE(source.find(R"(.network_name = "Caf\202a \"Net\" \\ 2",)"), std::string::npos)
+  EXPECT_NE(source.find(R"({"network_name", "Caf\202a \"Net\" \\ 2"},)"), std::string::npos)
       << source;
-  EXPECT_NE(source.find(R"(.echo_coordinator = std::nullopt,)"), std::string::npos) << source;
+  EXPECT_NE(source.find(R"({"echo_coordinator", std::nullopt},)"), std::string::npos) << source;
 }
 
 }  // namespace
