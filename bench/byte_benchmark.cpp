@@ -26,7 +26,11 @@ using kelvor::console::Screen;
 using kelvor::console::TerminalCapabilities;
 
 // What the program's host finds in terminfo for xterm-256color.
-constexpr TerminalCapabilities kXterm = {256, true, false, false, true, true};
+constexpr TerminalCapabilities kXterm = {.colours = 256,
+                                         .back_colour_erase = true,
+                                         .cp437_glyphs = false,
+                                         .linux_console_cursor = false,
+                                         .erase_characters = true};
 
 struct Bytes {
   std::size_t kelvor = 0, ncurses = 0, full_repaint = 0, lower_bound = 0;
@@ -141,23 +145,18 @@ int main() {
   PrintRow("all", std::to_string(frame_count), total);
   failed = failed || ncurses_shown.failed() || repaint_shown.failed();
 
-  // The same renderer where terminfo lacks rep (the Linux console), or rep and ech.
-  TerminalCapabilities without_repeat = kXterm;
-  without_repeat.repeat_glyph = false;
-  TerminalCapabilities without_either = without_repeat;
-  without_either.erase_characters = false;
-  const std::size_t kelvor_without_repeat = Sum(RendererBytes(session, without_repeat, failed));
-  const std::size_t kelvor_without_either = Sum(RendererBytes(session, without_either, failed));
+  // The same renderer where terminfo lacks ech (the Linux console).
+  TerminalCapabilities without_erase = kXterm;
+  without_erase.erase_characters = false;
+  const std::size_t kelvor_without_erase = Sum(RendererBytes(session, without_erase, failed));
 
   std::printf(
       "\nkelvor / ncurses %.3f (goal at most 0.9), kelvor / lower bound %.3f (goal at "
       "most 1.25)\n",
       Ratio(total.kelvor, total.ncurses), Ratio(total.kelvor, total.lower_bound));
-  std::printf("kelvor without rep: %zu bytes (%.3f, %.3f); without rep and ech: %zu (%.3f, %.3f)\n",
-              kelvor_without_repeat, Ratio(kelvor_without_repeat, total.ncurses),
-              Ratio(kelvor_without_repeat, total.lower_bound), kelvor_without_either,
-              Ratio(kelvor_without_either, total.ncurses),
-              Ratio(kelvor_without_either, total.lower_bound));
+  std::printf("kelvor without ech: %zu bytes (%.3f, %.3f)\n", kelvor_without_erase,
+              Ratio(kelvor_without_erase, total.ncurses),
+              Ratio(kelvor_without_erase, total.lower_bound));
   std::printf("total bytes: kelvor %zu, ncurses %zu, full repaint %zu, lower bound %zu\n",
               total.kelvor, total.ncurses, total.full_repaint, total.lower_bound);
   return failed ? 1 : 0;

@@ -223,9 +223,10 @@ bool Renderer::Erasable(const Cell& cell) const {
   return !pen.bold && !pen.blink;
 }
 
-// Draws the changed cell at the cursor, in the pen already set, and with it as much of the
-// run of like cells after it as one erase or one repeat takes in, when that is shorter than
-// drawing them one by one. Returns the column to go on from.
+// Draws the changed cell at the cursor, in the pen already set, and with it the changed
+// blanks after it when one erase is shorter than writing them. Returns the column to go on
+// from. Runs of a glyph never go out as a repeat (REP): many terminals that take the
+// xterm-256color entry, which has `rep`, drop it (mosh, GNU screen, several emulators).
 int Renderer::DrawRun(std::string& out, const Screen& screen, int row, int column) {
   const Cell& cell = screen.At(row, column);
   int run_end = column + 1;
@@ -237,28 +238,11 @@ int Renderer::DrawRun(std::string& out, const Screen& screen, int row, int colum
   if (Erasable(cell) && EraseBlanks(out, screen, row, column, run_end, last_changed)) {
     return last_changed + 1;
   }
-  std::string glyph;
-  AppendGlyph(glyph, cell.glyph);
-  out += glyph;
-  int last_written = column;
-  // A repeat only of a one-byte glyph: terminals that claim REP differ on what comes before
-  // it when that is a multi-byte UTF-8 character, and a wrong guess garbles the screen.
-  if (capabilities_.repeat_glyph && glyph.size() == 1 && last_changed > column) {
-    // A repeat that stops in column 79 leaves some emulators (libvterm) about to wrap, as
-    // after column 80: the glyph for column 79 then goes out on its own.
-    const bool ends_before_last = last_changed == kColumns - 1;
-    const int repeats = last_changed - column - (ends_before_last ? 1 : 0);
-    std::string repeat = repeats > 0 ? Csi(repeats, 'b') : "";
-    if (ends_before_last) repeat += glyph;
-    if (repeat.size() < PlainCost(screen, row, column + 1, last_changed + 1)) {
-      out += repeat;
-      last_written = last_changed;
-    }
-  }
-  MarkShown(screen, row, column, last_written + 1);
-  place_ = last_written == kColumns ? Place{true, row, kColumns, true}
-                                    : Place{true, row, last_written + 1, false};
-  return last_written + 1;
+  AppendGlyph(out, cell.glyph);
+  MarkShown(screen, row, column, column + 1);
+  place_ =
+      column == kColumns ? Place{true, row, kColumns, true} : Place{true, row, column + 1, false};
+  return column + 1;
 }
 
 // Erases the changed blanks from the cursor on, when that is shorter than writing spaces:
@@ -283,26 +267,6 @@ bool Renderer::EraseBlanks(std::string& out, const Screen& screen, int row, int 
   out += erase;
   MarkShown(screen, row, column, last_changed + 1);
   return true;
-}
-
-// What cells [from, to) of a run of like cells cost without a repeat: the glyphs of the
-// changed ones, and for each stretch the terminal already shows, its glyphs or a CUF.
-std::size_t Renderer::PlainCost(const Screen& screen, int row, int from, int to) const {
-  std::string glyph;
-  AppendGlyph(glyph, screen.At(row, from).glyph);
-  std::size_t cost = 0;
-  for (int column = from; column < to;) {
-    int end = column + 1;
-    if (Shows(screen, row, column)) {
-      while (end < to && Shows(screen, row, end)) ++end;
-      cost +=
-          std::min(glyph.size() * static_cast<std::size_t>(end - column), ForwardCost(column, end));
-    } else {
-      cost += glyph.size();
-    }
-    column = end;
-  }
-  return cost;
 }
 
 void Renderer::MarkShown(const Screen& screen, int row, int from, int to) {

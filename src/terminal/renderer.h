@@ -13,14 +13,13 @@ struct TerminalCapabilities {
   bool back_colour_erase = true;      // terminfo "bce": erasing paints the current background
   bool cp437_glyphs = false;          // the locale's code set is IBM437: glyphs go out as bytes
   bool linux_console_cursor = false;  // cursor shape by "ESC [ ? n c" instead of DECSCUSR
-  bool repeat_glyph = false;          // terminfo "rep": "ESC [ n b" repeats the glyph before it
   bool erase_characters = false;      // terminfo "ech": "ESC [ n X" erases cells in place
 };
 
 // Keeps what the terminal is known to show and turns the screen model into the fewest
 // practical bytes that bring the terminal up to date. Pure: returns bytes, writes nothing.
-// Runs of one glyph go out as the glyph and a repeat, runs of blanks as an erase, where the
-// terminal has those.
+// Runs of blanks go out as an erase where that is shorter; runs of a glyph go out glyph by
+// glyph (no REP).
 //
 // Rows 1-24 are always shown, row 25 only in a window of 25 rows or more; the area of a
 // bigger window beyond them is cleared once after Invalidate and never touched again.
@@ -88,7 +87,6 @@ class Renderer {
   int DrawRun(std::string& out, const Screen& screen, int row, int column);
   bool EraseBlanks(std::string& out, const Screen& screen, int row, int column, int run_end,
                    int last_changed);
-  std::size_t PlainCost(const Screen& screen, int row, int from, int to) const;
   void MarkShown(const Screen& screen, int row, int from, int to);
   void SetPen(std::string& out, const Pen& pen);
   void MoveTo(std::string& out, const Screen& screen, int row, int column);

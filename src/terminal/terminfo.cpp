@@ -34,7 +34,6 @@ void ReadTerminfoCapabilities(TerminalCapabilities& capabilities) {
   const int colours = tigetnum(const_cast<char*>("colors"));
   capabilities.colours = colours > 0 ? colours : 8;
   capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
-  capabilities.repeat_glyph = !Capability("rep").empty();
   capabilities.erase_characters = !Capability("ech").empty();
 }
 

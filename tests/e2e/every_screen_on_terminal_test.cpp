@@ -220,6 +220,7 @@ TEST_P(EveryScreenTest, ShowsWhatTheModelShows) {
 
   EXPECT_TRUE(seen) << "no step shows \"" << c.seen << "\"";
   EXPECT_EQ(StrayControlBytes(run.session().output()), "");
+  EXPECT_EQ(ControlSequences(run.session().output(), 'b'), 0) << "a repeat (REP) was sent";
   EXPECT_EQ(program_directory.Entries(), model_directory.Entries());
   if (c.files) {
     EXPECT_EQ(program_directory.Entries(), *c.files);

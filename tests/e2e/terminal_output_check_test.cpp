@@ -30,5 +30,23 @@ TEST(StrayControlBytesTest, FindsControlBytesOutsideAndInsideEscapeSequences) {
   }
 }
 
+TEST(ControlSequencesTest, CountsSequencesByTheirFinalByte) {
+  struct Case {
+    std::string output;
+    int repeats;
+  };
+  const Case cases[] = {
+      {"a\x1b[5b", 1},
+      {"a\x1b[b\x1b[12b", 2},
+      {"b\x1b[2J\x1b[0;34;40mbbb", 0},  // the letter b as text, other sequences
+      {"\x1b[?25l\x1b[3X", 0},
+      {"\x1b[", 0},  // cut off
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.output));
+    EXPECT_EQ(ControlSequences(c.output, 'b'), c.repeats);
+  }
+}
+
 }  // namespace
 }  // namespace kelvor::test_support

@@ -59,4 +59,19 @@ std::string StrayControlBytes(std::string_view output) {
   return std::to_string(found) + " stray control byte(s):\n" + listed;
 }
 
+int ControlSequences(std::string_view output, char final) {
+  int count = 0;
+  for (std::size_t i = 0; i + 1 < output.size(); ++i) {
+    if (output[i] != '\x1b' || output[i + 1] != '[') continue;
+    std::size_t end = i + 2;
+    while (end < output.size() && static_cast<unsigned char>(output[end]) >= 0x20 &&
+           static_cast<unsigned char>(output[end]) <= 0x3F) {
+      ++end;
+    }
+    if (end < output.size() && output[end] == final) ++count;
+    i = end;
+  }
+  return count;
+}
+
 }  // namespace kelvor::test_support

@@ -11,4 +11,8 @@ namespace kelvor::test_support {
 // taken by the terminal as a control.
 std::string StrayControlBytes(std::string_view output);
 
+// How many control sequences (CSI ... final) with this final byte the output holds: 'b' counts
+// repeats (REP), which many terminals drop.
+int ControlSequences(std::string_view output, char final);
+
 }  // namespace kelvor::test_support

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "screen/cp437.h"
 #include "support/scripted_host.h"
+#include "support/terminal_output_check.h"
 #include "support/vterm_screen.h"
 
 namespace kelvor::console {
@@ -175,7 +176,11 @@ class Terminal {
 };
 
 // What terminfo says of xterm-256color: every capability the renderer can use.
-constexpr TerminalCapabilities kXterm = {256, true, false, false, true, true};
+constexpr TerminalCapabilities kXterm = {.colours = 256,
+                                         .back_colour_erase = true,
+                                         .cp437_glyphs = false,
+                                         .linux_console_cursor = false,
+                                         .erase_characters = true};
 
 struct Setup {
   const char* name;
@@ -183,10 +188,30 @@ struct Setup {
 };
 const Setup kSetups[] = {
     {"xterm", kXterm},
-    {"linux_console", {8, true, false, true, false, true}},
-    {"no_bce", {16, false, false, false, true, true}},
-    {"cp437", {256, true, true, false, true, true}},
-    {"no_repeat_or_erase", {256, true, false, false, false, false}},
+    {"linux_console",
+     {.colours = 8,
+      .back_colour_erase = true,
+      .cp437_glyphs = false,
+      .linux_console_cursor = true,
+      .erase_characters = true}},
+    {"no_bce",
+     {.colours = 16,
+      .back_colour_erase = false,
+      .cp437_glyphs = false,
+      .linux_console_cursor = false,
+      .erase_characters = true}},
+    {"cp437",
+     {.colours = 256,
+      .back_colour_erase = true,
+      .cp437_glyphs = true,
+      .linux_console_cursor = false,
+      .erase_characters = true}},
+    {"no_erase",
+     {.colours = 256,
+      .back_colour_erase = true,
+      .cp437_glyphs = false,
+      .linux_console_cursor = false,
+      .erase_characters = false}},
 };
 
 void PrintTo(const Setup& setup, std::ostream* os) {
@@ -383,7 +408,9 @@ TEST_P(RendererOnTerminal, RunsOfLikeCellsShowCellForCell) {
   }
 }
 
-TEST(RendererRuns, RepeatAndEraseOnlyWhereTheTerminalHasThem) {
+// A run of one glyph goes out glyph by glyph, never as a repeat (REP), even where terminfo
+// claims `rep`; runs of blanks are erased where the terminal has ECH.
+TEST(RendererRuns, NeverARepeatAndEraseOnlyWhereTheTerminalHasIt) {
   Screen screen;
   for (int column = 2; column <= 79; ++column) screen.At(3, column) = Cell{'=', 0x1E};
   Screen blanked = screen;
@@ -393,16 +420,22 @@ TEST(RendererRuns, RepeatAndEraseOnlyWhereTheTerminalHasThem) {
 
   Terminal xterm(kXterm);
   xterm.Present(Screen{});
-  EXPECT_LT(xterm.Present(screen).size(), 30u);
+  const std::string run = xterm.Present(screen);
+  EXPECT_GT(run.size(), 78u);
+  EXPECT_EQ(test_support::ControlSequences(run, 'b'), 0);
   EXPECT_TRUE(xterm.Shows(screen));
   EXPECT_LT(xterm.Present(blanked).size(), 40u);
   EXPECT_TRUE(xterm.Shows(blanked));
 
-  Terminal plain({256, true, false, false, false, false});
+  Terminal plain({.colours = 256,
+                  .back_colour_erase = true,
+                  .cp437_glyphs = false,
+                  .linux_console_cursor = false,
+                  .erase_characters = false});
   plain.Present(Screen{});
   const std::string glyphs = plain.Present(screen);
   EXPECT_GT(glyphs.size(), 78u);
-  EXPECT_FALSE(Contains(glyphs, "b"));
+  EXPECT_EQ(test_support::ControlSequences(glyphs, 'b'), 0);
   EXPECT_TRUE(plain.Shows(screen));
   EXPECT_FALSE(Contains(plain.Present(blanked), "X"));
   EXPECT_TRUE(plain.Shows(blanked));
