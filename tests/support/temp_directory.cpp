@@ -26,20 +26,15 @@ TempDirectory::~TempDirectory() {
 }
 
 std::map<std::string, std::string> TempDirectory::Entries() const {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    const std::string name = entry.path().filename().string();
-    entries[name] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "<not a file>";
-  }
-  return entries;
+  return test_support::Entries(path_);
 }
 
-TempCurrentDirectory::TempCurrentDirectory() : previous_(std::filesystem::current_path().string()) {
-  std::filesystem::current_path(directory_.path());
+EnteredDirectory::EnteredDirectory(const std::string& path)
+    : previous_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(path);
 }
 
-// Leaves the directory before the member's destructor removes it.
-TempCurrentDirectory::~TempCurrentDirectory() {
+EnteredDirectory::~EnteredDirectory() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
 }
@@ -49,6 +44,32 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::map<std::string, std::string> Entries(const std::string& directory) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    std::string& described = entries[entry.path().filename().string()];
+    switch (entry.symlink_status().type()) {
+      case fs::file_type::regular:
+        described = ReadFileBytes(entry.path().string());
+        break;
+      case fs::file_type::directory:
+        described = "<directory>";
+        break;
+      case fs::file_type::fifo:
+        described = "<fifo>";
+        break;
+      case fs::file_type::symlink:
+        described = "<symlink to " + fs::read_symlink(entry.path()).string() + ">";
+        break;
+      default:
+        described = "<other>";
+        break;
+    }
+  }
+  return entries;
 }
 
 }  // namespace kelvor::test_support

@@ -20,7 +20,6 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,6 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Numbers = std::vector<int>;
+using test_support::EnteredDirectory;
+using test_support::Entries;
+using test_support::ReadFileBytes;
 
 // The channels as the Console drives them: each failure goes to a callback once the
 // operation has returned, which may record it or throw.
@@ -62,34 +64,8 @@ class ReportingFiles {
   Report report_;
 };
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Every entry of a directory: a regular file with its bytes, anything else with its kind.
-std::map<std::string, std::string> Entries(const fs::path& directory) {
-  std::map<std::string, std::string> entries;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const fs::file_type type = entry.symlink_status().type();
-    std::string& described = entries[entry.path().filename().string()];
-    if (type == fs::file_type::regular) {
-      described = ReadBytes(entry.path());
-    } else if (type == fs::file_type::directory) {
-      described = "<directory>";
-    } else if (type == fs::file_type::fifo) {
-      described = "<fifo>";
-    } else if (type == fs::file_type::symlink) {
-      described = "<symlink to " + fs::read_symlink(entry.path()).string() + ">";
-    } else {
-      described = "<other>";
-    }
-  }
-  return entries;
 }
 
 std::set<std::string> Names(const fs::path& directory) {
@@ -97,20 +73,6 @@ std::set<std::string> Names(const fs::path& directory) {
   for (const auto& [name, described] : Entries(directory)) names.insert(name);
   return names;
 }
-
-// The current directory moved for the object's life.
-class ScopedCurrentDirectory {
- public:
-  explicit ScopedCurrentDirectory(const fs::path& path) : previous_(fs::current_path()) {
-    fs::current_path(path);
-  }
-  ~ScopedCurrentDirectory() { fs::current_path(previous_); }
-  ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
-  ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
-
- private:
-  fs::path previous_;
-};
 
 // A small tmpfs of our own, in a private mount namespace so that it can never outlive the
 // test process or show outside it.
@@ -274,7 +236,7 @@ TEST_F(OutputFilesTest, FullBuffersGoToAHiddenFileUntilClosePutsItInPlace) {
   EXPECT_EQ(temp->second, std::string(512, 'a'));
 
   files_.Write(1, std::string(424, 'b'), false);
-  EXPECT_EQ(ReadBytes(temp->first), std::string(600, 'a') + std::string(424, 'b'));
+  EXPECT_EQ(ReadFileBytes(temp->first), std::string(600, 'a') + std::string(424, 'b'));
   files_.Close(1);
   const std::map<std::string, std::string> expected = {
       {"SMITH.APP", std::string(600, 'a') + std::string(424, 'b')}};
@@ -286,7 +248,7 @@ TEST_F(OutputFilesTest, ReplacingLeavesNothingOfTheEarlierFile) {
   WriteBytes("SMITH.APP", std::string(5000, 'o'));
   files_.Open(1, "SMITH.APP");
   files_.Close(1);
-  EXPECT_EQ(ReadBytes("SMITH.APP"), "");
+  EXPECT_EQ(ReadFileBytes("SMITH.APP"), "");
 
   files_.Open(1, "smith.app");
   files_.Write(1, "first", true);
@@ -407,7 +369,7 @@ TEST_F(OutputFilesTest, ADirectoryWeMayNotWriteGetsNoFile) {
   if (!locked.made()) GTEST_SKIP() << locked.why_not();
   const auto before = Entries("LOCKED");
   {
-    ScopedCurrentDirectory inside("LOCKED");
+    EnteredDirectory inside("LOCKED");
     files_.Open(1, "SMITH.APP");
     files_.Open(2, "NEW.APP");
   }
@@ -418,7 +380,7 @@ TEST_F(OutputFilesTest, ADirectoryWeMayNotWriteGetsNoFile) {
 TEST_F(OutputFilesTest, ARemovedCurrentDirectoryIsPathNotFound) {
   fs::create_directory("GONE");
   {
-    ScopedCurrentDirectory inside("GONE");
+    EnteredDirectory inside("GONE");
     ASSERT_EQ(::rmdir((fs::path(directory_.path()) / "GONE").c_str()), 0);
     files_.Open(1, "SMITH.APP");
   }
@@ -509,11 +471,11 @@ class FullDiskTest : public OutputFilesTest {
 
   void ExpectEarlierFileAlone() {
     EXPECT_EQ(Names("."), (std::set<std::string>{"FILLER", "SMITH.APP"}));
-    EXPECT_EQ(ReadBytes("SMITH.APP"), "the earlier application\r\n");
+    EXPECT_EQ(ReadFileBytes("SMITH.APP"), "the earlier application\r\n");
   }
 
   ScratchTmpfs disk_{fs::path(directory_.path()) / "DISK", "size=64k"};
-  std::optional<ScopedCurrentDirectory> inside_;
+  std::optional<EnteredDirectory> inside_;
 };
 
 TEST_F(FullDiskTest, AWriteThatDoesNotFitIsDiskFullAndFreesTheChannel) {
@@ -562,7 +524,7 @@ TEST_F(OutputFilesTest, AReadOnlyFileSystemIsPermissionDenied) {
   WriteBytes("DISK/SMITH.APP", "the earlier application\r\n");
   ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
   {
-    ScopedCurrentDirectory inside("DISK");
+    EnteredDirectory inside("DISK");
     files_.Open(1, "SMITH.APP");
     files_.Open(2, "NEW.APP");
   }
