@@ -230,9 +230,9 @@ TEST_P(EveryScreenTest, ShowsWhatTheModelShows) {
 INSTANTIATE_TEST_SUITE_P(ScreensByTerminal, EveryScreenTest,
                          ::testing::Combine(::testing::ValuesIn(ScreenCases()),
                                             ::testing::ValuesIn(TerminalTypes())),
-                         [](const ::testing::TestParamInfo<Param>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name;
+                         [](const ::testing::TestParamInfo<Param>& test_info) {
+                           return std::string(std::get<0>(test_info.param).name) + "_" +
+                                  std::get<1>(test_info.param).name;
                          });
 
 }  // namespace

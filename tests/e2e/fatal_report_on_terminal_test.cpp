@@ -57,8 +57,8 @@ TEST_P(FatalReportTest, ReportThenKeyPromptThenStatusOneWithTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachTerminal, FatalReportTest, ::testing::ValuesIn(TerminalTypes()),
-                         [](const ::testing::TestParamInfo<TerminalType>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TerminalType>& test_info) {
+                           return std::string(test_info.param.name);
                          });
 
 }  // namespace

@@ -91,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(MenuStates, RejectedKeyTest,
                                            RejectedKey{"Down", "F1"}, RejectedKey{"Right", "Esc"},
                                            RejectedKey{"Right Down", "Esc"},
                                            RejectedKey{"Left", "F1"}, RejectedKey{"Left", "a"}),
-                         [](const ::testing::TestParamInfo<RejectedKey>& info) {
+                         [](const ::testing::TestParamInfo<RejectedKey>& test_info) {
                            std::string name =
-                               std::string(info.param.way) + "_then_" + info.param.key;
+                               std::string(test_info.param.way) + "_then_" + test_info.param.key;
                            for (char& c : name) {
                              if (c == ' ') c = '_';
                            }

@@ -210,8 +210,8 @@ TEST_P(NetworkBuildTest, EveryScreenAndTheFileCarryTheBuildsValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultAndExampleNetwork, NetworkBuildTest, ::testing::ValuesIn(kBuilds),
-                         [](const ::testing::TestParamInfo<Build>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Build>& test_info) {
+                           return std::string(test_info.param.name);
                          });
 
 }  // namespace

@@ -50,8 +50,8 @@ TEST_P(ExitKeysTest, EndWithStatusZeroAndGiveTheTerminalBack) {
 // Enter on the Exit item of the first drop-down, and on the Exit title.
 INSTANTIATE_TEST_SUITE_P(ExitItemAndTitle, ExitKeysTest,
                          ::testing::Values("Down Enter", "Left Enter"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.param == "Down Enter" ? "ExitItem" : "ExitTitle";
+                         [](const ::testing::TestParamInfo<std::string>& test_info) {
+                           return test_info.param == "Down Enter" ? "ExitItem" : "ExitTitle";
                          });
 
 struct AbruptEnd {
@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AbruptEnd{"SigHup", [](PtySession& s) { s.Signal(SIGHUP); }, SIGHUP, true},
                       AbruptEnd{"SigTerm", [](PtySession& s) { s.Signal(SIGTERM); }, SIGTERM,
                                 true}),
-    [](const ::testing::TestParamInfo<AbruptEnd>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AbruptEnd>& test_info) {
+      return std::string(test_info.param.name);
+    });
 
 }  // namespace
 }  // namespace kelvor::test_support

@@ -77,10 +77,10 @@ INSTANTIATE_TEST_SUITE_P(JustTooSmall, TooSmallNoticeTest,
                          ::testing::Combine(::testing::Values(WindowSize{24, 79},
                                                               WindowSize{23, 80}),
                                             ::testing::ValuesIn(TerminalTypes())),
-                         [](const auto& info) {
-                           const WindowSize size = std::get<0>(info.param);
+                         [](const auto& test_info) {
+                           const WindowSize size = std::get<0>(test_info.param);
                            return std::to_string(size.rows) + "x" + std::to_string(size.columns) +
-                                  "_" + std::get<1>(info.param).name;
+                                  "_" + std::get<1>(test_info.param).name;
                          });
 
 }  // namespace

@@ -70,11 +70,13 @@ TEST(EchoListScenarioTest, AFortyEntryListGoesPageByPage) {
     const auto outcome = RunScenario(keys, profile);
     const int first = (page - 1) * echolist::kEntriesPerPage + 1;
     const std::string first_tag = "ECHO" + std::to_string(first) + " ";
-    EXPECT_EQ(TextAt(outcome.screen, echolist::kFirstEntryRow, 8, first_tag.size()), first_tag);
+    EXPECT_EQ(
+        TextAt(outcome.screen, echolist::kFirstEntryRow, 8, static_cast<int>(first_tag.size())),
+        first_tag);
     const int on_page = std::min(echolist::kEntriesPerPage, 40 - first + 1);
     const int last_row = echolist::kFirstEntryRow + on_page - 1;
     const std::string last_tag = "ECHO" + std::to_string(first + on_page - 1) + " ";
-    EXPECT_EQ(TextAt(outcome.screen, last_row, 8, last_tag.size()), last_tag);
+    EXPECT_EQ(TextAt(outcome.screen, last_row, 8, static_cast<int>(last_tag.size())), last_tag);
     EXPECT_EQ(TextAt(outcome.screen, last_row + 1, 8, 4), "    ") << "the previous page is blanked";
     keys.push_back("x");
   }

@@ -45,8 +45,8 @@ TEST_P(TitleBlockTest, IsCentredOnTheScreen) {
 INSTANTIATE_TEST_SUITE_P(NetworkNames, TitleBlockTest,
                          ::testing::Values(TitleCase{"TamarackNet", 28}, TitleCase{"Ab", 33},
                                            TitleCase{std::string(33, 'N'), 17}),
-                         [](const ::testing::TestParamInfo<TitleCase>& info) {
-                           return "Width" + std::to_string(info.param.network_name.size());
+                         [](const ::testing::TestParamInfo<TitleCase>& test_info) {
+                           return "Width" + std::to_string(test_info.param.network_name.size());
                          });
 
 TEST(TitleBlockTest, WithoutANameStaysAsWritten) {

@@ -233,7 +233,8 @@ TEST(LineEditorKeysTest, KeysThatBeepOrAreIgnored) {
       "\x1f",  // Ctrl-minus
   };
   auto add_range = [&](unsigned char first, int count) {
-    for (int i = 0; i < count; ++i) beeping.push_back(keys::Extended(first + i));
+    for (int i = 0; i < count; ++i)
+      beeping.push_back(keys::Extended(static_cast<unsigned char>(first + i)));
   };
   add_range(kAltQ, 10);
   add_range(kAltA, 9);
@@ -243,7 +244,8 @@ TEST(LineEditorKeysTest, KeysThatBeepOrAreIgnored) {
   add_range(kShiftF11, 6);  // and with F11, F12
 
   std::vector<std::string> ignored = {keys::Extended(kF11), keys::Extended(kF12)};
-  for (int i = 0; i < 10; ++i) ignored.push_back(keys::Extended(keys::scan::kF1 + i));
+  for (int i = 0; i < 10; ++i)
+    ignored.push_back(keys::Extended(static_cast<unsigned char>(keys::scan::kF1 + i)));
 
   for (const auto& [list, beeps] : {std::pair{&beeping, 1}, std::pair{&ignored, 0}}) {
     for (const std::string& key : *list) {
@@ -663,12 +665,14 @@ TEST_P(LineEditorFuzzTest, RandomKeysKeepTheTextAndCursorInBounds) {
   for (int c = 1; c < 256; ++c) {
     if (c != keys::kCtrlC[0]) key_set.emplace_back(1, static_cast<char>(c));
   }
-  for (int scan = 1; scan < 256; ++scan) key_set.push_back(keys::Extended(scan));
+  for (int scan = 1; scan < 256; ++scan) {
+    key_set.push_back(keys::Extended(static_cast<unsigned char>(scan)));
+  }
   const std::string letters = "abc xyz,09";
 
   std::vector<std::string> script;
   for (int i = 0; i < 20'000; ++i) {
-    const unsigned choice = random() % 100;
+    const auto choice = random() % 100;
     if (choice < 45) {
       script.emplace_back(1, letters[random() % letters.size()]);
     } else if (choice < 47) {
@@ -709,8 +713,10 @@ TEST_P(LineEditorFuzzTest, RandomKeysKeepTheTextAndCursorInBounds) {
     if (!can_scroll) {
       for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t linear = static_cast<std::size_t>(start_column - 1) + i;
-        ASSERT_EQ(screen.At(start_row + static_cast<int>(linear / 80), linear % 80 + 1).glyph,
-                  static_cast<unsigned char>(text[i]))
+        ASSERT_EQ(
+            screen.At(start_row + static_cast<int>(linear / 80), static_cast<int>(linear % 80) + 1)
+                .glyph,
+            static_cast<unsigned char>(text[i]))
             << "call " << calls << ", character " << i;
       }
     }
@@ -725,8 +731,9 @@ TEST_P(LineEditorFuzzTest, RandomKeysKeepTheTextAndCursorInBounds) {
 
 INSTANTIATE_TEST_SUITE_P(Typing, LineEditorFuzzTest,
                          ::testing::Values(Typing::OneKeyPerWait, Typing::AllAhead),
-                         [](const auto& info) {
-                           return info.param == Typing::AllAhead ? "AllAhead" : "OneKeyPerWait";
+                         [](const auto& test_info) {
+                           return test_info.param == Typing::AllAhead ? "AllAhead"
+                                                                      : "OneKeyPerWait";
                          });
 
 }  // namespace

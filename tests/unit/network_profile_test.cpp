@@ -168,8 +168,8 @@ TEST_P(ProfileParsingTest, GivesTheProfileOrNamesTheFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GoodAndBadFiles, ProfileParsingTest, ::testing::ValuesIn(kProfileCases),
-                         [](const ::testing::TestParamInfo<ProfileCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ProfileCase>& test_info) {
+                           return std::string(test_info.param.name);
                          });
 
 // Which files of a folder make the profile.
@@ -222,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"ONE.NA", "ONE x\n"}},
                    "/network.conf: missing: every profile has its settings file"},
         FolderCase{"NoNaFile", {{"network.conf", ""}}, ": no .NA file with the echo list"}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FolderCase>& test_info) {
+      return std::string(test_info.param.name);
+    });
 
 TEST(ShippedProfilesTest, TheDefaultSuppliesNoValuesAndTheExampleEchoList) {
   const profile::ProfileFolder read =

@@ -202,7 +202,8 @@ TEST_F(OutputFilesTest, WritesExactlyTheTextAndLineEnds) {
   std::string hundreds;
   for (int i = 0; i < 12; ++i) hundreds += std::string(99, static_cast<char>('a' + i)) + "\r\n";
   std::vector<Piece> hundred_pieces;
-  for (int i = 0; i < 12; ++i) hundred_pieces.push_back({std::string(99, 'a' + i), true});
+  for (int i = 0; i < 12; ++i)
+    hundred_pieces.push_back({std::string(99, static_cast<char>('a' + i)), true});
   const std::vector<Case> cases = {
       {"one letter and a line end", {{"a", true}}, "a\r\n"},
       {"nothing written", {}, ""},

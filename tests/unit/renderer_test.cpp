@@ -257,7 +257,7 @@ class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RendererOnTerminal, ::testing::ValuesIn(kSetups),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_P(RendererOnTerminal, MenuMovesShowTheModelInFewBytes) {
   using shell::BeginMenuItem;
@@ -540,7 +540,7 @@ TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
       screen.At(row, kColumns) =
           Cell{static_cast<unsigned char>(random() % 256), static_cast<Attribute>(random() % 256)};
     }
-    screen.At(kRows, 1 + random() % kColumns).glyph = '*';
+    screen.At(kRows, 1 + static_cast<int>(random() % kColumns)).glyph = '*';
     // A coloured blank tail: erasing it must stop at column 80.
     const int blank_row = 1 + static_cast<int>(random() % kRows);
     const auto blank = Cell{' ', static_cast<Attribute>(random() % 128)};
