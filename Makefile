@@ -1,4 +1,6 @@
 # `make run` and `make test` do all the set-up a fresh machine needs.
+# No "Entering directory" lines from the makes cmake --build runs inside this one.
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ifdef CI
@@ -8,7 +10,7 @@ endif
 NETWORK ?= network/default
 NETWORK_FLAGS = -DKELVOR_NETWORK=$(abspath $(NETWORK))
 
-.PHONY: all build run test bench fuzz fuzz-build deps test-deps fuzz-deps clean package package-deps
+.PHONY: all build run test bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps
 
 all: build
 
@@ -39,7 +41,7 @@ test: test-deps
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+	@$(MAKE) fuzz-replay
 
 bench: test-deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=ON $(WERROR) $(CMAKE_FLAGS) >/dev/null
@@ -50,15 +52,18 @@ bench: test-deps
 
 # The libFuzzer targets (fuzz/): a clang build of their own, all run at once for
 # FUZZ_SECONDS each; a crash fails the run (the input is kept under build-fuzz/artifacts/).
+# `make test` runs each once over its seeds instead (fuzz-replay): the same inputs every time.
 FUZZ_SECONDS ?= 300
-TEST_FUZZ_SECONDS ?= 20
 
 fuzz-build: fuzz-deps
-	@cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS) >/dev/null
+	@cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 
 fuzz: fuzz-build
 	@fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+fuzz-replay: fuzz-build
+	@fuzz/replay_corpora.sh build-fuzz
 
 clean:
 	rm -rf build build-test build-bench build-fuzz

@@ -24,12 +24,20 @@ for package in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then
   command -v sudo >/dev/null || { echo "Missing packages (${missing[*]}) and no sudo: install them as root." >&2; exit 1; }
   sudo_cmd=(sudo)
+  sudo -v  # any password is asked for here, on the terminal, not inside the log
 fi
+# apt's own output goes to a log, kept for a look afterwards; the terminal gets one line, and
+# the log's end should apt fail.
+log=$(mktemp --suffix=.log "${TMPDIR:-/tmp}/kelvor-install-deps.XXXXXX")
+echo "Installing ${missing[*]} (log $log)"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! { "${sudo_cmd[@]}" apt-get update -q &&
+       "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "Installing the packages failed; the whole log is $log" >&2
+  exit 1
+fi
