@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Twice", {"--quiet", "--quiet"}, {}, "option --quiet is given twice"},
         ParseCase{"AloneWithAnother", {"--send", "F", "--help"}, {}, "option --help goes alone"},
         ParseCase{"HelpAndVersion", {"--help", "--version"}, {}, "option --help goes alone"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ParseCase>& test_info) {
+      return std::string(test_info.param.name);
+    });
 
 TEST(CommandLineTextTest, UsageLineAndOptionListComeFromTheTable) {
   EXPECT_EQ(command_line::UsageLine("kelvor", kTable),
