@@ -11,15 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "devices/file_errors.h"
 #include "devices/file_name.h"
 #include "fuzz_check.h"
 #include "screen/cp437.h"
 
 namespace kelvor::fuzz {
 namespace {
-
-using namespace console::file_errors;
 
 // The code page 437 bytes of a UTF-8 text, or "" when a character has no byte.
 std::string Cp437Of(std::string_view utf8) {
@@ -65,15 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kelvor::fuzz;
   const std::string_view name(reinterpret_cast<const char*>(data), size);
   const console::CheckedFileName checked = console::CheckFileName(name);
-  switch (checked.error) {
-    case 0:
-      CheckAccepted(name, checked.host_name);
-      return 0;
-    case kBadFileNameOrNumber:
+  if (!checked.error) {
+    CheckAccepted(name, checked.host_name);
+    return 0;
+  }
+  switch (*checked.error) {
+    case console::ErrorCode::kBadFileNameOrNumber:
       Require(name.empty(), "error 52 only for the empty name");
       break;
-    case kBadFileName:
-    case kDeviceUnavailable:
+    case console::ErrorCode::kBadFileName:
+    case console::ErrorCode::kDeviceUnavailable:
       Require(!name.empty(), "the empty name is error 52");
       break;
     default:

@@ -5,10 +5,6 @@
 
 namespace kelvor::console {
 
-namespace {
-constexpr int kIllegalFunctionCall = 5;
-}
-
 Console::Console(Host& host) : Console(host, no_files_, no_printer_) {}
 
 Console::Console(Host& host, FileChannels& files, Printer& printer)
@@ -20,7 +16,7 @@ void Console::ClearScreen() {
 
 void Console::SetColour(int foreground, int background) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-    RaiseError(kIllegalFunctionCall);
+    RaiseError(ErrorCode::kIllegalFunctionCall);
     return;
   }
   screen_.SetColour(foreground, background);
@@ -33,7 +29,7 @@ void Console::SetForeground(int foreground) {
 void Console::Locate(int row, int column) {
   const int last_row = screen_.FunctionKeyLineOn() ? kTextWindowRows : kRows;
   if (row < 1 || row > last_row || column < 1 || column > kColumns) {
-    RaiseError(kIllegalFunctionCall);
+    RaiseError(ErrorCode::kIllegalFunctionCall);
     return;
   }
   screen_.MoveTo(row, column);
@@ -50,7 +46,7 @@ void Console::PrintNumber(std::int32_t value, bool line_end) {
 std::string Console::Repeat(int count, std::string_view text) {
   if (count == 0) return {};
   if (count < 0 || text.empty()) {
-    RaiseError(kIllegalFunctionCall);
+    RaiseError(ErrorCode::kIllegalFunctionCall);
     return {};
   }
   return std::string(static_cast<std::size_t>(count), text.front());
@@ -103,31 +99,33 @@ std::string Console::WaitEditorKey() {
 }
 
 void Console::OpenOutput(int channel, std::string_view name) {
-  if (const int error = files_.Open(channel, name); error != 0) RaiseError(error);
+  if (const auto error = files_.Open(channel, name)) RaiseError(*error);
 }
 
 void Console::WriteText(int channel, std::string_view text, bool line_end) {
-  if (const int error = files_.Write(channel, text, line_end); error != 0) RaiseError(error);
+  if (const auto error = files_.Write(channel, text, line_end)) RaiseError(*error);
 }
 
 void Console::Close(int channel) {
-  if (const int error = files_.Close(channel); error != 0) RaiseError(error);
+  if (const auto error = files_.Close(channel)) RaiseError(*error);
 }
 
 void Console::PrintToPrinter(std::string_view text, bool line_end) {
   std::string bytes(text);
   if (line_end) bytes += "\r\n";
-  if (const int error = printer_.Send(bytes); error != 0) RaiseError(error);
+  if (const auto error = printer_.Send(bytes)) RaiseError(*error);
 }
 
 void Console::InstallErrorHandler(ErrorHandler handler) {
   if (!handler_) handler_ = std::move(handler);
 }
 
-void Console::RaiseError(int number) {
-  if (!handler_ || handler_running_ || number >= 256) EndWithFatalReport(number);
+void Console::RaiseError(ErrorCode code) {
+  if (!handler_ || handler_running_ || ErrorNumber(code) >= kFirstUnhandledErrorNumber) {
+    EndWithFatalReport(code);
+  }
   handler_running_ = true;
-  handler_(*this, number);
+  handler_(*this, code);
   handler_running_ = false;  // resumed: ready for the next error
 }
 
@@ -138,8 +136,8 @@ void Console::EndProgram(int status) {
   throw ProgramEnd{status};
 }
 
-void Console::EndWithFatalReport(int number) {
-  WriteStandardOutput(FatalReportLine(number));
+void Console::EndWithFatalReport(ErrorCode code) {
+  WriteStandardOutput(FatalReportLine(code));
   // A run that failed commits nothing half done.
   CloseChannels(/*commit=*/false);
   EndAfterReport(kExitFailure);

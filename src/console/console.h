@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/error_code.h"
 #include "console/file_channels.h"
 #include "console/host.h"
 #include "console/printer.h"
@@ -16,7 +17,7 @@ namespace kelvor::console {
 // of the program is a run of these operations; the host shows the result.
 class Console {
  public:
-  // A console without files or printer (opening a file or printing is error 68).
+  // A console without files or printer (opening a file or printing is "Device unavailable").
   explicit Console(Host& host);
   Console(Host& host, FileChannels& files, Printer& printer);
   Console(const Console&) = delete;
@@ -28,7 +29,8 @@ class Console {
   void Locate(int row, int column);
   void Print(std::string_view text, bool line_end);
   void PrintNumber(std::int32_t value, bool line_end);
-  // count copies of the first character of text; a negative count or an empty text is error 5.
+  // count copies of the first character of text; a negative count or an empty text is an
+  // illegal function call.
   std::string Repeat(int count, std::string_view text);
 
   // The next waiting key string, or "" at once; never waits, never echoes. Ctrl-Break and
@@ -56,17 +58,17 @@ class Console {
   // The one error handler; installing it again has no further effect. It runs for an error
   // raised while it is installed and not running; returning from it resumes the program
   // with the step after the failing one.
-  using ErrorHandler = std::function<void(Console& console, int number)>;
+  using ErrorHandler = std::function<void(Console& console, ErrorCode code)>;
   void InstallErrorHandler(ErrorHandler handler);
   bool ErrorHandlerRunning() const { return handler_running_; }
 
-  // A failing operation reports its error number here.
-  void RaiseError(int number);
+  // A failing operation reports its error here.
+  void RaiseError(ErrorCode code);
   // The program's end with the screen left as it is and no key awaited: open channels
   // closed (put in place only when the end is a success, status 0).
   [[noreturn]] void EndProgram(int status = 0);
   // An error nothing catches: the report on the standard output, the key prompt, status 1.
-  [[noreturn]] void EndWithFatalReport(int number);
+  [[noreturn]] void EndWithFatalReport(ErrorCode code);
   // Ctrl-C or Ctrl-Break in the line editor: "*Break*" at the cursor, the key prompt, status 0.
   [[noreturn]] void EndWithBreak();
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/error_code.h"
+
 namespace kelvor::console {
 
 // Thrown to end the program; main catches it, so the terminal is restored and the
@@ -18,10 +20,7 @@ inline constexpr const char* kModuleName = "KELVOR12";
 // The code location in the fatal report: fixed, in the segment:offset form.
 inline constexpr const char* kFatalCodeLocation = "0F3A:01C4";
 
-// The text of an error number, "Unprintable error" for a number without one.
-std::string ErrorText(int number);
-
 // The fatal report's first line, carriage return and line feed before and after.
-std::string FatalReportLine(int number);
+std::string FatalReportLine(ErrorCode code);
 
 }  // namespace kelvor::console

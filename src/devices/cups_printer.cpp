@@ -53,17 +53,17 @@ CupsPrinter::~CupsPrinter() {
   Finish();
 }
 
-int CupsPrinter::Send(std::string_view bytes) {
+std::optional<ErrorCode> CupsPrinter::Send(std::string_view bytes) {
   if (!control_) control_ = Connect();
   if (!control_) return LostServer();
-  if (const int error = FindDestination(); error != 0) return error;
-  if (const int error = CheckState(); error != 0) return error;
+  if (const auto error = FindDestination()) return error;
+  if (const auto error = CheckState()) return error;
   if (!job_stream_) {
-    if (const int error = OpenJob(); error != 0) return error;
+    if (const auto error = OpenJob()) return error;
   }
-  if (const int error = Write(bytes); error != 0) return error;
+  if (const auto error = Write(bytes)) return error;
   printing_ = true;
-  return 0;
+  return std::nullopt;
 }
 
 void CupsPrinter::Finish() {
@@ -87,13 +87,14 @@ CupsPrinter::Connection CupsPrinter::Connect() const {
   return connection;
 }
 
-int CupsPrinter::FindDestination() {
-  if (destination_) return 0;
+std::optional<ErrorCode> CupsPrinter::FindDestination() {
+  if (destination_) return std::nullopt;
   destination_.reset(cupsGetNamedDest(control_.get(), nullptr, nullptr));
-  return destination_ ? 0 : Failure(control_, 68);
+  if (!destination_) return Failure(control_, ErrorCode::kDeviceUnavailable);
+  return std::nullopt;
 }
 
-int CupsPrinter::CheckState() {
+std::optional<ErrorCode> CupsPrinter::CheckState() {
   static const char* const kAttributes[] = {"printer-state", "printer-state-reasons"};
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
@@ -101,45 +102,46 @@ int CupsPrinter::CheckState() {
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 std::size(kAttributes), nullptr, kAttributes);
   const Response response(cupsDoRequest(control_.get(), request, "/"));
-  if (!response) return Failure(control_, 68);
-  if (!Succeeded(ippGetStatusCode(response.get()))) return 68;
+  if (!response) return Failure(control_, ErrorCode::kDeviceUnavailable);
+  if (!Succeeded(ippGetStatusCode(response.get()))) return ErrorCode::kDeviceUnavailable;
   const int state =
       ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
   return ErrorForPrinterState(
       state, Keywords(ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)));
 }
 
-int CupsPrinter::OpenJob() {
+std::optional<ErrorCode> CupsPrinter::OpenJob() {
   Connection stream = Connect();
   if (!stream) return LostServer();
   std::unique_ptr<cups_dinfo_t, FreeDestinationInfo> info(
       cupsCopyDestInfo(stream.get(), destination_.get()));
-  if (!info) return Failure(stream, 68);
+  if (!info) return Failure(stream, ErrorCode::kDeviceUnavailable);
   int job_id = 0;
   const ipp_status_t created = cupsCreateDestJob(stream.get(), destination_.get(), info.get(),
                                                  &job_id, kJobTitle, 0, nullptr);
   // Refused, as by a destination that does not accept jobs.
-  if (!Succeeded(created) || job_id == 0) return Failure(stream, 68);
+  if (!Succeeded(created) || job_id == 0) return Failure(stream, ErrorCode::kDeviceUnavailable);
   if (cupsStartDestDocument(stream.get(), destination_.get(), info.get(), job_id, kJobTitle,
                             CUPS_FORMAT_TEXT, 0, nullptr,
                             /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
     cupsCancelDestJob(control_.get(), destination_.get(), job_id);
-    return Failure(stream, 68);
+    return Failure(stream, ErrorCode::kDeviceUnavailable);
   }
   job_stream_ = std::move(stream);
   job_info_ = std::move(info);
-  return 0;
+  return std::nullopt;
 }
 
-int CupsPrinter::Write(std::string_view bytes) {
+std::optional<ErrorCode> CupsPrinter::Write(std::string_view bytes) {
   // A write of no bytes would end the document.
-  if (bytes.empty()) return 0;
+  if (bytes.empty()) return std::nullopt;
   // Flushed at once so that a lost server shows at this line, not at the end of the job.
   if (cupsWriteRequestData(job_stream_.get(), bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE &&
       httpFlushWrite(job_stream_.get()) >= 0) {
-    return 0;
+    return std::nullopt;
   }
-  const int error = httpError(job_stream_.get()) == ETIMEDOUT ? 24 : 25;
+  const ErrorCode error = httpError(job_stream_.get()) == ETIMEDOUT ? ErrorCode::kDeviceTimeout
+                                                                    : ErrorCode::kDeviceFault;
   // The server has lost the document; what is left of the print-out starts a new job.
   AbandonJob();
   return error;
@@ -150,20 +152,20 @@ void CupsPrinter::AbandonJob() {
   job_info_.reset();
 }
 
-int CupsPrinter::LostServer() {
+ErrorCode CupsPrinter::LostServer() {
   // Its job's document is lost with it; the rest of the print-out starts a new job once the
   // server is back.
   AbandonJob();
-  return printing_ ? 25 : 68;
+  return printing_ ? ErrorCode::kDeviceFault : ErrorCode::kDeviceUnavailable;
 }
 
-int CupsPrinter::Failure(Connection& connection, int refusal) {
+ErrorCode CupsPrinter::Failure(Connection& connection, ErrorCode refusal) {
   const int error = httpError(connection.get());
   const bool unanswered = error != 0 || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
   if (!unanswered) return refusal;
   // A connection that failed starts afresh at the next line.
   connection.reset();
-  return error == ETIMEDOUT ? 24 : LostServer();
+  return error == ETIMEDOUT ? ErrorCode::kDeviceTimeout : LostServer();
 }
 
 }  // namespace kelvor::console

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,9 @@ namespace kelvor::console {
 // Finish(). Each exchange with the server gives up after a few seconds. Nothing is written to
 // the terminal.
 //
-// Errors: 68 no server to be reached, no default destination, or the destination refuses the
-// job; 27 out of paper; 25 stopped, offline or failing, or the server lost in the middle of a
-// print-out; 24 the server does not answer in time.
+// Errors: device unavailable: no server to be reached, no default destination, or the
+// destination refuses the job; out of paper; device fault: stopped, offline or failing, or the
+// server lost in the middle of a print-out; device timeout: the server does not answer in time.
 class CupsPrinter final : public Printer {
  public:
   // The user's CUPS server (client.conf, CUPS_SERVER).
@@ -30,7 +31,7 @@ class CupsPrinter final : public Printer {
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
 
-  int Send(std::string_view bytes) override;
+  [[nodiscard]] std::optional<ErrorCode> Send(std::string_view bytes) override;
   void Finish() override;
 
  private:
@@ -46,16 +47,17 @@ class CupsPrinter final : public Printer {
   using Connection = std::unique_ptr<http_t, CloseConnection>;
 
   Connection Connect() const;
-  int FindDestination();
-  int CheckState();
-  int OpenJob();
-  int Write(std::string_view bytes);
+  [[nodiscard]] std::optional<ErrorCode> FindDestination();
+  [[nodiscard]] std::optional<ErrorCode> CheckState();
+  [[nodiscard]] std::optional<ErrorCode> OpenJob();
+  [[nodiscard]] std::optional<ErrorCode> Write(std::string_view bytes);
   void AbandonJob();
   // The error for a server that cannot be reached (any more).
-  int LostServer();
-  // The error for an exchange on connection that failed: 24 when the server did not answer in
-  // time, LostServer() when it could not be reached, else (it answered, refusing) refusal.
-  int Failure(Connection& connection, int refusal);
+  [[nodiscard]] ErrorCode LostServer();
+  // The error for an exchange on connection that failed: a device timeout when the server did
+  // not answer in time, LostServer() when it could not be reached, else (it answered,
+  // refusing) refusal.
+  [[nodiscard]] ErrorCode Failure(Connection& connection, ErrorCode refusal);
 
   std::string server_;  // empty: the user's
   Connection control_;  // the destination's look-up and state

@@ -36,7 +36,8 @@ bool IsOutOfPaper(std::string_view keyword) {
 
 }  // namespace
 
-int ErrorForPrinterState(int printer_state, const std::vector<std::string>& reasons) {
+std::optional<ErrorCode> ErrorForPrinterState(int printer_state,
+                                              const std::vector<std::string>& reasons) {
   const bool stopped = printer_state == kPrinterStopped;
   bool fault = stopped;
   for (const std::string& text : reasons) {
@@ -46,11 +47,12 @@ int ErrorForPrinterState(int printer_state, const std::vector<std::string>& reas
     const bool is_error = reason.severity == Severity::kError;
     if (IsOutOfPaper(reason.keyword) &&
         (stopped || is_error || reason.severity == Severity::kUnstated)) {
-      return 27;
+      return ErrorCode::kOutOfPaper;
     }
     if (reason.keyword == "offline" || is_error) fault = true;
   }
-  return fault ? 25 : 0;
+  if (fault) return ErrorCode::kDeviceFault;
+  return std::nullopt;
 }
 
 }  // namespace kelvor::console

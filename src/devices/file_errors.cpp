@@ -5,16 +5,16 @@
 namespace kelvor::console {
 namespace {
 
-using namespace file_errors;
+using enum ErrorCode;
 
 struct Mapping {
   int error_code;
-  int on_open;
-  int on_write;
+  ErrorCode on_open;
+  ErrorCode on_write;
 };
 
-// The one table from errno to error number. A write fault stays 57 and never becomes 25
-// or 27: those two make the handler ask about the printer.
+// The one table from errno to error. A write fault stays a device I/O error and never
+// becomes a device fault or out of paper: those two make the handler ask about the printer.
 constexpr Mapping kMappings[] = {
     // The current directory has been removed: its path is gone.
     {ENOENT, kPathNotFound, kDeviceIoError},
@@ -42,7 +42,7 @@ constexpr Mapping kOtherwise = {0, kTooManyFiles, kDeviceIoError};
 
 }  // namespace
 
-int FileErrorNumber(int error_code, FileStep step) {
+ErrorCode FileError(int error_code, FileStep step) {
   Mapping found = kOtherwise;
   for (const Mapping& mapping : kMappings) {
     if (mapping.error_code == error_code) found = mapping;

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include "devices/file_errors.h"
 #include "screen/cp437.h"
 
 // Device names of the PC (CON, PRN, NUL, LPT1, COM1, ...) name devices only there; here they
 // are ordinary file names in the current directory and pass the checks like any other.
 namespace kelvor::console {
 namespace {
-
-using namespace file_errors;
 
 // Characters a file name may not hold. The separators are among them: the file stays in the
 // current directory. The colon of a drive prefix is taken off before this applies.
@@ -33,7 +30,7 @@ bool AcceptablePart(std::string_view part) {
 }  // namespace
 
 CheckedFileName CheckFileName(std::string_view name) {
-  if (name.empty()) return {kBadFileNameOrNumber, {}};
+  if (name.empty()) return {ErrorCode::kBadFileNameOrNumber, {}};
   std::string upper(name);
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -41,9 +38,10 @@ CheckedFileName CheckFileName(std::string_view name) {
   const bool drive_prefix = upper.size() >= 2 && IsLetter(upper[0]) && upper[1] == ':';
   std::string_view part = upper;
   if (drive_prefix) part.remove_prefix(2);
-  if (upper.size() > kMaxFileNameLength || !AcceptablePart(part)) return {kBadFileName, {}};
-  if (drive_prefix) return {kDeviceUnavailable, {}};
-  return {0, cp437::ToUtf8(upper)};
+  if (upper.size() > kMaxFileNameLength || !AcceptablePart(part))
+    return {ErrorCode::kBadFileName, {}};
+  if (drive_prefix) return {ErrorCode::kDeviceUnavailable, {}};
+  return {std::nullopt, cp437::ToUtf8(upper)};
 }
 
 }  // namespace kelvor::console

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "console/error_code.h"
 
 namespace kelvor::console {
 
@@ -11,13 +14,14 @@ inline constexpr std::size_t kMaxFileNameLength = 129;
 
 // What the name checks make of a name given to OpenOutput.
 struct CheckedFileName {
-  int error = 0;          // the error number that refuses the name; 0 when it is accepted
-  std::string host_name;  // the accepted name as the file system stores it (UTF-8)
+  std::optional<ErrorCode> error;  // what refuses the name; none when it is accepted
+  std::string host_name;           // the accepted name as the file system stores it (UTF-8)
 };
 
 // The name checks: a name in code page 437 becomes the name of a file in the current
-// directory, letters a-z in upper case, or is refused with 52 (empty), 64 (a rule broken)
-// or 68 (a drive prefix: there are no drives). Pure: the file system is not consulted.
-CheckedFileName CheckFileName(std::string_view name);
+// directory, letters a-z in upper case, or is refused: a bad file name or number (empty), a
+// bad file name (a rule broken) or device unavailable (a drive prefix: there are no drives).
+// Pure: the file system is not consulted.
+[[nodiscard]] CheckedFileName CheckFileName(std::string_view name);
 
 }  // namespace kelvor::console

@@ -17,8 +17,6 @@
 namespace kelvor::console {
 namespace {
 
-using namespace file_errors;
-
 constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 255;
 constexpr std::size_t kBufferSize = 512;
@@ -98,10 +96,10 @@ struct OutputFiles::Channel {
            directory_inode == other.directory_inode;
   }
 
-  // Each of these returns 0, or the error number of what failed.
-  int Append(std::string_view bytes);
-  int WriteOut();
-  int Commit();
+  // Each of these returns nothing, or the error of what failed.
+  [[nodiscard]] std::optional<ErrorCode> Append(std::string_view bytes);
+  [[nodiscard]] std::optional<ErrorCode> WriteOut();
+  [[nodiscard]] std::optional<ErrorCode> Commit();
 };
 
 namespace {
@@ -109,38 +107,39 @@ namespace {
 // Opens the current directory, which the channel keeps: every later step is relative to it.
 // Without read permission on it the file can still be made, but the directory cannot be
 // synced; O_PATH serves then.
-int OpenDirectory(UniqueFd& directory, dev_t& device, ino_t& inode) {
+std::optional<ErrorCode> OpenDirectory(UniqueFd& directory, dev_t& device, ino_t& inode) {
   directory = UniqueFd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.valid() && errno == EACCES) {
     directory = UniqueFd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   struct stat status {};
   if (!directory.valid() || ::fstat(directory.get(), &status) != 0) {
-    return FileErrorNumber(errno, FileStep::kOpen);
+    return FileError(errno, FileStep::kOpen);
   }
   device = status.st_dev;
   inode = status.st_ino;
-  return 0;
+  return std::nullopt;
 }
 
 // Only a regular file that we may write is replaced. lstat, never open: a FIFO under the
 // name must not block us, a symbolic link is not followed.
-int CheckWhatHasTheName(int directory, const std::string& host_name) {
+std::optional<ErrorCode> CheckWhatHasTheName(int directory, const std::string& host_name) {
   struct stat status {};
   if (::fstatat(directory, host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? 0 : FileErrorNumber(errno, FileStep::kOpen);
+    if (errno == ENOENT) return std::nullopt;
+    return FileError(errno, FileStep::kOpen);
   }
-  if (!S_ISREG(status.st_mode)) return kPathFileAccessError;
+  if (!S_ISREG(status.st_mode)) return ErrorCode::kPathFileAccessError;
   if (::faccessat(directory, host_name.c_str(), W_OK, AT_EACCESS) != 0) {
-    return FileErrorNumber(errno, FileStep::kOpen);
+    return FileError(errno, FileStep::kOpen);
   }
-  return 0;
+  return std::nullopt;
 }
 
 // Mode 0666 through open(2), not mkstemp's 0600: the umask and a default ACL shape the new
 // file exactly as they would a plain creation.
-int CreateTempFile(int directory, const std::string& host_name, UniqueFd& file,
-                   std::string& temp_name) {
+std::optional<ErrorCode> CreateTempFile(int directory, const std::string& host_name, UniqueFd& file,
+                                        std::string& temp_name) {
   constexpr int kAttempts = 100;
   std::random_device random;
   bool short_form = false;
@@ -151,15 +150,15 @@ int CreateTempFile(int directory, const std::string& host_name, UniqueFd& file,
     if (fd >= 0) {
       file = UniqueFd(fd);
       temp_name = std::move(name);
-      return 0;
+      return std::nullopt;
     }
     if (errno == ENAMETOOLONG && !short_form) {
       short_form = true;
     } else if (errno != EEXIST) {
-      return FileErrorNumber(errno, FileStep::kOpen);
+      return FileError(errno, FileStep::kOpen);
     }
   }
-  return kTooManyFiles;
+  return ErrorCode::kTooManyFiles;
 }
 
 }  // namespace
@@ -170,55 +169,54 @@ OutputFiles::~OutputFiles() {
   DiscardAll();
 }
 
-int OutputFiles::Open(int channel, std::string_view name) {
-  if (!ValidChannel(channel)) return kBadFileNameOrNumber;
-  if (channels_.contains(channel)) return kFileAlreadyOpen;
+std::optional<ErrorCode> OutputFiles::Open(int channel, std::string_view name) {
+  if (!ValidChannel(channel)) return ErrorCode::kBadFileNameOrNumber;
+  if (channels_.contains(channel)) return ErrorCode::kFileAlreadyOpen;
   CheckedFileName checked = CheckFileName(name);
-  if (checked.error != 0) return checked.error;
+  if (checked.error) return checked.error;
 
   auto opening = std::make_unique<Channel>();
   opening->host_name = std::move(checked.host_name);
-  int number =
+  std::optional<ErrorCode> error =
       OpenDirectory(opening->directory, opening->directory_device, opening->directory_inode);
-  if (number == 0) {
+  if (!error) {
     for (const auto& [other_number, other] : channels_) {
-      if (other->SameFile(*opening)) number = kFileAlreadyOpen;
+      if (other->SameFile(*opening)) error = ErrorCode::kFileAlreadyOpen;
     }
   }
-  if (number == 0) number = CheckWhatHasTheName(opening->directory.get(), opening->host_name);
-  if (number == 0) {
-    number = CreateTempFile(opening->directory.get(), opening->host_name, opening->file,
-                            opening->temp_name);
+  if (!error) error = CheckWhatHasTheName(opening->directory.get(), opening->host_name);
+  if (!error) {
+    error = CreateTempFile(opening->directory.get(), opening->host_name, opening->file,
+                           opening->temp_name);
   }
-  if (number != 0) {
+  if (error) {
     opening.reset();
-    return number;
+    return error;
   }
   channels_.emplace(channel, std::move(opening));
-  return 0;
+  return std::nullopt;
 }
 
-int OutputFiles::Write(int channel, std::string_view text, bool line_end) {
+std::optional<ErrorCode> OutputFiles::Write(int channel, std::string_view text, bool line_end) {
   const auto found = channels_.find(channel);
-  if (found == channels_.end()) return kBadFileNameOrNumber;
-  int number = found->second->Append(text);
-  if (number == 0 && line_end) number = found->second->Append("\r\n");
-  if (number != 0) {
+  if (found == channels_.end()) return ErrorCode::kBadFileNameOrNumber;
+  std::optional<ErrorCode> error = found->second->Append(text);
+  if (!error && line_end) error = found->second->Append("\r\n");
+  if (error) {
     // The buffer that failed is lost: the file cannot be finished, so it goes now.
     channels_.erase(found);
-    return number;
+    return error;
   }
-  return 0;
+  return std::nullopt;
 }
 
-int OutputFiles::Close(int channel) {
-  if (!ValidChannel(channel)) return kBadFileNameOrNumber;
+std::optional<ErrorCode> OutputFiles::Close(int channel) {
+  if (!ValidChannel(channel)) return ErrorCode::kBadFileNameOrNumber;
   const auto found = channels_.find(channel);
-  if (found == channels_.end()) return 0;
+  if (found == channels_.end()) return std::nullopt;
   std::unique_ptr<Channel> closing = std::move(found->second);
   channels_.erase(found);
-  const int number = closing->Commit();
-  return number;
+  return closing->Commit();
 }
 
 void OutputFiles::DiscardAll() {
@@ -231,54 +229,54 @@ std::vector<int> OutputFiles::OpenChannels() const {
   return open;
 }
 
-int OutputFiles::Channel::Append(std::string_view bytes) {
+std::optional<ErrorCode> OutputFiles::Channel::Append(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t taken = std::min(bytes.size(), kBufferSize - buffered);
     std::memcpy(buffer.data() + buffered, bytes.data(), taken);
     buffered += taken;
     bytes.remove_prefix(taken);
     if (buffered == kBufferSize) {
-      if (const int number = WriteOut(); number != 0) return number;
+      if (const auto error = WriteOut()) return error;
     }
   }
-  return 0;
+  return std::nullopt;
 }
 
-int OutputFiles::Channel::WriteOut() {
+std::optional<ErrorCode> OutputFiles::Channel::WriteOut() {
   std::size_t done = 0;
   while (done < buffered) {
     const ssize_t written = ::write(file.get(), buffer.data() + done, buffered - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return FileErrorNumber(errno, FileStep::kWrite);
+    if (written < 0) return FileError(errno, FileStep::kWrite);
     // A regular file that takes nothing has no room left.
-    if (written == 0) return FileErrorNumber(ENOSPC, FileStep::kWrite);
+    if (written == 0) return FileError(ENOSPC, FileStep::kWrite);
     done += static_cast<std::size_t>(written);
   }
   buffered = 0;
-  return 0;
+  return std::nullopt;
 }
 
-int OutputFiles::Channel::Commit() {
-  if (const int number = WriteOut(); number != 0) return number;
-  if (::fsync(file.get()) != 0) return FileErrorNumber(errno, FileStep::kWrite);
-  if (file.CloseReportingFailure()) return FileErrorNumber(errno, FileStep::kWrite);
+std::optional<ErrorCode> OutputFiles::Channel::Commit() {
+  if (const auto error = WriteOut()) return error;
+  if (::fsync(file.get()) != 0) return FileError(errno, FileStep::kWrite);
+  if (file.CloseReportingFailure()) return FileError(errno, FileStep::kWrite);
   // Something else may have taken the name since Open; it is not ours to replace.
   struct stat status {};
   if (::fstatat(directory.get(), host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
       !S_ISREG(status.st_mode)) {
-    return kPathFileAccessError;
+    return ErrorCode::kPathFileAccessError;
   }
   if (::renameat(directory.get(), temp_name.c_str(), directory.get(), host_name.c_str()) != 0) {
-    return FileErrorNumber(errno, FileStep::kWrite);
+    return FileError(errno, FileStep::kWrite);
   }
   committed = true;
   // The file is in place now; a failure here only says the rename may not last a crash.
   // A directory opened with O_PATH (EBADF) or a file system without directory sync (EINVAL)
   // cannot do better.
   if (::fsync(directory.get()) != 0 && errno != EBADF && errno != EINVAL) {
-    return FileErrorNumber(errno, FileStep::kWrite);
+    return FileError(errno, FileStep::kWrite);
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace kelvor::console

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,10 @@ class OutputFiles final : public FileChannels {
   OutputFiles(const OutputFiles&) = delete;
   OutputFiles& operator=(const OutputFiles&) = delete;
 
-  [[nodiscard]] int Open(int channel, std::string_view name) override;
-  [[nodiscard]] int Write(int channel, std::string_view text, bool line_end) override;
-  [[nodiscard]] int Close(int channel) override;
+  [[nodiscard]] std::optional<ErrorCode> Open(int channel, std::string_view name) override;
+  [[nodiscard]] std::optional<ErrorCode> Write(int channel, std::string_view text,
+                                               bool line_end) override;
+  [[nodiscard]] std::optional<ErrorCode> Close(int channel) override;
   void DiscardAll() override;
   std::vector<int> OpenChannels() const override;
 

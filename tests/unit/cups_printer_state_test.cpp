@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/error_number.h"
+
 namespace kelvor::console {
 namespace {
+
+using test_support::NumberOf;
 
 constexpr int kIdle = 3;
 constexpr int kProcessing = 4;
@@ -46,7 +50,7 @@ TEST(CupsPrinterState, MapsStateAndReasonsToTheLinesError) {
   for (const StateCase& c : cases) {
     std::string reasons;
     for (const std::string& reason : c.reasons) reasons += reason + " ";
-    EXPECT_EQ(ErrorForPrinterState(c.state, c.reasons), c.error)
+    EXPECT_EQ(NumberOf(ErrorForPrinterState(c.state, c.reasons)), c.error)
         << "printer-state " << c.state << ", reasons " << reasons;
   }
 }

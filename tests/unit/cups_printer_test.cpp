@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "support/cups_server.h"
+#include "support/error_number.h"
 
 namespace kelvor::console {
 namespace {
 
 using kelvor::test_support::CupsServer;
 using kelvor::test_support::DeadServers;
+using kelvor::test_support::NumberOf;
 using kelvor::test_support::WaitFor;
 
 constexpr char kPrinterName[] = "kelvortest";
@@ -50,8 +52,8 @@ TEST_F(CupsPrinterTest, LinesOfAPrintOutArriveByteForByteAsOneJob) {
   const std::string second = "\xB0\xB1\xB2 \x1B\x0C\r\n";
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(printer_.Send(first), 0);
-  EXPECT_EQ(printer_.Send(second), 0);
+  EXPECT_EQ(NumberOf(printer_.Send(first)), 0);
+  EXPECT_EQ(NumberOf(printer_.Send(second)), 0);
   printer_.Finish();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -62,9 +64,9 @@ TEST_F(CupsPrinterTest, LinesOfAPrintOutArriveByteForByteAsOneJob) {
 }
 
 TEST_F(CupsPrinterTest, EachPrintOutIsAJobOfItsOwn) {
-  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("one\r\n")), 0);
   printer_.Finish();
-  EXPECT_EQ(printer_.Send("two\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("two\r\n")), 0);
   printer_.Finish();
   EXPECT_EQ(PrintedBytesWhenDone(), (std::vector<std::string>{"one\r\n", "two\r\n"}));
 }
@@ -72,69 +74,69 @@ TEST_F(CupsPrinterTest, EachPrintOutIsAJobOfItsOwn) {
 TEST_F(CupsPrinterTest, DestroyingThePrinterFinishesItsPrintOut) {
   {
     CupsPrinter printer(server_.socket_path());
-    EXPECT_EQ(printer.Send("left open\r\n"), 0);
+    EXPECT_EQ(NumberOf(printer.Send("left open\r\n")), 0);
   }
   EXPECT_EQ(PrintedBytesWhenDone(), std::vector<std::string>{"left open\r\n"});
 }
 
 TEST_F(CupsPrinterTest, PausedPrinterRefusesEveryLineAndNothingIsSentUntilResumed) {
   server_.Pause(kPrinterName);
-  EXPECT_EQ(printer_.Send("one\r\n"), 25);
-  EXPECT_EQ(printer_.Send("two\r\n"), 25);
+  EXPECT_EQ(NumberOf(printer_.Send("one\r\n")), 25);
+  EXPECT_EQ(NumberOf(printer_.Send("two\r\n")), 25);
   printer_.Finish();
   EXPECT_TRUE(server_.Jobs().empty());
 
   server_.Resume(kPrinterName);
-  EXPECT_EQ(printer_.Send("three\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("three\r\n")), 0);
   printer_.Finish();
   EXPECT_EQ(PrintedBytesWhenDone(), std::vector<std::string>{"three\r\n"});
 }
 
 TEST_F(CupsPrinterTest, LineRefusedMidPrintOutIsSkippedAndTheRestStaysOneJob) {
-  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("one\r\n")), 0);
   server_.Pause(kPrinterName);
-  EXPECT_EQ(printer_.Send("two\r\n"), 25);
+  EXPECT_EQ(NumberOf(printer_.Send("two\r\n")), 25);
   server_.Resume(kPrinterName);
-  EXPECT_EQ(printer_.Send("three\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("three\r\n")), 0);
   printer_.Finish();
   EXPECT_EQ(PrintedBytesWhenDone(), std::vector<std::string>{"one\r\nthree\r\n"});
 }
 
 TEST_F(CupsPrinterTest, PrinterOutOfPaperGives27UntilPaperIsBack) {
   server_.SetOutOfPaper(true);
-  EXPECT_EQ(printer_.Send("first\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("first\r\n")), 0);
   printer_.Finish();
   ASSERT_TRUE(WaitFor([&] { return server_.State(kPrinterName).state == kStopped; }))
       << "the test printer did not stop";
 
-  EXPECT_EQ(printer_.Send("second\r\n"), 27);
+  EXPECT_EQ(NumberOf(printer_.Send("second\r\n")), 27);
   printer_.Finish();
 
   // Paper back in: the stopped job prints, and so do new lines.
   server_.SetOutOfPaper(false);
   server_.Resume(kPrinterName);
   ASSERT_TRUE(WaitFor([&] { return server_.PrintedJobs().size() == 1; }));
-  EXPECT_EQ(printer_.Send("third\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("third\r\n")), 0);
   printer_.Finish();
   EXPECT_EQ(PrintedBytesWhenDone(), (std::vector<std::string>{"first\r\n", "third\r\n"}));
 }
 
 TEST_F(CupsPrinterTest, ServerLostMidPrintOutIsADeviceFault) {
-  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("one\r\n")), 0);
   server_.Stop();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(printer_.Send("two\r\n"), 25);
+  EXPECT_EQ(NumberOf(printer_.Send("two\r\n")), 25);
   printer_.Finish();
   EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
 }
 
 TEST_F(CupsPrinterTest, PrintOutGoesOnInANewJobWhenTheLostServerIsBack) {
-  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("one\r\n")), 0);
   server_.Stop();
-  EXPECT_EQ(printer_.Send("two\r\n"), 25);
+  EXPECT_EQ(NumberOf(printer_.Send("two\r\n")), 25);
   server_.Restart();
-  EXPECT_EQ(printer_.Send("three\r\n"), 0);
-  EXPECT_EQ(printer_.Send("four\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("three\r\n")), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("four\r\n")), 0);
   printer_.Finish();
   // Whatever became of the job the server lost, the lines after it form one job.
   ASSERT_TRUE(WaitFor([&] {
@@ -147,10 +149,10 @@ TEST_F(CupsPrinterTest, PrintOutGoesOnInANewJobWhenTheLostServerIsBack) {
 }
 
 TEST_F(CupsPrinterTest, ServerThatStopsAnsweringMidPrintOutGives24WithinTheBound) {
-  EXPECT_EQ(printer_.Send("one\r\n"), 0);
+  EXPECT_EQ(NumberOf(printer_.Send("one\r\n")), 0);
   server_.Freeze();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(printer_.Send("two\r\n"), 24);
+  EXPECT_EQ(NumberOf(printer_.Send("two\r\n")), 24);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
   server_.Thaw();
   printer_.Finish();
@@ -159,7 +161,7 @@ TEST_F(CupsPrinterTest, ServerThatStopsAnsweringMidPrintOutGives24WithinTheBound
 
 TEST_F(CupsPrinterTest, DestinationRefusingJobsGives68) {
   server_.RejectJobs(kPrinterName);
-  EXPECT_EQ(printer_.Send("one\r\n"), 68);
+  EXPECT_EQ(NumberOf(printer_.Send("one\r\n")), 68);
   printer_.Finish();
   EXPECT_TRUE(server_.Jobs().empty());
 }
@@ -167,9 +169,9 @@ TEST_F(CupsPrinterTest, DestinationRefusingJobsGives68) {
 TEST(CupsPrinterWithoutDefault, ServerWithoutDefaultDestinationGives68) {
   CupsServer server;
   CupsPrinter printer(server.socket_path());
-  EXPECT_EQ(printer.Send("one\r\n"), 68);
+  EXPECT_EQ(NumberOf(printer.Send("one\r\n")), 68);
   server.AddPrinter(kPrinterName);  // a printer, but still no default
-  EXPECT_EQ(printer.Send("two\r\n"), 68);
+  EXPECT_EQ(NumberOf(printer.Send("two\r\n")), 68);
   printer.Finish();
   EXPECT_TRUE(server.Jobs().empty());
 }
@@ -178,8 +180,8 @@ TEST(CupsPrinterWithoutServer, NoServerToBeReachedGives68) {
   const DeadServers dead;
   for (const std::string& server : {dead.missing(), dead.refusing()}) {
     CupsPrinter printer(server);
-    EXPECT_EQ(printer.Send("one\r\n"), 68) << server;
-    EXPECT_EQ(printer.Send("two\r\n"), 68) << server;
+    EXPECT_EQ(NumberOf(printer.Send("one\r\n")), 68) << server;
+    EXPECT_EQ(NumberOf(printer.Send("two\r\n")), 68) << server;
     printer.Finish();
   }
 }
@@ -188,7 +190,7 @@ TEST(CupsPrinterWithoutServer, ServerThatNeverAnswersGives24WithinTheBound) {
   const DeadServers dead;
   CupsPrinter printer(dead.silent());
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(printer.Send("one\r\n"), 24);
+  EXPECT_EQ(NumberOf(printer.Send("one\r\n")), 24);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
 }
 

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/error_number.h"
+
 namespace kelvor::console {
 namespace {
+
+using test_support::NumberOf;
 
 struct NameCase {
   std::string name;       // code page 437
@@ -17,7 +21,7 @@ struct NameCase {
 void ExpectChecks(const std::vector<NameCase>& cases) {
   for (const NameCase& c : cases) {
     const CheckedFileName checked = CheckFileName(c.name);
-    EXPECT_EQ(checked.error, c.error) << "name \"" << c.name << "\"";
+    EXPECT_EQ(NumberOf(checked.error), c.error) << "name \"" << c.name << "\"";
     EXPECT_EQ(checked.host_name, c.error == 0 ? c.host_name : "") << "name \"" << c.name << "\"";
   }
 }

@@ -56,8 +56,8 @@ class ReportingFiles {
   }
 
  private:
-  void Check(int number) {
-    if (number != 0) report_(number);
+  void Check(const std::optional<ErrorCode>& error) {
+    if (error) report_(ErrorNumber(*error));
   }
 
   OutputFiles files_;
@@ -534,7 +534,7 @@ TEST_F(OutputFilesTest, AReadOnlyFileSystemIsPermissionDenied) {
             (std::map<std::string, std::string>{{"SMITH.APP", "the earlier application\r\n"}}));
 }
 
-TEST(FileErrorNumberTest, ErrnoValuesByStep) {
+TEST(FileErrorTest, ErrnoValuesByStep) {
   struct Case {
     int error_code;
     FileStep step;
@@ -551,13 +551,13 @@ TEST(FileErrorNumberTest, ErrnoValuesByStep) {
       {EXDEV, FileStep::kOpen, 67},   {EXDEV, FileStep::kWrite, 57},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FileErrorNumber(c.error_code, c.step), c.number)
+    EXPECT_EQ(ErrorNumber(FileError(c.error_code, c.step)), c.number)
         << std::strerror(c.error_code) << (c.step == FileStep::kOpen ? " opening" : " writing");
   }
   // 25 and 27 make the handler ask about the printer: no file failure may give them.
   for (int error_code = 0; error_code < 140; ++error_code) {
     for (FileStep step : {FileStep::kOpen, FileStep::kWrite}) {
-      const int number = FileErrorNumber(error_code, step);
+      const int number = ErrorNumber(FileError(error_code, step));
       EXPECT_TRUE(number != 25 && number != 27) << std::strerror(error_code);
     }
   }

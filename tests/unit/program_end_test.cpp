@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/error_code.h"
 #include "console/program_end.h"
 #include "support/screen_text.h"
 #include "support/scripted_host.h"
@@ -27,17 +28,19 @@ int StatusOf(Ending ending) {
 }
 
 TEST(ErrorTextTest, TextsAndTheRest) {
-  EXPECT_EQ(ErrorText(5), "Illegal function call");
-  EXPECT_EQ(ErrorText(25), "Device fault");
-  EXPECT_EQ(ErrorText(75), "Path/File access error");
-  EXPECT_EQ(ErrorText(76), "Path not found");
-  for (int unknown : {0, 1, 26, 77, 255, 256}) EXPECT_EQ(ErrorText(unknown), "Unprintable error");
+  EXPECT_EQ(ErrorText(ErrorCode{5}), "Illegal function call");
+  EXPECT_EQ(ErrorText(ErrorCode{25}), "Device fault");
+  EXPECT_EQ(ErrorText(ErrorCode{75}), "Path/File access error");
+  EXPECT_EQ(ErrorText(ErrorCode{76}), "Path not found");
+  for (int unknown : {0, 1, 26, 77, 255, 256}) {
+    EXPECT_EQ(ErrorText(ErrorCode{unknown}), "Unprintable error");
+  }
 }
 
 TEST(FatalReportTest, RedirectedOutputGetsTheReportAndNoKeyPrompt) {
   ScriptedHost host({}, /*stdout_is_screen=*/false);
   Console console(host);
-  EXPECT_EQ(StatusOf([&] { console.RaiseError(61); }), kExitFailure);
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(ErrorCode{61}); }), kExitFailure);
   EXPECT_EQ(host.standard_output(),
             "\r\nDisk full in line 0 of module KELVOR12 at address 0F3A:01C4\r\n");
   EXPECT_EQ(host.waits(), 0);
@@ -48,7 +51,7 @@ TEST(FatalReportTest, OnTheScreenItWaitsForOneKeyAfterEmptyingTheBuffer) {
   Console console(host);
   console.ClearScreen();
   console.Locate(10, 1);
-  EXPECT_EQ(StatusOf([&] { console.RaiseError(300); }), kExitFailure);
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(ErrorCode{300}); }), kExitFailure);
   EXPECT_EQ(TextAt(console.screen(), 11, 1, 57),
             "Unprintable error in line 0 of module KELVOR12 at address");
   EXPECT_EQ(TextAt(console.screen(), 13, 1, 31), "Hit any key to return to system");
@@ -64,7 +67,7 @@ TEST(FatalReportTest, RedirectedInputSkipsTheKeyPrompt) {
   ScriptedHost host;
   host.SetStandardInputIsKeyboard(false);
   Console console(host);
-  EXPECT_EQ(StatusOf([&] { console.RaiseError(5); }), kExitFailure);
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(ErrorCode{5}); }), kExitFailure);
   EXPECT_EQ(host.waits(), 0);
 }
 
@@ -72,13 +75,13 @@ TEST(ErrorHandlerTest, RunsOnceAtATimeAndResumes) {
   ScriptedHost host({"k"}, /*stdout_is_screen=*/false);
   Console console(host);
   std::vector<int> seen;
-  console.InstallErrorHandler([&](Console& c, int number) {
+  console.InstallErrorHandler([&](Console& c, ErrorCode code) {
     EXPECT_TRUE(c.ErrorHandlerRunning());
-    seen.push_back(number);
+    seen.push_back(ErrorNumber(code));
   });
-  console.InstallErrorHandler([](Console&, int) { ADD_FAILURE() << "installed twice"; });
-  console.RaiseError(25);
-  console.RaiseError(27);
+  console.InstallErrorHandler([](Console&, ErrorCode) { ADD_FAILURE() << "installed twice"; });
+  console.RaiseError(ErrorCode{25});
+  console.RaiseError(ErrorCode{27});
   EXPECT_FALSE(console.ErrorHandlerRunning());
   EXPECT_EQ(seen, (std::vector<int>{25, 27}));
   EXPECT_EQ(host.standard_output(), "");
@@ -87,8 +90,8 @@ TEST(ErrorHandlerTest, RunsOnceAtATimeAndResumes) {
 TEST(ErrorHandlerTest, AnErrorInsideTheHandlerTakesTheFatalReport) {
   ScriptedHost host({}, /*stdout_is_screen=*/false);
   Console console(host);
-  console.InstallErrorHandler([](Console& c, int) { c.RaiseError(25); });
-  EXPECT_EQ(StatusOf([&] { console.RaiseError(27); }), kExitFailure);
+  console.InstallErrorHandler([](Console& c, ErrorCode) { c.RaiseError(ErrorCode{25}); });
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(ErrorCode{27}); }), kExitFailure);
   EXPECT_EQ(host.standard_output(),
             "\r\nDevice fault in line 0 of module KELVOR12 at address 0F3A:01C4\r\n");
 }
@@ -96,8 +99,8 @@ TEST(ErrorHandlerTest, AnErrorInsideTheHandlerTakesTheFatalReport) {
 TEST(ErrorHandlerTest, NumbersFrom256AreNeverHandled) {
   ScriptedHost host({}, /*stdout_is_screen=*/false);
   Console console(host);
-  console.InstallErrorHandler([](Console&, int) { ADD_FAILURE() << "handled"; });
-  EXPECT_EQ(StatusOf([&] { console.RaiseError(256); }), kExitFailure);
+  console.InstallErrorHandler([](Console&, ErrorCode) { ADD_FAILURE() << "handled"; });
+  EXPECT_EQ(StatusOf([&] { console.RaiseError(ErrorCode{256}); }), kExitFailure);
 }
 
 TEST(EndProgramTest, LeavesTheScreenTurnsTheLabelLineOffAndShowsTheCursor) {

@@ -3,26 +3,17 @@
 #include <algorithm>
 
 #include "network/screen_layout.h"
-#include "screen/cp437.h"
+#include "ui/colours.h"
 #include "ui/drawing.h"
 
 namespace kelvor::echolist {
 namespace {
 
 void DrawWideFrame(console::Console& console, int top, int bottom) {
-  console.SetColour(11, 0);
-  const std::string rule = console.Repeat(network::kEchoListFrameInnerWidth, "\xCD");
-  console.Locate(top, network::kEchoListFrameColumn);
-  console.Print(cp437::FromUtf8("╒") + rule + cp437::FromUtf8("╕"), true);
-  const std::string inner = cp437::FromUtf8("│") +
-                            std::string(network::kEchoListFrameInnerWidth, ' ') +
-                            cp437::FromUtf8("│");
-  for (int row = top + 1; row < bottom; ++row) {
-    console.Locate(row, network::kEchoListFrameColumn);
-    console.Print(inner, true);
-  }
-  console.Locate(bottom, network::kEchoListFrameColumn);
-  console.Print(cp437::FromUtf8("╘") + rule + cp437::FromUtf8("╛"), true);
+  ui::DrawFrame(console, {.top = top,
+                          .bottom = bottom,
+                          .left = network::kEchoListFrameColumn,
+                          .inner_width = network::kEchoListFrameInnerWidth});
 }
 
 void DrawRuleAndShade(console::Console& console) {
@@ -33,7 +24,7 @@ void DrawRuleAndShade(console::Console& console) {
 // The wide frame over rows 4 to 22 with the two header lines: what every page begins with.
 void DrawPage(console::Console& console, const network::NetworkSettings& settings) {
   DrawWideFrame(console, 4, 22);
-  console.SetColour(3, 0);
+  ui::SetColour(console, ui::kPlain);
   console.Locate(5, network::kEchoListTextColumn);
   console.Print(settings.Expand(network::kEchoListHeaderText), true);
   console.Locate(6, network::kEchoListTextColumn);
@@ -41,7 +32,7 @@ void DrawPage(console::Console& console, const network::NetworkSettings& setting
 }
 
 void WaitAtPrompt(console::Console& console, int row, int column, std::string_view prompt) {
-  console.SetColour(7, 0);
+  ui::SetColour(console, ui::kText);
   ui::PrintAt(console, row, column, prompt);
   console.WaitKey();  // any key; it is not used
 }
@@ -53,7 +44,7 @@ void ViewEchoList(console::Console& console, const std::vector<network::EchoList
   DrawRuleAndShade(console);
   for (std::size_t first = 0; first < entries.size(); first += kEntriesPerPage) {
     DrawPage(console, settings);
-    console.SetColour(3, 0);
+    ui::SetColour(console, ui::kPlain);
     const std::size_t last = std::min(entries.size(), first + kEntriesPerPage);
     for (std::size_t i = first; i < last; ++i) {
       console.Locate(kFirstEntryRow + static_cast<int>(i - first), network::kEchoListTextColumn);

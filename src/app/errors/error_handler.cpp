@@ -2,13 +2,11 @@
 
 #include "console/line_editor.h"
 #include "console/program_end.h"
+#include "ui/colours.h"
 
 namespace kelvor::errors {
 namespace {
 
-constexpr int kDeviceFault = 25;
-constexpr int kOutOfPaper = 27;
-constexpr int kRed = 4;
 // The program numbers none of its steps.
 constexpr int kErrorLine = 0;
 
@@ -18,19 +16,19 @@ void InstallErrorHandler(console::Console& console) {
   console.InstallErrorHandler(HandleError);
 }
 
-void HandleError(console::Console& console, int number) {
-  switch (number) {
-    case kDeviceFault:
-      console.SetForeground(kRed);
+void HandleError(console::Console& console, console::ErrorCode code) {
+  switch (code) {
+    case console::ErrorCode::kDeviceFault:
+      ui::SetForeground(console, ui::Colour::kRed);
       console.Print("", true);
       console::InputLine(console, "Please check that the printer is on, and press Enter.");
       return;
-    case kOutOfPaper:
+    case console::ErrorCode::kOutOfPaper:
       console::InputLine(console, "Please put paper in the printer and press Enter.");
       return;
     default:
       console.Print("Unexpected error code ", false);
-      console.PrintNumber(number, false);
+      console.PrintNumber(console::ErrorNumber(code), false);
       console.Print("at ", false);
       console.PrintNumber(kErrorLine, true);
       // A failed run must not read as success to whoever started it.

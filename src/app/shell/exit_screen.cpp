@@ -1,6 +1,7 @@
 #include "app/shell/exit_screen.h"
 
 #include "network/screen_layout.h"
+#include "ui/colours.h"
 #include "ui/drawing.h"
 
 namespace kelvor::shell {
@@ -9,12 +10,12 @@ void ShowExitScreen(console::Console& console, const form::ApplicantRecord& reco
                     const network::NetworkSettings& settings) {
   const std::string file_name = form::ApplicationFileName(record);
   console.ClearScreen();
-  console.SetColour(14, 0);
+  ui::SetColour(console, ui::kThanks);
   console.Print(" ", true);
   console.Locate(10, network::kExitScreenColumn);
   console.Print(settings.Expand(network::kThanksText), true);
   ui::PrintAt(console, 11, network::kExitScreenColumn, "         I am sure you will enjoy it!");
-  console.SetColour(3, 0);
+  ui::SetColour(console, ui::kPlain);
   console.Locate(13, network::kExitScreenColumn);
   console.Print("   Don't forget to send the ", false);
   console.Print(file_name, false);
@@ -23,7 +24,7 @@ void ShowExitScreen(console::Console& console, const form::ApplicantRecord& reco
               " that was just created in this directory back to");
   console.Locate(15, network::kExitScreenColumn);
   console.Print(settings.Expand(network::kSendBackText), true);
-  console.SetColour(7, 0);
+  ui::SetColour(console, ui::kText);
   console.Locate(19, network::kExitScreenColumn);
   console.Print(network::CreditLine(settings), true);
   console.EndProgram();

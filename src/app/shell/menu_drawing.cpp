@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "network/screen_layout.h"
+#include "ui/colours.h"
 #include "ui/drawing.h"
 
 namespace kelvor::shell {
@@ -18,34 +19,15 @@ using ui::PrintAt;
 
 namespace {
 
-// Colours, foreground then background.
-constexpr int kPlainFg = 3, kPlainBg = 0;        // a plain title or item
-constexpr int kSelectedFg = 1, kSelectedBg = 7;  // a selected drop-down item
-constexpr int kBoxFg = 11, kBoxBg = 0;           // drop-down boxes
-constexpr int kShadeFg = 7, kShadeBg = 0;
-constexpr int kTitleBlockFg = 0, kTitleBlockBg = 7;
-
-void SetColourFor(console::Console& console, bool on, int on_fg, int on_bg) {
-  if (on) {
-    console.SetColour(on_fg, on_bg);
-  } else {
-    console.SetColour(kPlainFg, kPlainBg);
-  }
-}
-
 void PrintItem(console::Console& console, int row, int column, std::string_view text,
                bool selected) {
-  SetColourFor(console, selected, kSelectedFg, kSelectedBg);
+  ui::SetColour(console, selected ? ui::kSelectedItem : ui::kPlain);
   PrintAt(console, row, column, text);
 }
 
-void DrawBox(console::Console& console, int column, std::string_view top, std::string_view inner,
-             std::string_view bottom) {
-  console.SetColour(kBoxFg, kBoxBg);
-  PrintAt(console, 3, column, top);
-  PrintAt(console, 4, column, inner);
-  PrintAt(console, 5, column, inner);
-  PrintAt(console, 6, column, bottom);
+// A drop-down's box: from the rule's row, room for two items.
+void DrawBox(console::Console& console, int column, int inner_width) {
+  ui::DrawFrame(console, {.top = 3, .bottom = 6, .left = column, .inner_width = inner_width});
 }
 
 }  // namespace
@@ -54,7 +36,7 @@ void DrawMainScreen(console::Console& console, const network::NetworkSettings& s
   DrawMenuBar(console, MenuTitle::EnterYourInfo);
   ui::DrawRule(console);
   ui::ShadeRows(console, 4, 20);
-  console.SetColour(kTitleBlockFg, kTitleBlockBg);
+  ui::SetColour(console, ui::kTitleBlock);
   const std::string title = settings.Expand(kTitleText);
   const bool centred = settings.network_name.has_value();
   console.Locate(12, centred ? network::CentredColumn(title.size()) : kTitleColumn);
@@ -67,7 +49,7 @@ void DrawMainScreen(console::Console& console, const network::NetworkSettings& s
 
 void DrawBeginMenu(console::Console& console, BeginMenuItem selected) {
   DrawMenuBar(console, MenuTitle::EnterYourInfo);
-  DrawBox(console, 5, "╒═════════╕", "│         │", "╘═════════╛");
+  DrawBox(console, 5, 9);
   PrintItem(console, 4, 6, " Begin   ", selected == BeginMenuItem::Begin);
   PrintItem(console, 5, 6, " Exit    ", selected == BeginMenuItem::Exit);
 }
@@ -75,11 +57,11 @@ void DrawBeginMenu(console::Console& console, BeginMenuItem selected) {
 void SelectBeginItem(console::Console& console, BeginMenuItem selected) {
   PrintItem(console, 4, 6, " Begin   ", selected == BeginMenuItem::Begin);
   PrintItem(console, 5, 6, " Exit    ", selected == BeginMenuItem::Exit);
-  if (selected == BeginMenuItem::Exit) console.SetColour(kShadeFg, kShadeBg);
+  if (selected == BeginMenuItem::Exit) ui::SetColour(console, ui::kShade);
 }
 
 void DrawEchosMenu(console::Console& console) {
-  DrawBox(console, 35, "╒══════════════════╕", "│                  │", "╘══════════════════╛");
+  DrawBox(console, 35, 18);
   DrawMenuBar(console, MenuTitle::Echos);
   PrintItem(console, 4, 36, " View Echo List   ", true);
   PrintItem(console, 5, 36, " Print Echo List  ", false);

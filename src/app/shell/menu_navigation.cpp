@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/errors/error_handler.h"
 #include "app/shell/menu_drawing.h"
 #include "console/key_strings.h"
 
@@ -51,7 +50,6 @@ std::optional<MenuState> DrawEntryPoint(console::Console& console,
   switch (entry) {
     case EntryPoint::Start:
       console.ClearScreen();
-      errors::InstallErrorHandler(console);
       DrawMainScreen(console, settings);
       DrawBeginMenu(console, BeginMenuItem::Begin);
       return MenuState::BeginItem;

@@ -1,6 +1,7 @@
 #include "app/shell/program.h"
 
 #include "app/echolist/echo_list_screens.h"
+#include "app/errors/error_handler.h"
 #include "app/form/applicant_record.h"
 #include "app/form/application_file.h"
 #include "app/form/entry_form.h"
@@ -48,6 +49,7 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
 int RunProgram(console::Console& console, const network::NetworkProfile& profile) {
   form::ApplicantRecord record;
   try {
+    errors::InstallErrorHandler(console);
     EntryPoint next = EntryPoint::Start;
     for (;;) {
       if (const auto state = DrawEntryPoint(console, profile.settings, next)) {

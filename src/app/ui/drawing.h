@@ -17,4 +17,17 @@ void DrawRule(console::Console& console);
 // count rows of the shade glyph from row first, columns 1-78.
 void ShadeRows(console::Console& console, int first, int count);
 
+// Where a frame stands: its top and bottom rows, its left side, and the blanks between its
+// sides.
+struct FramePlace {
+  int top;
+  int bottom;
+  int left;
+  int inner_width;
+};
+
+// A frame of double top and bottom rules and single sides, blank inside, in the frame
+// colours: the drop-down boxes, the entry form, the echo list.
+void DrawFrame(console::Console& console, const FramePlace& place);
+
 }  // namespace kelvor::ui

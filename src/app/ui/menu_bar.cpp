@@ -2,20 +2,14 @@
 
 #include <string_view>
 
+#include "ui/colours.h"
 #include "ui/drawing.h"
 
 namespace kelvor::ui {
 namespace {
 
-constexpr int kHighlightFg = 1, kHighlightBg = 3;  // a highlighted title
-constexpr int kPlainFg = 3, kPlainBg = 0;          // a plain title
-
 void PrintTitle(console::Console& console, int column, std::string_view text, bool highlighted) {
-  if (highlighted) {
-    console.SetColour(kHighlightFg, kHighlightBg);
-  } else {
-    console.SetColour(kPlainFg, kPlainBg);
-  }
+  SetColour(console, highlighted ? kHighlightedTitle : kPlain);
   PrintAt(console, 2, column, text);
 }
 

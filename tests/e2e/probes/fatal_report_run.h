@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/error_code.h"
 #include "console/program_end.h"
 
 // A run that meets an error with no handler installed, for the fatal report on a terminal:
@@ -8,7 +9,7 @@
 // the probe program and the test that computes what it should show.
 namespace kelvor::probes {
 
-inline constexpr int kUncaughtError = 25;
+inline constexpr console::ErrorCode kUncaughtError = console::ErrorCode::kDeviceFault;
 
 // Draws a little in bright and plain colours, then raises the error; returns the exit status
 // as RunProgram does.
