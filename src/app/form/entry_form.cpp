@@ -35,7 +35,7 @@ void DrawForm(console::Console& console) {
 void EnterField(console::Console& console, const FieldLayout& layout, ApplicantRecord& record) {
   ui::SetColour(console, ui::kInputField);
   console.Locate(layout.row, kInputColumn);
-  console.Print(std::string(kInputWidth, ui::glyph::kLightShade), true);
+  console.Print(console.Repeat(kInputWidth, ui::glyph::kLightShade), true);
   console.Locate(layout.row, kInputColumn);
   record[layout.field] = console::LineInput(console, /*line_end_after=*/false);
   console.Locate(layout.row, kInputColumn);

@@ -1,15 +1,17 @@
 #pragma once
 
-// The box-drawing and shade glyphs the screens draw with, as their code page 437 bytes.
+#include <string_view>
+
+// The box-drawing and shade glyphs the screens draw with, each its code page 437 byte.
 namespace kelvor::ui::glyph {
 
-inline constexpr char kDoubleHorizontal = '\xCD';  // ═
-inline constexpr char kVertical = '\xB3';          // │
-inline constexpr char kTopLeft = '\xD5';           // ╒
-inline constexpr char kTopRight = '\xB8';          // ╕
-inline constexpr char kBottomLeft = '\xD4';        // ╘
-inline constexpr char kBottomRight = '\xBE';       // ╛
-inline constexpr char kLightShade = '\xB0';        // ░
-inline constexpr char kMediumShade = '\xB1';       // ▒
+inline constexpr std::string_view kDoubleHorizontal = "\xCD";  // ═
+inline constexpr std::string_view kVertical = "\xB3";          // │
+inline constexpr std::string_view kTopLeft = "\xD5";           // ╒
+inline constexpr std::string_view kTopRight = "\xB8";          // ╕
+inline constexpr std::string_view kBottomLeft = "\xD4";        // ╘
+inline constexpr std::string_view kBottomRight = "\xBE";       // ╛
+inline constexpr std::string_view kLightShade = "\xB0";        // ░
+inline constexpr std::string_view kMediumShade = "\xB1";       // ▒
 
 }  // namespace kelvor::ui::glyph
