@@ -13,8 +13,8 @@ enum class Colour : int {
   kRed = 4,
   kMagenta = 5,
   kBrown = 6,
-  kWhite = 7,
-  kGrey = 8,
+  kLightGrey = 7,
+  kDarkGrey = 8,
   kLightBlue = 9,
   kLightGreen = 10,
   kLightCyan = 11,
@@ -30,16 +30,23 @@ struct ColourPair {
 };
 
 // The colours of the screens, by what they colour.
-inline constexpr ColourPair kPlain = {Colour::kCyan, Colour::kBlack};  // titles, items, values
-inline constexpr ColourPair kText = {Colour::kWhite, Colour::kBlack};  // labels, prompts, credits
+// Menu titles and items, typed values, the echo list's lines, the exit screen's reminder.
+inline constexpr ColourPair kPlain = {Colour::kCyan, Colour::kBlack};
+// Field labels, prompts, the credit line.
+inline constexpr ColourPair kText = {Colour::kLightGrey, Colour::kBlack};
 inline constexpr ColourPair kHighlightedTitle = {Colour::kBlue, Colour::kCyan};
-inline constexpr ColourPair kSelectedItem = {Colour::kBlue, Colour::kWhite};  // in a drop-down
+// The selected item of a drop-down.
+inline constexpr ColourPair kSelectedItem = {Colour::kBlue, Colour::kLightGrey};
 inline constexpr ColourPair kFrame = {Colour::kLightCyan, Colour::kBlack};
+// A title set into a frame's top (" Entering Info ").
 inline constexpr ColourPair kFrameTitle = {Colour::kYellow, Colour::kBlue};
 inline constexpr ColourPair kRule = {Colour::kBlue, Colour::kBlack};
-inline constexpr ColourPair kShade = {Colour::kWhite, Colour::kBlack};
-inline constexpr ColourPair kTitleBlock = {Colour::kBlack, Colour::kWhite};
+inline constexpr ColourPair kShade = {Colour::kLightGrey, Colour::kBlack};
+// The main screen's title block.
+inline constexpr ColourPair kTitleBlock = {Colour::kBlack, Colour::kLightGrey};
+// A form field waiting for its value.
 inline constexpr ColourPair kInputField = {Colour::kBlue, Colour::kGreen};
+// The exit screen's thanks.
 inline constexpr ColourPair kThanks = {Colour::kYellow, Colour::kBlack};
 
 inline void SetColour(console::Console& console, ColourPair colours) {
