@@ -29,8 +29,11 @@ void RawMode::Enter() const {
   tcsetattr(fd_, TCSANOW, &raw);
 }
 
+// At once, not after the output drains: a terminal that has stopped reading must not hold
+// the end off. The bytes written before are not affected: the terminal driver applies the
+// output modes as it takes them in.
 void RawMode::Restore() const {
-  tcsetattr(fd_, TCSADRAIN, &saved_);
+  tcsetattr(fd_, TCSANOW, &saved_);
 }
 
 WindowSize ReadWindowSize(int fd) {

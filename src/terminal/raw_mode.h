@@ -14,7 +14,7 @@ class RawMode {
   // Every key arrives as its bytes: no echo, no line editing, Ctrl-C and Ctrl-Z as bytes, no
   // CR/LF translation either way.
   void Enter() const;
-  // The modes as they were found, once the output written so far has gone out.
+  // The modes as they were found.
   void Restore() const;
   const termios& Saved() const { return saved_; }
 

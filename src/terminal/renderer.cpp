@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screen/cp437.h"
+#include "terminal/reset_bytes.h"
 
 namespace kelvor::console {
 namespace {
@@ -144,13 +145,15 @@ std::string Renderer::Finish(const Screen& screen) {
   const int final_row = FinalRow(screen);
   const bool scroll = final_row > ShownRows();
   MoveTo(out, screen, scroll ? ShownRows() : final_row, 1);
-  out += kResetAttributes;
-  out += kShowCursor;
-  if (shape_ever_set_) out += capabilities_.linux_console_cursor ? "\x1b[?0c" : "\x1b[0 q";
+  out += Reset();
   // With the attributes reset, the new row comes in the terminal's own background.
   if (scroll) out += "\r\n";
   Invalidate();
   return out;
+}
+
+std::string Renderer::Reset() const {
+  return std::string(ResetBytes(shape_ever_set_, capabilities_.linux_console_cursor));
 }
 
 std::string Renderer::Notice(const std::string& utf8_text) {

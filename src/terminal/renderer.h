@@ -45,6 +45,11 @@ class Renderer {
   // default shape, on a row below everything the program drew, so the shell prompt
   // erases nothing.
   std::string Finish(const Screen& screen);
+  // Bytes that reset the attributes and show the cursor in its default shape (where one was
+  // set), for an end that leaves the screen as it is.
+  std::string Reset() const;
+  // Whether a cursor shape has been sent: then every way out resets it.
+  bool CursorShapeSet() const { return shape_ever_set_; }
   // Bytes that clear the terminal and show a notice in place of the screen (window too small).
   std::string Notice(const std::string& utf8_text);
 

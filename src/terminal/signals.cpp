@@ -1,7 +1,6 @@
 #include "terminal/signals.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -9,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "terminal/reset_bytes.h"
 #include "terminal/terminal_unavailable.h"
 
 namespace kelvor::console {
@@ -16,13 +16,15 @@ namespace {
 
 // What the signal handlers need. Signal handlers can reach nothing else, so this is the
 // one piece of process-wide state: the terminal's modes to put back, and the pipe that
-// wakes the key wait.
+// wakes the waits.
 struct SignalState {
   int wake_write_fd = -1;
   int wake_read_fd = -1;
   int display_fd = -1;
   bool has_saved_modes = false;
   termios saved_modes{};
+  bool linux_console_cursor = false;
+  volatile sig_atomic_t shape_set = 0;
   volatile sig_atomic_t window_changed = 0;
   volatile sig_atomic_t breaks = 0;
   volatile sig_atomic_t continued = 0;
@@ -30,11 +32,24 @@ struct SignalState {
 };
 SignalState g_signals;
 
-constexpr int kQueuedSignals[] = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT};
+constexpr int kNotedSignals[] = {SIGWINCH, SIGINT, SIGCONT};
+// Whose default action ends the process (besides the crashes below); the real-time signals
+// too, by range.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGQUIT,   SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+                                  SIGSTKFLT, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 struct sigaction g_previous_crash_actions[std::size(kCrashSignals)];
 
-void OnQueuedSignal(int signal_number) {
+void Wake() {
+  if (g_signals.wake_write_fd >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const auto written = write(g_signals.wake_write_fd, &byte, 1);
+  }
+}
+
+void OnNotedSignal(int signal_number) {
   const int saved_errno = errno;
   switch (signal_number) {
     case SIGWINCH:
@@ -47,24 +62,50 @@ void OnQueuedSignal(int signal_number) {
       g_signals.continued = 1;
       break;
     default:
-      g_signals.ending_signal = signal_number;
+      if (g_signals.ending_signal == 0) g_signals.ending_signal = signal_number;
       break;
   }
-  if (g_signals.wake_write_fd >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] const auto written = write(g_signals.wake_write_fd, &byte, 1);
-  }
+  Wake();
+  errno = saved_errno;
+}
+
+// The terminal as it was, from a handler: what the display takes of the reset at once (it
+// never blocks), then the modes.
+void GiveTerminalBack() {
+  if (g_signals.display_fd < 0) return;
+  const std::string_view reset =
+      ResetBytes(g_signals.shape_set != 0, g_signals.linux_console_cursor);
+  [[maybe_unused]] auto written = write(g_signals.display_fd, reset.data(), reset.size());
+  written = write(g_signals.display_fd, "\r\n", 2);
+  if (g_signals.has_saved_modes) tcsetattr(g_signals.display_fd, TCSANOW, &g_signals.saved_modes);
+}
+
+void OnStopSignal(int signal_number) {
+  const int saved_errno = errno;
+  GiveTerminalBack();
+  // Stop as the signal would have: its default action, raised again and let through.
+  struct sigaction ours {};
+  struct sigaction stop {};
+  sigemptyset(&stop.sa_mask);
+  stop.sa_handler = SIG_DFL;
+  sigaction(signal_number, &stop, &ours);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  raise(signal_number);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  // Continued: the host puts raw mode back and repaints.
+  sigprocmask(SIG_BLOCK, &just_this, nullptr);
+  sigaction(signal_number, &ours, nullptr);
+  g_signals.continued = 1;
+  Wake();
   errno = saved_errno;
 }
 
 // A crash of the program's own code: give the terminal back, then let the signal do what it
 // would have done (a sanitizer's report, a core dump).
 void OnCrashSignal(int signal_number) {
-  if (g_signals.display_fd >= 0) {
-    [[maybe_unused]] const auto written =
-        write(g_signals.display_fd, kEmergencyReset.data(), kEmergencyReset.size());
-    if (g_signals.has_saved_modes) tcsetattr(g_signals.display_fd, TCSANOW, &g_signals.saved_modes);
-  }
+  GiveTerminalBack();
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
     if (kCrashSignals[i] == signal_number)
       sigaction(signal_number, &g_previous_crash_actions[i], nullptr);
@@ -72,9 +113,17 @@ void OnCrashSignal(int signal_number) {
   raise(signal_number);
 }
 
+template <typename Visit>
+void ForEachEndingSignal(Visit visit) {
+  for (int signal_number : kEndingSignals) visit(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    visit(signal_number);
+}
+
 }  // namespace
 
-SignalHandlers::SignalHandlers(int display_fd, const termios& saved_modes) {
+SignalHandlers::SignalHandlers(int display_fd, const termios& saved_modes,
+                               bool linux_console_cursor) {
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throw TerminalUnavailable(std::strerror(errno));
   g_signals.wake_read_fd = wake[0];
@@ -82,12 +131,21 @@ SignalHandlers::SignalHandlers(int display_fd, const termios& saved_modes) {
   g_signals.display_fd = display_fd;
   g_signals.saved_modes = saved_modes;
   g_signals.has_saved_modes = true;
+  g_signals.linux_console_cursor = linux_console_cursor;
 
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = OnQueuedSignal;
+  action.sa_handler = OnNotedSignal;
   action.sa_flags = SA_RESTART;
-  for (int signal_number : kQueuedSignals) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kNotedSignals) sigaction(signal_number, &action, nullptr);
+  ForEachEndingSignal([&action](int signal_number) { sigaction(signal_number, &action, nullptr); });
+  // A stop signal in the middle of another is held off, so the terminal is given back once.
+  struct sigaction stop = action;
+  stop.sa_handler = OnStopSignal;
+  for (int signal_number : kStopSignals) sigaddset(&stop.sa_mask, signal_number);
+  for (int signal_number : kStopSignals) sigaction(signal_number, &stop, nullptr);
+  action.sa_handler = SIG_IGN;
+  for (int signal_number : kIgnoredSignals) sigaction(signal_number, &action, nullptr);
   action.sa_handler = OnCrashSignal;
   action.sa_flags = 0;
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
@@ -99,7 +157,10 @@ SignalHandlers::~SignalHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = SIG_DFL;
-  for (int signal_number : kQueuedSignals) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kNotedSignals) sigaction(signal_number, &action, nullptr);
+  ForEachEndingSignal([&action](int signal_number) { sigaction(signal_number, &action, nullptr); });
+  for (int signal_number : kStopSignals) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kIgnoredSignals) sigaction(signal_number, &action, nullptr);
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
     sigaction(kCrashSignals[i], &g_previous_crash_actions[i], nullptr);
   }
@@ -129,6 +190,14 @@ SignalEvents SignalHandlers::Take() {
   events.breaks = g_signals.breaks;
   if (events.breaks != 0) g_signals.breaks = 0;
   return events;
+}
+
+const volatile sig_atomic_t* SignalHandlers::EndingSignal() {
+  return &g_signals.ending_signal;
+}
+
+void SignalHandlers::NoteCursorShapeSet() {
+  g_signals.shape_set = 1;
 }
 
 }  // namespace kelvor::console

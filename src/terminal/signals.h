@@ -1,13 +1,9 @@
 #pragma once
 
-#include <string_view>
-
 #include <termios.h>
+#include <csignal>
 
 namespace kelvor::console {
-
-// Attributes reset, cursor visible, on a fresh line: safe to write from a signal handler.
-inline constexpr std::string_view kEmergencyReset = "\x1b[0m\x1b[?25h\r\n";
 
 // What came in by signal since the last look.
 struct SignalEvents {
@@ -18,11 +14,21 @@ struct SignalEvents {
 };
 
 // The program's signal handlers, installed for the lifetime of this object (one at a time:
-// signals are process-wide). Queued signals are noted and wake the key wait through a pipe;
-// a crash gives the terminal its modes back and then takes its course.
+// signals are process-wide).
+//
+// - Every signal whose default action ends the process is noted and wakes the waits through
+//   a pipe; the host then ends the program with status 128 + n, the terminal restored.
+// - SIGWINCH, SIGINT (Ctrl-Break) and SIGCONT are noted the same way.
+// - SIGTSTP, SIGTTIN and SIGTTOU give the terminal its modes back (attributes reset, cursor
+//   visible in its default shape) and stop the process; SIGCONT is noted for the host to put
+//   raw mode back and repaint.
+// - A crash of the program's own code (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) gives the
+//   terminal back, then takes its course.
+// - SIGPIPE and SIGXFSZ are ignored: the write that would have raised them fails instead.
 class SignalHandlers {
  public:
-  SignalHandlers(int display_fd, const termios& saved_modes);
+  // display_fd: where the handlers write the reset bytes; it should not block.
+  SignalHandlers(int display_fd, const termios& saved_modes, bool linux_console_cursor);
   ~SignalHandlers();
   SignalHandlers(const SignalHandlers&) = delete;
   SignalHandlers& operator=(const SignalHandlers&) = delete;
@@ -31,6 +37,11 @@ class SignalHandlers {
   int WakeFd() const;
   // Empties the wake-up pipe and returns what came in; an ending signal stays noted.
   SignalEvents Take();
+  // The ending signal noted so far, 0 for none; async-signal-safe to read. For waits that
+  // cannot watch the wake-up pipe (a library's own), through a pointer.
+  static const volatile sig_atomic_t* EndingSignal();
+  // From now on the handlers' reset puts the cursor shape back too.
+  void NoteCursorShapeSet();
 };
 
 }  // namespace kelvor::console

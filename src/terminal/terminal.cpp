@@ -1,14 +1,17 @@
 #include "terminal/terminal.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/key_strings.h"
@@ -21,6 +24,17 @@ namespace {
 constexpr int kMinimumRows = 24;
 constexpr int kMinimumColumns = 80;
 constexpr int kFinalPromptPauseMilliseconds = 300;
+// A resize comes as a burst of SIGWINCH while a window is dragged: the repaint waits until
+// none has come for this long (and at most kResizeSettleRounds times it).
+constexpr int kResizeSettleMilliseconds = 50;
+constexpr int kResizeSettleRounds = 20;
+// What is read and held while the window is too small, to find Ctrl-C in; beyond it the keys
+// wait in the terminal's own buffer.
+constexpr std::size_t kHeldWhileSmallLimit = 64 * 1024;
+// A blocking descriptor (one not of our own) is written in pieces this small once poll(2)
+// says it takes bytes, so that no write blocks for long.
+constexpr std::size_t kBlockingWriteChunk = 256;
+constexpr char kCtrlCByte = '\x03';
 constexpr std::string_view kTooSmallNotice =
     "The window is too small: KELVOR needs 80 columns and 24 rows.";
 
@@ -33,56 +47,116 @@ bool LocaleIsCp437() {
   return false;
 }
 
+// A description of the terminal of the program's own, opened non-blocking: O_NONBLOCK on it
+// is ours alone, where on the standard streams' description it would be the shell's too.
+// With same_as, only one of the terminal on that descriptor.
+int OpenOwnDescription(const char* path, int same_as) {
+  const int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 || same_as < 0) return fd;
+  struct stat own {};
+  struct stat other {};
+  if (fstat(fd, &own) != 0 || fstat(same_as, &other) != 0 || own.st_rdev != other.st_rdev) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool Readable(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
+}
+
+std::string TooSmallNotice(const WindowSize& size) {
+  return std::string(kTooSmallNotice) + "\r\nThis one has " + std::to_string(size.columns) +
+         " columns and " + std::to_string(size.rows) + " rows. Ctrl-C quits.";
+}
+
 }  // namespace
 
 struct TerminalHost::Setup {
-  int display_fd = 1;
-  bool display_opened = false;
+  int display_fd = STDOUT_FILENO;
+  int output_fd = STDOUT_FILENO;
+  int input_fd = STDIN_FILENO;
+  OpenedFds opened;
   KeyDecoderOptions decoder;
   TerminalCapabilities capabilities;
 };
 
-// What the terminal is and can do: where the screen goes, terminfo, the locale, the erase key.
-TerminalHost::Setup TerminalHost::Probe() {
+TerminalHost::OpenedFds::OpenedFds(OpenedFds&& other) noexcept {
+  for (int i = 0; i < 2; ++i) fds[i] = std::exchange(other.fds[i], -1);
+}
+
+TerminalHost::OpenedFds::~OpenedFds() {
+  for (int fd : fds) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+// What the terminal is and can do: where the screen and the keys go, terminfo, the locale,
+// the erase key.
+TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams) {
   Setup setup;
   if (isatty(STDOUT_FILENO)) {
     setup.display_fd = STDOUT_FILENO;
+    const char* name = ttyname(STDOUT_FILENO);
+    int own = name != nullptr ? OpenOwnDescription(name, STDOUT_FILENO) : -1;
+    if (own < 0) own = OpenOwnDescription("/dev/tty", STDOUT_FILENO);
+    if (own >= 0) setup.output_fd = setup.opened.fds[0] = own;
   } else {
-    setup.display_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (setup.display_fd < 0) {
+    const int own = OpenOwnDescription("/dev/tty", -1);
+    if (own < 0) {
       throw TerminalUnavailable(
           "this program needs a terminal: the standard output is not one and there is no "
           "controlling terminal");
     }
-    setup.display_opened = true;
+    setup.display_fd = setup.output_fd = setup.opened.fds[0] = own;
   }
+  if (streams.input_closed || !Readable(STDIN_FILENO)) {
+    // No keys on the standard input: they come from the terminal the screen is on.
+    if (setup.output_fd != STDOUT_FILENO) {
+      setup.input_fd = setup.output_fd;
+    } else if (Readable(STDOUT_FILENO)) {
+      setup.input_fd = STDOUT_FILENO;
+    } else {
+      throw TerminalUnavailable(
+          "this program needs a terminal to read keys from: the standard input is closed and "
+          "the terminal cannot be opened");
+    }
+  }
+  const char* term = getenv("TERM");
   if (LoadTerminfo(setup.display_fd)) {
+    if (!TerminfoCanPlaceCursor()) {
+      throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
+                                ") cannot move its cursor, which this program needs");
+    }
     ReadTerminfoCapabilities(setup.capabilities);
     setup.decoder.terminal_keys = TerminfoKeys();
   } else {
     setup.capabilities.colours = 8;  // an unknown terminal: brights through bold work everywhere
     setup.capabilities.back_colour_erase = false;
   }
-  const char* term = getenv("TERM");
   setup.capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
   const bool cp437 = LocaleIsCp437();
   setup.capabilities.cp437_glyphs = cp437;
   setup.decoder.encoding = cp437 ? InputEncoding::Cp437 : InputEncoding::Utf8;
   termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) == 0 || tcgetattr(setup.display_fd, &modes) == 0) {
+  if (tcgetattr(setup.input_fd, &modes) == 0 || tcgetattr(setup.display_fd, &modes) == 0) {
     setup.decoder.erase = modes.c_cc[VERASE];
   }
   return setup;
 }
 
-TerminalHost::TerminalHost() : TerminalHost(Probe()) {}
+TerminalHost::TerminalHost(StandardStreams streams) : TerminalHost(Probe(streams)) {}
 
 TerminalHost::TerminalHost(Setup setup)
-    : display_fd_(setup.display_fd),
-      display_opened_(setup.display_opened),
+    : opened_(std::move(setup.opened)),
+      display_fd_(setup.display_fd),
+      output_fd_(setup.output_fd),
+      input_fd_(setup.input_fd),
       input_is_terminal_(isatty(input_fd_) != 0),
       modes_(display_fd_),
-      signals_(display_fd_, modes_.Saved()),
+      signals_(output_fd_, modes_.Saved(), setup.capabilities.linux_console_cursor),
       decoder_(std::move(setup.decoder)),
       renderer_(setup.capabilities) {
   modes_.Enter();
@@ -90,28 +164,80 @@ TerminalHost::TerminalHost(Setup setup)
 }
 
 TerminalHost::~TerminalHost() {
-  Restore(kEmergencyReset);
-  if (display_opened_) close(display_fd_);
+  Restore(renderer_.Reset() + "\r\n");
 }
 
+// Bytes go out without ever blocking in write(2): when the terminal takes no more, the wait is
+// in poll(2) together with the wake-up pipe, so an ending signal ends it at once. Without
+// wait, what the terminal does not take at once is dropped.
+TerminalHost::Sent TerminalHost::Send(int fd, std::string_view bytes, bool wait) {
+  const int flags = fcntl(fd, F_GETFL);
+  const bool may_block = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  while (!bytes.empty()) {
+    if (may_block) {
+      if (const Sent ready = AwaitWritable(fd, wait); ready != Sent::kAll) return ready;
+    }
+    const std::size_t size = may_block ? std::min(bytes.size(), kBlockingWriteChunk) : bytes.size();
+    const ssize_t written = write(fd, bytes.data(), size);
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (const Sent ready = AwaitWritable(fd, wait); ready != Sent::kAll) return ready;
+    } else {
+      return Sent::kHungUp;  // EIO, ENXIO, EPIPE: the terminal or the reader is gone
+    }
+  }
+  return Sent::kAll;
+}
+
+TerminalHost::Sent TerminalHost::AwaitWritable(int fd, bool wait) {
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {signals_.WakeFd(), POLLIN, 0}};
+    const int ready = poll(fds, 2, wait ? -1 : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return Sent::kDropped;
+    if ((fds[1].revents & POLLIN) != 0) {
+      TakeSignals();
+      if (ending_signal_ != 0) return Sent::kEnding;
+    }
+    if ((fds[0].revents & POLLOUT) != 0) return Sent::kAll;
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Sent::kHungUp;
+  }
+}
+
+// Every way out comes here: the closing bytes, then the modes, whatever the terminal does.
+// After an ending signal nothing waits: bytes the terminal does not take at once are dropped.
 void TerminalHost::Restore(std::string_view closing_bytes) {
   if (restored_) return;
   restored_ = true;
-  Write(closing_bytes);
+  if (!hung_up_) Send(output_fd_, closing_bytes, ending_signal_ == 0);
   modes_.Restore();
+  if (!closing_message_.empty()) Send(STDERR_FILENO, closing_message_, false);
 }
 
 void TerminalHost::Finish(const Screen& screen) {
   if (restored_) return;
-  if (too_small_) {
-    Restore(kEmergencyReset);
-  } else {
-    Restore(renderer_.Finish(screen));
+  Restore(too_small_ ? renderer_.Reset() + "\r\n" : renderer_.Finish(screen));
+}
+
+// A resize that leaves the size as it was sends nothing; a burst of them gives one repaint.
+void TerminalHost::SettleWindowSize() {
+  for (int round = 0; round < kResizeSettleRounds && window_changed_; ++round) {
+    window_changed_ = false;
+    pollfd wake{signals_.WakeFd(), POLLIN, 0};
+    if (poll(&wake, 1, kResizeSettleMilliseconds) <= 0) break;
+    HandleSignals();
   }
+  window_changed_ = false;
+  TakeWindowSize();
 }
 
 void TerminalHost::TakeWindowSize() {
   const WindowSize size = ReadWindowSize(display_fd_);
+  if (window_ == size) return;
+  window_ = size;
   too_small_ = size.rows < kMinimumRows || size.columns < kMinimumColumns;
   renderer_.SetWindowSize(size.rows, size.columns);
   renderer_.Invalidate();
@@ -120,33 +246,54 @@ void TerminalHost::TakeWindowSize() {
 
 void TerminalHost::ShowNoticeIfTooSmall() {
   if (!too_small_ || notice_shown_) return;
-  Write(renderer_.Notice(std::string(kTooSmallNotice)));
+  Write(renderer_.Notice(TooSmallNotice(*window_)));
   notice_shown_ = true;
 }
 
-void TerminalHost::HandleSignals() {
+// Notes what came in by signal. Raw mode goes back at once after a stop, before any more
+// bytes go out.
+void TerminalHost::TakeSignals() {
   const SignalEvents events = signals_.Take();
-  if (events.ending_signal != 0) throw ProgramEnd{kExitSignalBase + events.ending_signal};
-  if (events.continued) {
+  if (events.ending_signal != 0) ending_signal_ = events.ending_signal;
+  if (events.continued && !restored_) {
     modes_.Enter();
     renderer_.Invalidate();
     notice_shown_ = false;
   }
-  if (events.window_changed) TakeWindowSize();
+  window_changed_ = window_changed_ || events.window_changed;
   pending_breaks_ += events.breaks;
 }
 
-// Reads what the terminal has sent; ends the program on hangup or end of input.
+void TerminalHost::HandleSignals() {
+  TakeSignals();
+  if (ending_signal_ != 0) throw ProgramEnd{kExitSignalBase + ending_signal_};
+}
+
+// Reads what the terminal has sent; ends the program on hangup or end of input, and on Ctrl-C
+// while the window is too small.
 bool TerminalHost::ReadInput() {
   char buffer[4096];
   const ssize_t count = read(input_fd_, buffer, sizeof buffer);
   if (count > 0) {
-    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+    const std::string_view bytes(buffer, static_cast<std::size_t>(count));
+    if (too_small_) {
+      if (bytes.find(kCtrlCByte) != std::string_view::npos) {
+        throw ProgramEnd{kExitSignalBase + SIGINT};
+      }
+      held_while_small_.append(bytes);
+      return true;
+    }
+    decoder_.Feed(bytes);
     return true;
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-  // End of input, or the terminal is gone (EIO after a hangup).
-  throw ProgramEnd{count == 0 && !input_is_terminal_ ? kExitFailure : kExitSignalBase + SIGHUP};
+  if (count == 0 && !input_is_terminal_) {
+    closing_message_ = "kelvor: end of input\n";
+    throw ProgramEnd{kExitFailure};
+  }
+  // The terminal is gone (EIO after a hangup).
+  hung_up_ = true;
+  throw ProgramEnd{kExitSignalBase + SIGHUP};
 }
 
 std::string TerminalHost::NextKey() {
@@ -167,11 +314,18 @@ std::string TerminalHost::NextKey() {
 }
 
 void TerminalHost::WaitForKey(const Screen& screen) {
+  SettleWindowSize();
+  if (!too_small_ && !held_while_small_.empty()) {
+    // The window is large enough again: the keys held under the notice come first.
+    decoder_.Feed(held_while_small_);
+    held_while_small_.clear();
+    return;
+  }
   Present(screen);
   ShowNoticeIfTooSmall();
   pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {input_fd_, POLLIN, 0}};
-  // While the window is too small the keys wait in the terminal's buffer.
-  const nfds_t count = too_small_ ? 1 : 2;
+  // While the window is too small the keys are held (and looked through for Ctrl-C).
+  const nfds_t count = too_small_ && held_while_small_.size() >= kHeldWhileSmallLimit ? 1 : 2;
   const int timeout = !too_small_ && decoder_.Waiting() ? kEscapeTimeoutMilliseconds : -1;
   const int ready = poll(fds, count, timeout);
   if (ready == 0) {
@@ -194,12 +348,14 @@ void TerminalHost::DiscardTypedKeys() {
   decoder_.TimedOut();
   while (!decoder_.Next().empty()) {
   }
+  held_while_small_.clear();
   pending_breaks_ = 0;
 }
 
 void TerminalHost::Present(const Screen& screen) {
   if (too_small_) return;
   Write(renderer_.Present(screen));
+  if (renderer_.CursorShapeSet()) signals_.NoteCursorShapeSet();
 }
 
 void TerminalHost::Beep(const Screen& screen) {
@@ -215,25 +371,24 @@ void TerminalHost::WriteStandardOutput(std::string_view bytes) {
   WriteStandardOutputBytes(bytes);
 }
 
+// A closed standard output (a pipe whose reader has gone) takes no bell: it is lost.
 void TerminalHost::WriteStandardOutputBytes(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // a closed standard output takes no bell
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  if (Send(STDOUT_FILENO, bytes, true) == Sent::kEnding) {
+    throw ProgramEnd{kExitSignalBase + ending_signal_};
   }
 }
 
 void TerminalHost::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(display_fd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (restored_) return;
-      restored_ = true;  // the terminal is gone: nothing left to restore on it
+  if (hung_up_) throw ProgramEnd{kExitSignalBase + SIGHUP};
+  switch (Send(output_fd_, bytes, true)) {
+    case Sent::kAll:
+    case Sent::kDropped:
+      return;
+    case Sent::kEnding:
+      throw ProgramEnd{kExitSignalBase + ending_signal_};
+    case Sent::kHungUp:
+      hung_up_ = true;
       throw ProgramEnd{kExitSignalBase + SIGHUP};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 

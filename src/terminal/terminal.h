@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,15 +10,19 @@
 #include "terminal/raw_mode.h"
 #include "terminal/renderer.h"
 #include "terminal/signals.h"
+#include "terminal/standard_streams.h"
 #include "terminal/terminal_unavailable.h"
 
 namespace kelvor::console {
 
 // The real terminal: the key wait in poll(2), the window's size against the screen's, and
-// the renderer's bytes written out. The one owner of the terminal's file descriptors.
+// the renderer's bytes written out, waiting in poll(2) too when the terminal is slow to take
+// them. The one owner of the terminal's file descriptors.
 class TerminalHost final : public Host {
  public:
-  TerminalHost();
+  // streams: which standard descriptors the program was started without (keys then come from
+  // the terminal itself when the standard input was closed).
+  explicit TerminalHost(StandardStreams streams = {});
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -34,29 +40,56 @@ class TerminalHost final : public Host {
   // The end: the last screen left standing, the terminal as it was before.
   void Finish(const Screen& screen);
 
+  // The signal that is ending the program, 0 while none has come: for waits of a library's
+  // own that cannot watch the host (the printer's).
+  static const volatile sig_atomic_t* EndingSignal() { return SignalHandlers::EndingSignal(); }
+
  private:
   struct Setup;
-  static Setup Probe();
+  static Setup Probe(const StandardStreams& streams);
   explicit TerminalHost(Setup setup);
 
+  // How a write ended.
+  enum class Sent { kAll, kDropped, kHungUp, kEnding };
+  Sent Send(int fd, std::string_view bytes, bool wait);
+  Sent AwaitWritable(int fd, bool wait);
+
   void Restore(std::string_view closing_bytes);
+  void SettleWindowSize();
   void TakeWindowSize();
+  void TakeSignals();
   void HandleSignals();
   bool ReadInput();
   void Write(std::string_view bytes);
   void WriteStandardOutputBytes(std::string_view bytes);
   void ShowNoticeIfTooSmall();
 
-  int input_fd_ = 0;
-  int display_fd_ = 1;
-  bool display_opened_ = false;
+  // The descriptors the host opened itself, closed with it.
+  struct OpenedFds {
+    int fds[2] = {-1, -1};
+    OpenedFds() = default;
+    OpenedFds(OpenedFds&& other) noexcept;
+    OpenedFds& operator=(OpenedFds&&) = delete;
+    ~OpenedFds();
+  };
+
+  OpenedFds opened_;
+  int display_fd_;  // the terminal's modes and size
+  int output_fd_;   // the screen's bytes: a description of our own that never blocks, if any
+  int input_fd_;    // the keys
   bool input_is_terminal_ = false;
   RawMode modes_;
   SignalHandlers signals_;
   bool restored_ = false;
+  bool hung_up_ = false;
+  int ending_signal_ = 0;
+  bool window_changed_ = false;
+  std::optional<WindowSize> window_;
   bool too_small_ = false;
   bool notice_shown_ = false;
+  std::string held_while_small_;  // keys typed under the notice, as the terminal sent them
   int pending_breaks_ = 0;
+  std::string closing_message_;  // for the standard error, once the terminal is restored
   KeyDecoder decoder_;
   Renderer renderer_;
 };

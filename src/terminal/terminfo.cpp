@@ -30,6 +30,10 @@ bool LoadTerminfo(int fd) {
   return setupterm(nullptr, fd, &error) == 0;
 }
 
+bool TerminfoCanPlaceCursor() {
+  return !Capability("cup").empty();
+}
+
 void ReadTerminfoCapabilities(TerminalCapabilities& capabilities) {
   const int colours = tigetnum(const_cast<char*>("colors"));
   capabilities.colours = colours > 0 ? colours : 8;

@@ -13,6 +13,9 @@ namespace kelvor::console {
 // Loads the entry of $TERM for the terminal on fd; false when there is none.
 bool LoadTerminfo(int fd);
 
+// Whether the loaded entry can move the cursor to a place (`cup`); the screen needs it.
+bool TerminfoCanPlaceCursor();
+
 // What the renderer may use of the loaded entry: colours, back-colour erase, ECH.
 void ReadTerminfoCapabilities(TerminalCapabilities& capabilities);
 

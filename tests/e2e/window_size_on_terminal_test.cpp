@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 
+#include "e2e/end_checks.h"
 #include "e2e/terminal_types.h"
 #include "e2e/xterm_keys.h"
 #include "support/program_on_terminal.h"
@@ -28,6 +32,48 @@ TEST(WindowSizeOnTerminalTest, TooSmallShowsANoticeAndTheScreenComesBackWhole) {
   EXPECT_TRUE(run.ShowsModel(start.screen, 0));
 }
 
+// What a resize costs: the bytes from the start screen to the screen after Right, with the
+// resizes between. A resize that leaves the size as it was sends nothing; a burst of resizes
+// is one repaint at most.
+struct Resizes {
+  const char* name;
+  std::function<void(ProgramOnTerminal&)> resize;
+};
+
+std::size_t BytesToTheDropDown(const Resizes& resizes, std::size_t& start_bytes) {
+  ProgramOnTerminal run;
+  EXPECT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  start_bytes = run.session().bytes_received();
+  resizes.resize(run);
+  run.Send(TerminalBytes("Right"));
+  const ScenarioOutcome moved = RunScenario(PcKeys("Right"));
+  EXPECT_TRUE(run.ShowsModelAndCursor(moved.screen, moved.beeps)) << resizes.name;
+  return run.session().bytes_received() - start_bytes;
+}
+
+TEST(WindowSizeOnTerminalTest, ResizesThatChangeNothingSendNothingAndABurstIsOneRepaint) {
+  std::size_t start_bytes = 0;
+  const std::size_t quiet = BytesToTheDropDown({"none", [](ProgramOnTerminal&) {}}, start_bytes);
+  std::size_t ignored = 0;
+  const std::size_t same_size = BytesToTheDropDown({"100 SIGWINCH at the same size",
+                                                    [](ProgramOnTerminal& run) {
+                                                      for (int i = 0; i < 100; ++i)
+                                                        run.session().Signal(SIGWINCH);
+                                                    }},
+                                                   ignored);
+  EXPECT_EQ(same_size, quiet);
+  const std::size_t burst = BytesToTheDropDown({"50 resizes back and forth",
+                                                [](ProgramOnTerminal& run) {
+                                                  for (int i = 0; i < 25; ++i) {
+                                                    run.Resize(30, 100);
+                                                    run.Resize(25, 80);
+                                                  }
+                                                }},
+                                               ignored);
+  EXPECT_LT(burst, quiet + 2 * start_bytes) << "more than one repaint";
+  EXPECT_GT(burst, quiet) << "no repaint after the window changed";
+}
+
 struct WindowSize {
   int rows, columns;
 };
@@ -38,13 +84,17 @@ void PrintTo(const WindowSize& size, std::ostream* out) {
 
 const char kNotice[] = "The window is too small: KELVOR needs 80 columns and 24 rows.";
 
-// The notice alone on a cleared window, in the terminal's own colours.
+// The notice alone on a cleared window, in the terminal's own colours: what is needed, what
+// the window has, and the way out.
 bool ShowsOnlyTheNotice(const VtermScreen& shown) {
-  std::string expected = kNotice;
-  expected.resize(static_cast<std::size_t>(shown.columns()), ' ');
-  expected += "\n";
-  for (int row = 2; row <= shown.rows(); ++row) {
-    expected += std::string(static_cast<std::size_t>(shown.columns()), ' ') + "\n";
+  const std::string lines[] = {kNotice, "This one has " + std::to_string(shown.columns()) +
+                                            " columns and " + std::to_string(shown.rows()) +
+                                            " rows. Ctrl-C quits."};
+  std::string expected;
+  for (int row = 1; row <= shown.rows(); ++row) {
+    std::string line = row <= 2 ? lines[row - 1] : "";
+    line.resize(static_cast<std::size_t>(shown.columns()), ' ');
+    expected += line + "\n";
   }
   if (ShownText(shown) != expected) return false;
   for (int row = 1; row <= shown.rows(); ++row) {
@@ -71,6 +121,23 @@ TEST_P(TooSmallNoticeTest, KeysWaitUnderTheNoticeThenTakeEffectOnTheWholeScreen)
   run.Resize(25, 80);
   const ScenarioOutcome moved = RunScenario(PcKeys("Right"));
   EXPECT_TRUE(run.ShowsModelAndCursor(moved.screen, moved.beeps));
+}
+
+// Ctrl-C is the way out of the notice; the keys typed before it stay held, unused.
+TEST_P(TooSmallNoticeTest, CtrlCEndsWithTheTerminalRestored) {
+  const auto& [size, terminal] = GetParam();
+  const TerminalSetup setup(terminal);
+  ProgramOnTerminal run(setup.Options(), terminal.brights, terminal.charset);
+  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  run.Resize(size.rows, size.columns);
+  ASSERT_TRUE(run.WaitFor(ShowsOnlyTheNotice)) << ShownText(run.screen());
+  run.Send(TerminalBytes("Right") + "\x03");
+
+  const std::optional<ExitStatus> status = run.session().WaitForExit(ProgramOnTerminal::kWaitBound);
+  ASSERT_TRUE(status.has_value()) << "still running";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 128 + SIGINT})) << Describe(*status);
+  ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
+  EXPECT_TRUE(run.screen().CursorVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(JustTooSmall, TooSmallNoticeTest,

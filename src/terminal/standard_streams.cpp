@@ -1,0 +1,33 @@
+#include "terminal/standard_streams.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelvor::console {
+namespace {
+
+// Whether fd was closed; if so, /dev/null is opened on it (the lowest free number is fd
+// itself, as the lower ones are open by now).
+bool FillIfClosed(int fd, int flags) {
+  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
+  const int opened = open("/dev/null", flags);
+  if (opened >= 0 && opened != fd) {
+    dup2(opened, fd);
+    close(opened);
+  }
+  return true;
+}
+
+}  // namespace
+
+StandardStreams OpenStandardStreams() {
+  StandardStreams streams;
+  streams.input_closed = FillIfClosed(STDIN_FILENO, O_RDONLY);
+  streams.output_closed = FillIfClosed(STDOUT_FILENO, O_WRONLY);
+  streams.error_closed = FillIfClosed(STDERR_FILENO, O_WRONLY);
+  return streams;
+}
+
+}  // namespace kelvor::console
