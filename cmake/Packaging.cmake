@@ -36,4 +36,7 @@ list on the screen and on the printer.")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "comm")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program loads libcups only to print (devices/cups_library.h), so dpkg-shlibdeps cannot see
+# it: named here, at the version that has every function the printer calls (httpConnect2).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 1.7.0)")
 include(CPack)

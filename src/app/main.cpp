@@ -38,19 +38,10 @@ int Say(std::string_view program, const kelvor::command_line::Answer& answer) {
   return answer.status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "");
-  const std::string_view program = ProgramName(argc, argv);
-  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (const auto answer = kelvor::command_line::AnswerCommandLine(
-          program, arguments, kelvor::network::BuiltInProfile())) {
-    return Say(program, *answer);
-  }
+// The program on its terminal, printing to printer.
+int Run(kelvor::console::Printer& printer) {
   try {
     kelvor::console::TerminalHost host;
-    kelvor::console::CupsPrinter printer;
     kelvor::console::OutputFiles files;
     kelvor::console::Console console(host, files, printer);
     const int status = kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile());
@@ -64,4 +55,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvor: %s\n", e.what());
   }
   return kelvor::console::kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");
+  const std::string_view program = ProgramName(argc, argv);
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const auto answer = kelvor::command_line::AnswerCommandLine(
+          program, arguments, kelvor::network::BuiltInProfile())) {
+    return Say(program, *answer);
+  }
+  kelvor::console::CupsPrinter printer;
+  const int status = Run(printer);
+  // The screen said only "68"; the reason goes below it, once the terminal is given back.
+  if (!printer.LibraryFailure().empty()) {
+    std::fprintf(stderr, "%.*s: cannot print: %s\n", static_cast<int>(program.size()),
+                 program.data(), printer.LibraryFailure().c_str());
+  }
+  return status;
 }

@@ -16,7 +16,8 @@ constexpr int kTimeoutMilliseconds = 3000;
 constexpr char kJobTitle[] = "Echo list";
 
 struct DeleteResponse {
-  void operator()(ipp_t* response) const { ippDelete(response); }
+  decltype(&::ippDelete) function;
+  void operator()(ipp_t* response) const { function(response); }
 };
 using Response = std::unique_ptr<ipp_t, DeleteResponse>;
 
@@ -24,36 +25,40 @@ bool Succeeded(ipp_status_t status) {
   return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
-std::string PrinterUri(const cups_dest_t& destination) {
-  if (const char* uri =
-          cupsGetOption("printer-uri-supported", destination.num_options, destination.options)) {
+std::string PrinterUri(const CupsLibrary& cups, const cups_dest_t& destination) {
+  if (const char* uri = cups.cupsGetOption("printer-uri-supported", destination.num_options,
+                                           destination.options)) {
     return uri;
   }
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", destination.name);
+  cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                        cups.ippPort(), "/printers/%s", destination.name);
   return uri;
 }
 
-std::vector<std::string> Keywords(ipp_attribute_t* attribute) {
+std::vector<std::string> Keywords(const CupsLibrary& cups, ipp_attribute_t* attribute) {
   std::vector<std::string> keywords;
-  for (int i = 0; i < ippGetCount(attribute); ++i) {
-    if (const char* keyword = ippGetString(attribute, i, nullptr)) keywords.emplace_back(keyword);
+  for (int i = 0; i < cups.ippGetCount(attribute); ++i) {
+    if (const char* keyword = cups.ippGetString(attribute, i, nullptr)) {
+      keywords.emplace_back(keyword);
+    }
   }
   return keywords;
 }
 
 }  // namespace
 
-CupsPrinter::CupsPrinter() = default;
+CupsPrinter::CupsPrinter() : CupsPrinter("") {}
 
-CupsPrinter::CupsPrinter(std::string server) : server_(std::move(server)) {}
+CupsPrinter::CupsPrinter(std::string server, std::string library)
+    : server_(std::move(server)), library_name_(std::move(library)) {}
 
 CupsPrinter::~CupsPrinter() {
   Finish();
 }
 
 std::optional<ErrorCode> CupsPrinter::Send(std::string_view bytes) {
+  if (!LoadLibrary()) return ErrorCode::kDeviceUnavailable;
   if (!control_) control_ = Connect();
   if (!control_) return LostServer();
   if (const auto error = FindDestination()) return error;
@@ -67,7 +72,8 @@ std::optional<ErrorCode> CupsPrinter::Send(std::string_view bytes) {
 }
 
 void CupsPrinter::Finish() {
-  if (job_stream_) cupsFinishDestDocument(job_stream_.get(), destination_.get(), job_info_.get());
+  if (job_stream_)
+    cups_->cupsFinishDestDocument(job_stream_.get(), destination_.get(), job_info_.get());
   AbandonJob();
   // The next print-out looks for the default destination afresh.
   destination_.reset();
@@ -75,13 +81,28 @@ void CupsPrinter::Finish() {
   printing_ = false;
 }
 
+bool CupsPrinter::LoadLibrary() {
+  if (cups_) return true;
+  // A library that is not there now will not be there at the next line either.
+  if (!library_failure_.empty()) return false;
+  CupsLibraryLoad load = LoadCupsLibrary(library_name_);
+  if (!load.library) {
+    library_failure_ = load.failure;
+    return false;
+  }
+  cups_ = *load.library;
+  return true;
+}
+
 CupsPrinter::Connection CupsPrinter::Connect() const {
-  const std::string host = server_.empty() ? cupsServer() : server_;
-  Connection connection(httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                     /*blocking=*/1, kTimeoutMilliseconds, nullptr));
+  const std::string host = server_.empty() ? cups_->cupsServer() : server_;
+  Connection connection(cups_->httpConnect2(host.c_str(), cups_->ippPort(), nullptr, AF_UNSPEC,
+                                            cups_->cupsEncryption(),
+                                            /*blocking=*/1, kTimeoutMilliseconds, nullptr),
+                        {cups_->httpClose});
   if (connection) {
     // The callback is asked whether to go on waiting each time the timeout passes: never.
-    httpSetTimeout(
+    cups_->httpSetTimeout(
         connection.get(), kTimeoutMilliseconds / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
   }
   return connection;
@@ -89,42 +110,44 @@ CupsPrinter::Connection CupsPrinter::Connect() const {
 
 std::optional<ErrorCode> CupsPrinter::FindDestination() {
   if (destination_) return std::nullopt;
-  destination_.reset(cupsGetNamedDest(control_.get(), nullptr, nullptr));
+  destination_ = Destination(cups_->cupsGetNamedDest(control_.get(), nullptr, nullptr),
+                             {cups_->cupsFreeDests});
   if (!destination_) return Failure(control_, ErrorCode::kDeviceUnavailable);
   return std::nullopt;
 }
 
 std::optional<ErrorCode> CupsPrinter::CheckState() {
   static const char* const kAttributes[] = {"printer-state", "printer-state-reasons"};
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               PrinterUri(*destination_).c_str());
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                std::size(kAttributes), nullptr, kAttributes);
-  const Response response(cupsDoRequest(control_.get(), request, "/"));
+  ipp_t* request = cups_->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  cups_->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      PrinterUri(*cups_, *destination_).c_str());
+  cups_->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       std::size(kAttributes), nullptr, kAttributes);
+  const Response response(cups_->cupsDoRequest(control_.get(), request, "/"), {cups_->ippDelete});
   if (!response) return Failure(control_, ErrorCode::kDeviceUnavailable);
-  if (!Succeeded(ippGetStatusCode(response.get()))) return ErrorCode::kDeviceUnavailable;
-  const int state =
-      ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
+  if (!Succeeded(cups_->ippGetStatusCode(response.get()))) return ErrorCode::kDeviceUnavailable;
+  const int state = cups_->ippGetInteger(
+      cups_->ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
   return ErrorForPrinterState(
-      state, Keywords(ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)));
+      state, Keywords(*cups_, cups_->ippFindAttribute(response.get(), "printer-state-reasons",
+                                                      IPP_TAG_KEYWORD)));
 }
 
 std::optional<ErrorCode> CupsPrinter::OpenJob() {
   Connection stream = Connect();
   if (!stream) return LostServer();
-  std::unique_ptr<cups_dinfo_t, FreeDestinationInfo> info(
-      cupsCopyDestInfo(stream.get(), destination_.get()));
+  DestinationInfo info(cups_->cupsCopyDestInfo(stream.get(), destination_.get()),
+                       {cups_->cupsFreeDestInfo});
   if (!info) return Failure(stream, ErrorCode::kDeviceUnavailable);
   int job_id = 0;
-  const ipp_status_t created = cupsCreateDestJob(stream.get(), destination_.get(), info.get(),
-                                                 &job_id, kJobTitle, 0, nullptr);
+  const ipp_status_t created = cups_->cupsCreateDestJob(stream.get(), destination_.get(),
+                                                        info.get(), &job_id, kJobTitle, 0, nullptr);
   // Refused, as by a destination that does not accept jobs.
   if (!Succeeded(created) || job_id == 0) return Failure(stream, ErrorCode::kDeviceUnavailable);
-  if (cupsStartDestDocument(stream.get(), destination_.get(), info.get(), job_id, kJobTitle,
-                            CUPS_FORMAT_TEXT, 0, nullptr,
-                            /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
-    cupsCancelDestJob(control_.get(), destination_.get(), job_id);
+  if (cups_->cupsStartDestDocument(stream.get(), destination_.get(), info.get(), job_id, kJobTitle,
+                                   CUPS_FORMAT_TEXT, 0, nullptr,
+                                   /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
+    cups_->cupsCancelDestJob(control_.get(), destination_.get(), job_id);
     return Failure(stream, ErrorCode::kDeviceUnavailable);
   }
   job_stream_ = std::move(stream);
@@ -136,12 +159,14 @@ std::optional<ErrorCode> CupsPrinter::Write(std::string_view bytes) {
   // A write of no bytes would end the document.
   if (bytes.empty()) return std::nullopt;
   // Flushed at once so that a lost server shows at this line, not at the end of the job.
-  if (cupsWriteRequestData(job_stream_.get(), bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE &&
-      httpFlushWrite(job_stream_.get()) >= 0) {
+  if (cups_->cupsWriteRequestData(job_stream_.get(), bytes.data(), bytes.size()) ==
+          HTTP_STATUS_CONTINUE &&
+      cups_->httpFlushWrite(job_stream_.get()) >= 0) {
     return std::nullopt;
   }
-  const ErrorCode error = httpError(job_stream_.get()) == ETIMEDOUT ? ErrorCode::kDeviceTimeout
-                                                                    : ErrorCode::kDeviceFault;
+  const ErrorCode error = cups_->httpError(job_stream_.get()) == ETIMEDOUT
+                              ? ErrorCode::kDeviceTimeout
+                              : ErrorCode::kDeviceFault;
   // The server has lost the document; what is left of the print-out starts a new job.
   AbandonJob();
   return error;
@@ -160,8 +185,9 @@ ErrorCode CupsPrinter::LostServer() {
 }
 
 ErrorCode CupsPrinter::Failure(Connection& connection, ErrorCode refusal) {
-  const int error = httpError(connection.get());
-  const bool unanswered = error != 0 || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+  const int error = cups_->httpError(connection.get());
+  const bool unanswered =
+      error != 0 || cups_->cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
   if (!unanswered) return refusal;
   // A connection that failed starts afresh at the next line.
   connection.reset();

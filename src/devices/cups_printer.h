@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cups/cups.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/printer.h"
+#include "devices/cups_library.h"
 
 namespace kelvor::console {
 
@@ -21,12 +20,16 @@ namespace kelvor::console {
 // Errors: device unavailable: no server to be reached, no default destination, or the
 // destination refuses the job; out of paper; device fault: stopped, offline or failing, or the
 // server lost in the middle of a print-out; device timeout: the server does not answer in time.
+//
+// libcups is loaded when the first line is printed (LoadCupsLibrary). Where it cannot be
+// loaded, every line is device unavailable and LibraryFailure() says why.
 class CupsPrinter final : public Printer {
  public:
   // The user's CUPS server (client.conf, CUPS_SERVER).
   CupsPrinter();
-  // Another server: a host name or the path of a local socket (the port is the user's).
-  explicit CupsPrinter(std::string server);
+  // Another server: a host name or the path of a local socket (the port is the user's); and
+  // the library to load.
+  explicit CupsPrinter(std::string server, std::string library = kCupsLibraryName);
   ~CupsPrinter() override;
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
@@ -34,18 +37,30 @@ class CupsPrinter final : public Printer {
   [[nodiscard]] std::optional<ErrorCode> Send(std::string_view bytes) override;
   void Finish() override;
 
+  // Empty, or why libcups could not be loaded: the loader's message.
+  const std::string& LibraryFailure() const { return library_failure_; }
+
  private:
+  // Each deleter holds the library's function that frees its object (an empty owner holds
+  // none and frees nothing).
   struct CloseConnection {
-    void operator()(http_t* connection) const { httpClose(connection); }
+    decltype(&::httpClose) function;
+    void operator()(http_t* connection) const { function(connection); }
   };
   struct FreeDestination {
-    void operator()(cups_dest_t* destination) const { cupsFreeDests(1, destination); }
+    decltype(&::cupsFreeDests) function;
+    void operator()(cups_dest_t* destination) const { function(1, destination); }
   };
   struct FreeDestinationInfo {
-    void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+    decltype(&::cupsFreeDestInfo) function;
+    void operator()(cups_dinfo_t* info) const { function(info); }
   };
   using Connection = std::unique_ptr<http_t, CloseConnection>;
+  using Destination = std::unique_ptr<cups_dest_t, FreeDestination>;
+  using DestinationInfo = std::unique_ptr<cups_dinfo_t, FreeDestinationInfo>;
 
+  // Loads libcups once; false when it cannot be had.
+  bool LoadLibrary();
   Connection Connect() const;
   [[nodiscard]] std::optional<ErrorCode> FindDestination();
   [[nodiscard]] std::optional<ErrorCode> CheckState();
@@ -60,10 +75,13 @@ class CupsPrinter final : public Printer {
   [[nodiscard]] ErrorCode Failure(Connection& connection, ErrorCode refusal);
 
   std::string server_;  // empty: the user's
+  std::string library_name_;
+  std::optional<CupsLibrary> cups_;  // loaded at the first line
+  std::string library_failure_;
   Connection control_;  // the destination's look-up and state
-  std::unique_ptr<cups_dest_t, FreeDestination> destination_;
+  Destination destination_;
   Connection job_stream_;  // the open job's document, busy until it is finished
-  std::unique_ptr<cups_dinfo_t, FreeDestinationInfo> job_info_;
+  DestinationInfo job_info_;
   bool printing_ = false;  // a line of the current print-out has gone out
 };
 

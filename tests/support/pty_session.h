@@ -69,6 +69,8 @@ class PtySession {
   const termios& ModesAtStart() const { return modes_at_start_; }
   std::optional<termios> CurrentModes() const;
 
+  // The program's process id.
+  pid_t pid() const { return pid_; }
   // Everything the program wrote so far.
   const std::string& output() const { return output_; }
   std::size_t bytes_received() const { return output_.size(); }

@@ -186,6 +186,37 @@ TEST(CupsPrinterWithoutServer, NoServerToBeReachedGives68) {
   }
 }
 
+TEST_F(CupsPrinterTest, LibraryLoadsWithoutAFailureToTell) {
+  EXPECT_EQ(NumberOf(printer_.Send("one\r\n")), 0);
+  EXPECT_EQ(printer_.LibraryFailure(), "");
+}
+
+// A library that is not there, and one without the functions of libcups: every line is 68,
+// nothing reaches the server, and the failure says what was missing.
+TEST_F(CupsPrinterTest, LibraryThatCannotBeLoadedGives68AndSaysWhy) {
+  const struct {
+    const char* library;
+    const char* failure_names;
+  } cases[] = {
+      {"libkelvor-no-such-library.so.2", "libkelvor-no-such-library.so.2"},
+      {"libm.so.6", "cupsCancelDestJob"},
+  };
+  for (const auto& c : cases) {
+    CupsPrinter printer(server_.socket_path(), c.library);
+    EXPECT_EQ(printer.LibraryFailure(), "") << "nothing is loaded before the first line";
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(NumberOf(printer.Send("one\r\n")), 68) << c.library;
+    EXPECT_EQ(NumberOf(printer.Send("two\r\n")), 68) << c.library;
+    printer.Finish();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(printer.LibraryFailure().find(c.failure_names), std::string::npos)
+        << printer.LibraryFailure();
+  }
+  EXPECT_TRUE(server_.Jobs().empty());
+}
+
 TEST(CupsPrinterWithoutServer, ServerThatNeverAnswersGives24WithinTheBound) {
   const DeadServers dead;
   CupsPrinter printer(dead.silent());
