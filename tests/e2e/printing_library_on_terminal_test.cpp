@@ -15,7 +15,7 @@
 
 // libcups on the built program's terminal: loaded only once the user prints, and a clear end
 // where it cannot be loaded.
-namespace kelvor::testing {
+namespace kelvor::test_support {
 namespace {
 
 const char kPrintEchoList[] = "Right Down Enter";
@@ -82,4 +82,4 @@ TEST(PrintingLibraryTest, LibraryThatCannotBeLoadedIsError68AndItsReasonFollowsT
 }
 
 }  // namespace
-}  // namespace kelvor::testing
+}  // namespace kelvor::test_support
