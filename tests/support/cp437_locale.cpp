@@ -8,9 +8,13 @@
 namespace kelvor::test_support {
 namespace {
 
-// The C library keeps the LOCPATH list it splits up for a program's whole life; a
-// sanitized child would report that as a leak of its own on the terminal at the end.
-constexpr const char* kLocPathLeak = "leak:__argz_add_sep\n";
+// With LOCPATH set, the C library's newlocale() loses the list it splits LOCPATH into
+// whenever the answer is the C locale, as it is for the newlocale(..., "POSIX", ...) that
+// libp11-kit (loaded with libcups) makes when it loads; a sanitized child would report that
+// as a leak of its own on the terminal at the end. The frame is named argz_add_sep from the
+// C library's symbol table and __argz_add_sep from its debugging symbols: the pattern matches
+// a part of the name, so it holds either way.
+constexpr const char* kLocPathLeak = "leak:argz_add_sep\n";
 
 }  // namespace
 
