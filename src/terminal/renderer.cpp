@@ -219,11 +219,12 @@ int Renderer::NextChanged(const Screen& screen, int row, int column) const {
   return column;
 }
 
-// A blank an erase can make: erasing paints the pen's colours but neither bold nor blink.
+// A blank an erase can make: erasing paints the pen's colours but not blink. Nor bold, but a
+// blank's foreground cannot be seen, so a blank in a bright colour on an 8-colour terminal
+// (bold) is erased all the same.
 bool Renderer::Erasable(const Cell& cell) const {
   if (!capabilities_.back_colour_erase || SentGlyph(cell.glyph) != ' ') return false;
-  const Pen pen = PenFor(cell.attribute);
-  return !pen.bold && !pen.blink;
+  return !PenFor(cell.attribute).blink;
 }
 
 // Draws the changed cell at the cursor, in the pen already set, and with it the changed

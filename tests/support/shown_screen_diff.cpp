@@ -81,6 +81,11 @@ std::string ShownScreenDiff(const VtermScreen& shown, const console::Screen& mod
         const console::Cell& cell = model.At(row, column);
         view = {ModelText(cell), shown.TextAt(row, column), AttributeText(cell.attribute),
                 ShownColourText(shown, row, column, brights)};
+        // A blank's foreground cannot be seen.
+        if (view.expected_text == " " && view.shown_text == " " &&
+            shown.ShowsBlankIn(row, column, cell.attribute)) {
+          view.shown_colour = view.expected_colour;
+        }
       }
       if (column <= last_column && !view.Agrees()) {
         if (run.empty()) run_start = column;

@@ -122,6 +122,13 @@ std::optional<console::Attribute> VtermScreen::AttributeAt(int row, int column,
                                          pc_foreground);
 }
 
+bool VtermScreen::ShowsBlankIn(int row, int column, console::Attribute attribute) const {
+  const TerminalCell cell = CellAt(row, column);
+  if (cell.background < 0 || cell.background > 7) return false;
+  return kPcColourOfTerminal[cell.background] == console::BackgroundOf(attribute) &&
+         cell.blink == console::BlinksIn(attribute);
+}
+
 int VtermScreen::CursorRow() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(emulator_->vterm), &pos);

@@ -52,6 +52,9 @@ class VtermScreen {
   // nullopt when they are not PC colours: the terminal's default, a palette index beyond
   // them, bold where brights are palette colours, a bright palette colour where they are bold.
   std::optional<console::Attribute> AttributeAt(int row, int column, Brights brights) const;
+  // Whether a blank cell shows in the colours of attribute. A blank's foreground cannot be
+  // seen, so only the background and blink count, whatever the foreground and bold.
+  bool ShowsBlankIn(int row, int column, console::Attribute attribute) const;
 
   int CursorRow() const;
   int CursorColumn() const;

@@ -67,7 +67,13 @@ class Terminal {
         const Cell& cell = screen.At(row, column);
         const std::string text = vterm_.TextAt(row - offset, column);
         const auto attribute = vterm_.AttributeAt(row - offset, column, brights);
-        if (GlyphShows(cell.glyph, text) && attribute == cell.attribute) continue;
+        // A blank's foreground cannot be seen: a blank erased in a bold pen shows right.
+        const bool blank = cell.glyph == ' ' || cell.glyph == 0;
+        if (GlyphShows(cell.glyph, text) &&
+            (attribute == cell.attribute ||
+             (blank && text == " " && vterm_.ShowsBlankIn(row - offset, column, cell.attribute)))) {
+          continue;
+        }
         if (++count <= 5) {
           faults << "\n  " << row << "," << column << ": model glyph " << int{cell.glyph}
                  << " attribute " << int{cell.attribute} << ", terminal \"" << text
@@ -439,6 +445,35 @@ TEST(RendererRuns, NeverARepeatAndEraseOnlyWhereTheTerminalHasIt) {
   EXPECT_TRUE(plain.Shows(screen));
   EXPECT_FALSE(Contains(plain.Present(blanked), "X"));
   EXPECT_TRUE(plain.Shows(blanked));
+}
+
+// On an 8-colour terminal a bright foreground is bold, which an erase does not paint; but a
+// blank's foreground cannot be seen, so bright blanks are erased all the same. Blinking ones,
+// which an erase would show steady, are written.
+TEST(RendererRuns, BrightBlanksAreErasedOnAnEightColourTerminalAndBlinkingOnesWritten) {
+  const TerminalCapabilities linux_console = {.colours = 8,
+                                              .back_colour_erase = true,
+                                              .cp437_glyphs = false,
+                                              .linux_console_cursor = true,
+                                              .erase_characters = true};
+  Screen bright;
+  for (int column = 2; column <= kColumns; ++column) bright.At(3, column) = Cell{' ', 0x1E};
+  for (int column = 10; column <= 69; ++column) bright.At(5, column) = Cell{' ', 0x4F};
+  bright.At(5, 70) = Cell{'x', 0x4F};
+  Terminal terminal(linux_console);
+  terminal.Present(Screen{});
+  const std::string erased = terminal.Present(bright);
+  EXPECT_TRUE(Contains(erased, "\x1b[K")) << "row 3 to its end";
+  EXPECT_TRUE(Contains(erased, "\x1b[60X")) << "row 5, columns 10-69";
+  EXPECT_LT(erased.size(), 60u);
+  EXPECT_TRUE(terminal.Shows(bright));
+
+  Screen blinking = bright;
+  for (int column = 10; column <= 69; ++column) blinking.At(5, column) = Cell{' ', 0xCF};
+  const std::string written = terminal.Present(blinking);
+  EXPECT_FALSE(Contains(written, "X"));
+  EXPECT_GE(written.size(), 60u);
+  EXPECT_TRUE(terminal.Shows(blinking));
 }
 
 TEST(RendererRuns, NoRepeatAfterAMultiByteGlyph) {
