@@ -27,13 +27,15 @@ package-deps:
 	@scripts/install-deps.sh --package
 
 build: deps
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=OFF $(WERROR) $(NETWORK_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=OFF $(WERROR) $(NETWORK_FLAGS) $(BUILD_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS) --target kelvor
 
 run: build
 	@build/kelvor
 
-# The Debian package of the program for NETWORK, named after the network, in build/.
+# The Debian package of the program for NETWORK, named after the network, in build/; its
+# build takes the hardening flags of Debian's own packages.
+package: BUILD_FLAGS += -DKELVOR_HARDENING=ON
 package: package-deps build
 	@cd build && cpack -G DEB
 

@@ -1,42 +1,79 @@
-# Installation and the Debian package: the program, named after the network it is built for.
+# Installation and the Debian package of the program for the network it is built for.
+#
+# A network's program is kelvor-<network>, with its man page: the packages of several networks
+# install side by side. The build without a network installs plain kelvor.
 include(GNUInstallDirs)
-install(TARGETS kelvor RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES "${PROJECT_SOURCE_DIR}/docs/kelvor.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+include(cmake/PackageFiles.cmake)
 
 kelvor_profile_setting("${KELVOR_NETWORK_DIR}" network_name network_name)
 kelvor_profile_setting("${KELVOR_NETWORK_DIR}" echo_coordinator echo_coordinator)
+kelvor_profile_setting("${KELVOR_NETWORK_DIR}" version profile_version)
+kelvor_profile_setting("${KELVOR_NETWORK_DIR}" maintainer maintainer)
 
-# "Kelvin Valley Net" gives kelvor-kelvin-valley-net: Debian names are lower-case letters,
-# digits and "-". A network without a name (the default profile) gives plain kelvor.
-string(TOLOWER "${network_name}" package_suffix)
-string(REGEX REPLACE "[^a-z0-9]+" "-" package_suffix "${package_suffix}")
-string(REGEX REPLACE "^-+|-+$" "" package_suffix "${package_suffix}")
-if(package_suffix)
-  set(CPACK_PACKAGE_NAME "kelvor-${package_suffix}")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "apply to join ${network_name} (KELVOR Application Creator)")
-  # Every network's package installs /usr/bin/kelvor: one at a time.
-  set(CPACK_DEBIAN_PACKAGE_PROVIDES "kelvor")
-  set(CPACK_DEBIAN_PACKAGE_CONFLICTS "kelvor")
-  set(CPACK_DEBIAN_PACKAGE_REPLACES "kelvor")
+kelvor_program_name("${network_name}" program)
+if(network_name)
+  set(summary "apply to join ${network_name} (KELVOR Application Creator)")
 else()
-  set(CPACK_PACKAGE_NAME "kelvor")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "apply to join an echomail network (KELVOR Application Creator)")
+  set(summary "apply to join an echomail network (KELVOR Application Creator)")
 endif()
-if(echo_coordinator)
-  set(CPACK_PACKAGE_CONTACT "${echo_coordinator}")
-else()
-  set(CPACK_PACKAGE_CONTACT "The KELVOR Team")
+
+# Who answers for the package. Without a maintainer setting the package still builds, under
+# an address that says it reaches nobody.
+if(NOT maintainer)
+  if(echo_coordinator)
+    set(maintainer "${echo_coordinator} <nobody@kelvor.invalid>")
+  else()
+    set(maintainer "The KELVOR authors <nobody@kelvor.invalid>")
+  endif()
+  if(network_name)
+    message(WARNING "${KELVOR_NETWORK_DIR}/network.conf sets no maintainer: the package names "
+                    "\"${maintainer}\". Set maintainer = Name <address> for your users to reach you.")
+  endif()
 endif()
+
+kelvor_package_version("${profile_version}" package_version)
+
+set(files "${CMAKE_CURRENT_BINARY_DIR}/package_files")
+set(man_page "${files}/${program}.1")
+kelvor_man_page("${man_page}" "${program}" "${network_name}")
+kelvor_gzip("${man_page}" "${man_page}.gz")
+kelvor_copyright_file("${files}/copyright" "${maintainer}")
+kelvor_changelog("${files}/changelog" "${program}" "${package_version}" "${maintainer}"
+                 "${network_name}" "${profile_version}")
+kelvor_gzip("${files}/changelog" "${files}/changelog.gz")
+
+install(PROGRAMS "$<TARGET_FILE:kelvor>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME "${program}")
+# install(PROGRAMS) does not strip of itself; `cmake --install --strip` and CPack ask for it.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                            --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+install(FILES "${man_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${files}/copyright" "${files}/changelog.gz"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${program}")
 
 set(CPACK_GENERATOR "DEB")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION "The program a BBS operator runs to apply to join the network: \
-a form for the applicant's details that writes the application file, and the network's echo \
-list on the screen and on the printer.")
+set(CPACK_PACKAGE_NAME "${program}")
+set(CPACK_PACKAGE_VERSION "${package_version}")
+set(CPACK_PACKAGE_CONTACT "${maintainer}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${summary}")
+set(CPACK_PACKAGE_DESCRIPTION "The program a BBS operator runs to apply to join the network: a
+form for the applicant's details that writes the application file, and the
+network's echo list on the screen and on the printer.")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "comm")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program loads libcups only to print (devices/cups_library.h), so dpkg-shlibdeps cannot see
 # it: named here, at the version that has every function the printer calls (httpConnect2).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 1.7.0)")
+set(CPACK_STRIP_FILES ON)
+# Files and folders root:root, 0644 and 0755, whatever the umask of the build.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# lintian's verdict on the package, where lintian is installed.
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageLint.cmake")
 include(CPack)

@@ -12,8 +12,9 @@ test_packages=(googletest libgtest-dev libvterm-dev cups-daemon locales mandoc g
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
-  # dpkg-shlibdeps, for the package's library dependencies.
-  --package) packages+=(dpkg-dev) ;;
+  # dpkg-dev: dpkg-shlibdeps for the package's library dependencies and dpkg-buildflags for
+  # its hardening; file: CPack's look at which files are programs.
+  --package) packages+=(dpkg-dev file) ;;
 esac
 
 missing=()

@@ -16,6 +16,11 @@ struct NetworkSettings {
       coordinator_node;  // <NECs Node Number>, <NEC Nodenumber>, <NECs Nodenumber>
   std::optional<std::string> coordinator_phone;   // <NECs BBS Phone Number>
   std::string credit_author = "The KELVOR Team";  // the credit line's author
+  // The profile's own version ("2026-12-01"), which the package's version carries, so that a
+  // rebuilt echo list upgrades the installed one.
+  std::optional<std::string> version = std::nullopt;
+  // Who answers for the package: "Name <address>".
+  std::optional<std::string> maintainer = std::nullopt;
 
   // The text with every token replaced by its value, where one is supplied.
   std::string Expand(std::string_view text) const;

@@ -26,6 +26,12 @@ using ValueCheck = std::optional<std::string> (*)(std::string_view value);
 
 inline constexpr std::size_t kMostTokens = 4;
 
+// A profile version the package's version can carry: a digit first, then letters, digits and
+// ". + ~ -" ("2026-12-01", "3", "1.2~rc1").
+std::optional<std::string> CheckProfileVersion(std::string_view value);
+// A contact as Debian's Maintainer field takes it: "Name <address@host.domain>".
+std::optional<std::string> CheckContact(std::string_view value);
+
 struct Setting {
   std::string_view name;  // as written in network.conf
   std::variant<OptionalTextMember, TextMember> member;
@@ -51,6 +57,8 @@ inline constexpr std::array kSettings = {
             .member = &NetworkSettings::coordinator_phone,
             .tokens = {"<NECs BBS Phone Number>"}},
     Setting{.name = "credit_author", .member = &NetworkSettings::credit_author},
+    Setting{.name = "version", .member = &NetworkSettings::version, .check = &CheckProfileVersion},
+    Setting{.name = "maintainer", .member = &NetworkSettings::maintainer, .check = &CheckContact},
 };
 
 // The row of a setting, or nullptr for a name that is no setting.

@@ -120,6 +120,10 @@ TEST(ProgramOptionsTest, VersionNamesTheProgramTheNetworkAndItsEchoCount) {
                                       "Network: TamarackNet (42 echoes)"}));
   EXPECT_EQ(Lines(command_line::VersionText("kelvor", Profile(std::nullopt, 2))),
             (std::vector<std::string>{"kelvor " + version, "Network: none named (2 echoes)"}));
+  network::NetworkProfile dated = Profile("TamarackNet", 41);
+  dated.settings.version = "2026-12-01";
+  EXPECT_EQ(Lines(command_line::VersionText("kelvor", dated))[1],
+            "Network: TamarackNet (41 echoes, version 2026-12-01)");
   // Profile texts are code page 437 (0x84 is a-umlaut); what is printed is UTF-8.
   EXPECT_EQ(Lines(command_line::VersionText("k", Profile("N\x84t", 1)))[1],
             "Network: N\xc3\xa4t (1 echo)");

@@ -73,6 +73,14 @@ const ProfileCase kProfileCases[] = {
                    .coordinator_node = "1:234/5",
                    .coordinator_phone = "+1-555-0100",
                    .credit_author = "Jos\x82"})},
+    {"PackageSettings",
+     "version = 2026-12-01+b2\nmaintainer = Odile Brännström <odile@tamarack.example>\n",
+     kExampleAreaList, "", WithSettings([] {
+       NetworkSettings settings;
+       settings.version = "2026-12-01+b2";
+       settings.maintainer = "Odile Br\x84nnstr\x94m <odile@tamarack.example>";
+       return settings;
+     }())},
     {"AreaListCommentsTabsTagsAloneAndLongTags", "",
      "; a comment\n"
      "\n"
@@ -105,7 +113,7 @@ const ProfileCase kProfileCases[] = {
     {"UnknownSetting", "# first\nnetwork = Kelvin\n", kExampleAreaList,
      "network.conf:2: unknown setting 'network'; the settings are network_name, "
      "echo_coordinator, coordinator_bbs, coordinator_node, coordinator_phone, credit_author, "
-     "echo_list"},
+     "version, maintainer, echo_list"},
     {"SetTwice", "network_name = A\ncoordinator_node = 1:2/3\nnetwork_name = B\n", kExampleAreaList,
      "network.conf:3: network_name is set twice; first on line 1"},
     {"EmptyValue", "coordinator_bbs =  \n", kExampleAreaList,
@@ -135,6 +143,20 @@ const ProfileCase kProfileCases[] = {
     {"CreditTooWide", "credit_author = " + kAuthor32 + "A\n", kExampleAreaList,
      "network.conf:1: credit_author makes \" KELVOR Application Creator - " + kAuthor32 +
          "A \" 64 columns wide; the credit line has room for 63"},
+
+    {"VersionNotStartingWithADigit", "version = v2\n", kExampleAreaList,
+     "network.conf:1: version: a version starts with a digit, as 2026-12-01 does"},
+    {"VersionWithASlash", "version = 2026/12/01\n", kExampleAreaList,
+     "network.conf:1: version: a version holds only letters, digits and . + ~ -, as 2026-12-01 "
+     "does"},
+    {"MaintainerWithoutAddress", "maintainer = Odile\n", kExampleAreaList,
+     "network.conf:1: maintainer: write it as Name <address>, as Jane Doe <jane@example.org>"},
+    {"MaintainerWithoutName", "maintainer = <odile@tamarack.example>\n", kExampleAreaList,
+     "network.conf:1: maintainer: write it as Name <address>, as Jane Doe <jane@example.org>"},
+    {"MaintainerAddressWithoutDomain", "maintainer = Odile <odile>\n", kExampleAreaList,
+     "network.conf:1: maintainer: write it as Name <address>, as Jane Doe <jane@example.org>"},
+    {"TwoMaintainers", "maintainer = Odile, Jane <jane@example.org>\n", kExampleAreaList,
+     "network.conf:1: maintainer: write it as Name <address>, as Jane Doe <jane@example.org>"},
 
     // The echo list refused.
     {"TagListedTwiceInAnotherCase", "", "NET_FOOD a\nNET_FRONT b\nnet_food c\n",

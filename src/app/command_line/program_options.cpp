@@ -36,9 +36,11 @@ std::string_view ProgramVersion() {
 
 std::string VersionText(std::string_view program, const network::NetworkProfile& profile) {
   const std::string name = NetworkName(profile);
+  const std::optional<std::string>& list_version = profile.settings.version;
   return std::string(program) + " " + std::string(ProgramVersion()) + "\n" +
          "Network: " + (name.empty() ? "none named" : name) + " (" +
-         EchoCount(profile.echo_list.size()) + ")\n";
+         EchoCount(profile.echo_list.size()) +
+         (list_version ? ", version " + cp437::ToUtf8(*list_version) : "") + ")\n";
 }
 
 std::string HelpText(std::string_view program, const network::NetworkProfile& profile) {

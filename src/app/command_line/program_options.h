@@ -21,7 +21,8 @@ std::span<const Option> ProgramOptions();
 // The program's version number ("0.1.0").
 std::string_view ProgramVersion();
 
-// The program's version, the network it is built for and the size of its echo list.
+// The program's version, the network it is built for, the size of its echo list and the
+// profile's version when it has one.
 std::string VersionText(std::string_view program, const network::NetworkProfile& profile);
 
 // The help: the usage line, what the program is, the options.

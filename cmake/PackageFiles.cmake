@@ -1,0 +1,127 @@
+# The files a package of the program carries besides the program: its man page under the
+# program's name, the copyright file and the changelog, written when the build is configured.
+
+# kelvor_program_name(<network name> <variable>): the program's name for a network.
+# "Kelvin Valley Net" gives kelvor-kelvin-valley-net (Debian names are lower-case letters,
+# digits and "-"), "Réseau Québec" kelvor-reseau-quebec; no name gives plain kelvor.
+function(kelvor_program_name network_name variable)
+  string(TOLOWER "${network_name}" suffix)
+  # The letters with marks that code page 437 has, and so a network's name may hold.
+  foreach(pair IN ITEMS ä:a à:a á:a â:a å:a Ä:a Å:a æ:ae Æ:ae ç:c Ç:c é:e è:e ê:e ë:e É:e
+                        í:i ì:i î:i ï:i ñ:n Ñ:n ó:o ò:o ô:o ö:o Ö:o ú:u ù:u û:u ü:u Ü:u ÿ:y ß:ss)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 marked)
+    list(GET pair 1 plain)
+    string(REPLACE "${marked}" "${plain}" suffix "${suffix}")
+  endforeach()
+  string(REGEX REPLACE "[^a-z0-9]+" "-" suffix "${suffix}")
+  string(REGEX REPLACE "^-+|-+$" "" suffix "${suffix}")
+  if(suffix)
+    set(${variable} "kelvor-${suffix}" PARENT_SCOPE)
+  else()
+    set(${variable} "kelvor" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# kelvor_package_version(<profile version> <variable>): the package's version, the profile's
+# after the program's: 0.1.0+2026.12.01 for 2026-12-01, so that a rebuilt list upgrades the
+# installed package. A Debian version without a revision takes no "-".
+function(kelvor_package_version profile_version variable)
+  set(version "${PROJECT_VERSION}")
+  if(profile_version)
+    string(REPLACE "-" "." list_version "${profile_version}")
+    string(APPEND version "+${list_version}")
+  endif()
+  set(${variable} "${version}" PARENT_SCOPE)
+endfunction()
+
+# kelvor_man_page(<output> <program> <network name>): docs/kelvor.1 for the program of that
+# name, which applies to join that network.
+function(kelvor_man_page output program network_name)
+  set(source "${PROJECT_SOURCE_DIR}/docs/kelvor.1")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+  file(READ "${source}" page)
+  if(NOT program STREQUAL "kelvor")
+    set(name_line "kelvor \\- KELVOR Application Creator: apply to join an echomail network\n")
+    string(FIND "${page}" "${name_line}" at)
+    string(FIND "${page}" ".TH KELVOR 1 " title_at)
+    if(at LESS 0 OR NOT title_at EQUAL 0)
+      message(FATAL_ERROR "${source}: its title line or NAME line is no longer as "
+                          "cmake/PackageFiles.cmake expects it")
+    endif()
+    # A backslash would start an escape in the page.
+    string(REPLACE "\\" "\\e" network "${network_name}")
+    string(REPLACE "${name_line}"
+           "${program} \\- KELVOR Application Creator: apply to join ${network}\n" page "${page}")
+    string(TOUPPER "${program}" title)
+    string(REPLACE ".TH KELVOR 1 " ".TH ${title} 1 " page "${page}")
+    string(REPLACE "\n.B kelvor\n" "\n.B ${program}\n" page "${page}")
+  endif()
+  file(WRITE "${output}" "${page}")
+endfunction()
+
+# kelvor_gzip(<input> <output>): compressed as Debian wants its documentation: at the
+# highest level, without a name or a time stamp inside, so the same input gives the same bytes.
+function(kelvor_gzip input output)
+  execute_process(COMMAND gzip -9 -n -c "${input}" OUTPUT_FILE "${output}"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# kelvor_copyright_file(<output> <upstream contact>): the machine-readable copyright file,
+# with the license of LICENSE.
+function(kelvor_copyright_file output contact)
+  set(license_file "${PROJECT_SOURCE_DIR}/LICENSE")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${license_file}")
+  file(STRINGS "${license_file}" lines)
+  # LICENSE: the title, the copyright line, then the license's text.
+  set(copyright "")
+  set(text "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^Copyright \\(c\\) (.*)$")
+      set(copyright "${CMAKE_MATCH_1}")
+    elseif(copyright)
+      if(line STREQUAL "")
+        string(APPEND text " .\n")
+      else()
+        string(APPEND text " ${line}\n")
+      endif()
+    endif()
+  endforeach()
+  if(NOT copyright)
+    message(FATAL_ERROR "${license_file} has no \"Copyright (c) ...\" line")
+  endif()
+  string(REGEX REPLACE "^ \\.\n" "" text "${text}")
+  file(WRITE "${output}"
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: KELVOR
+Upstream-Contact: ${contact}
+
+Files: *
+Copyright: ${copyright}
+License: Expat
+Comment: The MIT license.
+
+License: Expat
+${text}")
+endfunction()
+
+# kelvor_changelog(<output> <package> <version> <maintainer> <network name> <profile version>):
+# the package's changelog: one entry, for this build.
+function(kelvor_changelog output package version maintainer network_name profile_version)
+  set(entry "KELVOR ${PROJECT_VERSION}")
+  if(network_name)
+    string(APPEND entry " for ${network_name}")
+  endif()
+  if(profile_version)
+    string(APPEND entry ", network profile version ${profile_version}")
+  endif()
+  # The time of the build (or SOURCE_DATE_EPOCH's), as Debian changelogs write it.
+  string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  file(WRITE "${output}"
+"${package} (${version}) unstable; urgency=medium
+
+  * ${entry}.
+
+ -- ${maintainer}  ${date}
+")
+endfunction()

@@ -1,0 +1,86 @@
+# The files of the Debian package, made as cmake/PackageFiles.cmake makes them for a build:
+# run with cmake -DPROJECT_SOURCE_DIR=... -DPROJECT_VERSION=... -DWORK_DIR=... -P.
+include("${PROJECT_SOURCE_DIR}/cmake/PackageFiles.cmake")
+set(failures 0)
+function(expect what got expected)
+  if(NOT got STREQUAL expected)
+    message(SEND_ERROR "${what}: got \"${got}\", expected \"${expected}\"")
+  endif()
+endfunction()
+function(expect_match what text pattern)
+  if(NOT text MATCHES "${pattern}")
+    message(SEND_ERROR "${what}: \"${text}\" does not match ${pattern}")
+  endif()
+endfunction()
+
+# The program's name for a network's name.
+foreach(case IN ITEMS "TamarackNet=kelvor-tamaracknet" "Kelvin Valley Net=kelvor-kelvin-valley-net"
+                      "=kelvor" "--  --=kelvor" " Fido/Net #2 =kelvor-fido-net-2"
+                      "Réseau Québec=kelvor-reseau-quebec" "Straße Ümlaut=kelvor-strasse-umlaut"
+                      "Ωmega=kelvor-mega")
+  string(FIND "${case}" "=" at)
+  string(SUBSTRING "${case}" 0 ${at} network)
+  math(EXPR at "${at} + 1")
+  string(SUBSTRING "${case}" ${at} -1 expected)
+  kelvor_program_name("${network}" program)
+  expect("program name of '${network}'" "${program}" "${expected}")
+endforeach()
+
+# The package's version: the program's, then the profile's, in a form dpkg orders.
+kelvor_package_version("" version)
+expect("version without a profile version" "${version}" "${PROJECT_VERSION}")
+kelvor_package_version("2026-12-01" version)
+expect("version of a dated list" "${version}" "${PROJECT_VERSION}+2026.12.01")
+kelvor_package_version("3~rc1" version)
+expect("version with a tilde" "${version}" "${PROJECT_VERSION}+3~rc1")
+find_program(DPKG dpkg)
+if(DPKG)
+  kelvor_package_version("2026-12-01" older)
+  kelvor_package_version("2027-01-15" newer)
+  foreach(pair IN ITEMS "${PROJECT_VERSION};${older}" "${older};${newer}")
+    list(GET pair 0 before)
+    list(GET pair 1 after)
+    execute_process(COMMAND "${DPKG}" --compare-versions "${before}" lt "${after}"
+                    RESULT_VARIABLE later)
+    expect("dpkg orders ${pair}" "${later}" "0")
+  endforeach()
+endif()
+
+# The man page of a network's program.
+kelvor_man_page("${WORK_DIR}/kelvor-x.1" "kelvor-tamaracknet" "Tamarack\\Net")
+file(STRINGS "${WORK_DIR}/kelvor-x.1" page)
+list(GET page 0 title)
+expect_match("title line" "${title}" "^\\.TH KELVOR-TAMARACKNET 1 ")
+list(FIND page "kelvor-tamaracknet \\- KELVOR Application Creator: apply to join Tamarack\\eNet"
+     name_line)
+if(name_line LESS 0)
+  message(SEND_ERROR "the NAME line does not name the program and its network")
+endif()
+list(FIND page ".B kelvor" plain)
+expect("'.B kelvor' lines left" "${plain}" "-1")
+kelvor_man_page("${WORK_DIR}/kelvor.1" "kelvor" "")
+file(READ "${WORK_DIR}/kelvor.1" default_page)
+file(READ "${PROJECT_SOURCE_DIR}/docs/kelvor.1" source_page)
+expect("the default build's man page" "${default_page}" "${source_page}")
+
+# The copyright file: machine-readable, the license's whole text.
+kelvor_copyright_file("${WORK_DIR}/copyright" "Jane Doe <jane@example.org>")
+file(READ "${WORK_DIR}/copyright" copyright)
+expect_match("copyright format" "${copyright}"
+  "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\nUpstream-Name: KELVOR\nUpstream-Contact: Jane Doe <jane@example.org>\n\nFiles: \\*\nCopyright: [0-9]+ The KELVOR authors\nLicense: Expat\n")
+expect_match("license text" "${copyright}"
+  "\n\nLicense: Expat\n Permission is hereby granted.*\n \\.\n THE SOFTWARE IS PROVIDED \"AS IS\".*SOFTWARE\\.\n$")
+
+# The changelog: one entry dpkg-parsechangelog reads.
+kelvor_changelog("${WORK_DIR}/changelog" "kelvor-tamaracknet" "0.1.0+2026.12.01"
+                 "Jane Doe <jane@example.org>" "TamarackNet" "2026-12-01")
+file(READ "${WORK_DIR}/changelog" changelog)
+expect_match("changelog" "${changelog}"
+  "^kelvor-tamaracknet \\(0\\.1\\.0\\+2026\\.12\\.01\\) unstable; urgency=medium\n\n  \\* KELVOR ${PROJECT_VERSION} for TamarackNet, network profile version 2026-12-01\\.\n\n -- Jane Doe <jane@example.org>  [A-Z][a-z][a-z], [0-9][0-9] [A-Z][a-z][a-z] [0-9]+ [0-9:]+ \\+0000\n$")
+find_program(PARSECHANGELOG dpkg-parsechangelog)
+if(PARSECHANGELOG)
+  execute_process(COMMAND "${PARSECHANGELOG}" -l "${WORK_DIR}/changelog" -S Version
+                  OUTPUT_VARIABLE parsed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE complaints)
+  expect("dpkg-parsechangelog's version" "${parsed}" "0.1.0+2026.12.01")
+  expect("dpkg-parsechangelog's complaints" "${complaints}" "")
+endif()
