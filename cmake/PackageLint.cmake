@@ -1,15 +1,20 @@
-# Run by CPack after it made the package: lintian's verdict on it, where lintian is installed.
-# An error fails `make package`; warnings and notes are shown.
+# Run by CPack after it made the package: lintian's verdict on it, where lintian is installed
+# (`make package` installs it). An error fails `make package`; warnings and notes are shown.
 find_program(LINTIAN lintian)
 if(NOT LINTIAN)
   message(STATUS "lintian is not installed: the package is not checked")
   return()
 endif()
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-  message(STATUS "lintian ${package}")
-  execute_process(COMMAND "${LINTIAN}" --fail-on error --info "${package}"
-                  RESULT_VARIABLE failed)
+  cmake_path(GET package FILENAME name)
+  # Builds often run as root (containers, CI): lintian only warns about that.
+  execute_process(COMMAND "${LINTIAN}" --allow-root --fail-on error --info "${package}"
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE verdict ERROR_VARIABLE verdict)
   if(failed)
-    message(FATAL_ERROR "lintian finds errors in ${package}")
+    message(FATAL_ERROR "lintian finds errors in ${name}:\n${verdict}")
+  elseif(verdict)
+    message(STATUS "lintian on ${name}:\n${verdict}")
+  else()
+    message(STATUS "lintian on ${name}: nothing to say")
   endif()
 endforeach()

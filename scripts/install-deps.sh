@@ -13,8 +13,9 @@ case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
   # dpkg-dev: dpkg-shlibdeps for the package's library dependencies and dpkg-buildflags for
-  # its hardening; file: CPack's look at which files are programs.
-  --package) packages+=(dpkg-dev file) ;;
+  # its hardening; file: CPack's look at which files are programs; lintian: the package's
+  # check.
+  --package) packages+=(dpkg-dev file lintian) ;;
 esac
 
 missing=()
