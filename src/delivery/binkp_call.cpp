@@ -1,0 +1,16 @@
+#include "delivery/binkp_call.h"
+
+#include "delivery/tcp_link.h"
+
+namespace kelvor::delivery {
+
+SessionOutcome CallAndSend(const BinkpEndpoint& endpoint, const SessionIdentity& identity,
+                           std::span<const OutboundFile> files, SessionOptions options,
+                           const Progress& progress) {
+  options.peer_name = FormatBinkpEndpoint(endpoint);
+  progress("connecting to " + options.peer_name);
+  TcpLink link(endpoint, options.step_timeout);
+  return SendFiles(link, identity, files, options, progress);
+}
+
+}  // namespace kelvor::delivery

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "delivery/binkp_endpoint.h"
+#include "delivery/binkp_session.h"
+
+namespace kelvor::delivery {
+
+// Connects to the endpoint (saying so first) and runs the session there. Throws
+// DeliveryError with the user's line for every failure, the connection's included.
+SessionOutcome CallAndSend(const BinkpEndpoint& endpoint, const SessionIdentity& identity,
+                           std::span<const OutboundFile> files, SessionOptions options,
+                           const Progress& progress);
+
+}  // namespace kelvor::delivery

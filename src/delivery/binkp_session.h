@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "delivery/ftn_address.h"
+#include "delivery/link.h"
+
+// The calling side of a binkp session that sends files and takes none: the handshake
+// (system lines, our address, the password "-" of a non-secure session), each file with the
+// wait for its receipt, and the end of the batch both ways. Whatever the other side offers is
+// refused with M_SKIP and its bytes are dropped: nothing it sends is ever written anywhere.
+namespace kelvor::delivery {
+
+struct SessionIdentity {
+  FtnAddress address;       // presented in M_ADR, in 4D form
+  std::string system_name;  // SYS
+  std::string sysop;        // ZYZ
+  std::string location;     // LOC
+  std::string mailer;       // VER: the program's name and version, "name/1.2.3"
+};
+
+struct OutboundFile {
+  std::string name;  // as sent: no blanks or control characters
+  std::string bytes;
+  std::int64_t modified = 0;  // Unix time
+};
+
+struct SessionOptions {
+  std::string peer_name;        // how the user's lines name the other side: its host and port
+  FtnAddress expected_address;  // the node we mean to reach; it must present it
+  std::chrono::milliseconds step_timeout{30'000};
+  std::time_t now = 0;  // for the TIME line
+};
+
+// One line for the user a step (connected, each file sent, each receipt).
+using Progress = std::function<void(const std::string& line)>;
+
+struct SessionOutcome {
+  std::string remote_address;  // the address the other side presented that we meant
+  std::string remote_system;   // its SYS, made printable; empty when it sent none
+  std::string remote_sysop;    // its ZYZ, the same
+};
+
+// Runs the session on `link`; returns once every file got its receipt and both sides ended
+// the batch. Throws DeliveryError with the user's line for every other end.
+SessionOutcome SendFiles(Link& link, const SessionIdentity& identity,
+                         std::span<const OutboundFile> files, const SessionOptions& options,
+                         const Progress& progress);
+
+// The other side's text made safe to print on a terminal: printable ASCII only (anything
+// else a '?'), at most `most` characters.
+std::string PrintableText(std::string_view text, std::size_t most = 80);
+
+}  // namespace kelvor::delivery
