@@ -21,6 +21,11 @@ struct NetworkSettings {
   std::optional<std::string> version = std::nullopt;
   // Who answers for the package: "Name <address>".
   std::optional<std::string> maintainer = std::nullopt;
+  // Where the coordinator's node answers binkp (host or host:port); none when the network
+  // takes applications by other means.
+  std::optional<std::string> coordinator_binkp = std::nullopt;
+  // The address applicants send their application from (zone:net/node[.point]).
+  std::optional<std::string> applicant_address = std::nullopt;
 
   // The text with every token replaced by its value, where one is supplied.
   std::string Expand(std::string_view text) const;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/form/applicant_record.h"
+
+namespace kelvor::send {
+
+// An application file as the program writes it, read back: its lines and the record.
+struct CheckedApplication {
+  std::vector<std::string> lines;  // the 21 lines, code page 437, without their line ends
+  form::ApplicantRecord record;
+};
+
+// Why a file is not an application file of this program.
+class NotAnApplication : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::size_t kMostApplicationBytes = 64 * 1024;
+
+// Checks the bytes are an application file: 21 lines, each ended with CR LF and nothing
+// after the last; code page 437 text without control characters (a file an editor saved as
+// UTF-8 is refused); the fixed lines and the twelve labels where the program writes them,
+// and the first line naming the applicant of lines 9 and 10. Throws NotAnApplication with
+// the reason.
+CheckedApplication CheckApplicationFile(std::string_view bytes);
+
+// The name the application goes by when sent: as the program names the file (the last
+// name's first 8 characters and ".APP", upper case), any character other than a letter, a
+// digit, '-' or '_' in the base name made '_'.
+std::string SentApplicationName(const form::ApplicantRecord& record);
+
+}  // namespace kelvor::send

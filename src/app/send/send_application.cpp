@@ -1,0 +1,255 @@
+#include "app/send/send_application.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/send/application_check.h"
+#include "delivery/binkp_call.h"
+#include "delivery/binkp_endpoint.h"
+#include "delivery/delivery_error.h"
+#include "delivery/ftn_address.h"
+#include "delivery/netmail_packet.h"
+#include "screen/cp437.h"
+
+namespace kelvor::send {
+namespace {
+
+using delivery::FtnAddress;
+using form::Field;
+
+// The echo coordinator's name when the profile gives none.
+constexpr std::string_view kDefaultCoordinatorName = "Coordinator";
+
+// A failure that ends the send with a status and a line.
+struct Stop {
+  int status;
+  std::string line;
+};
+
+// A path or value from the command line as a message shows it: control bytes as '?'.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  return shown;
+}
+
+struct ReadFile {
+  std::string bytes;
+  std::int64_t modified = 0;
+};
+
+ReadFile ReadApplication(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    throw Stop{kSendFailed, "cannot read " + Shown(path) + ": " + std::strerror(errno)};
+  }
+  ReadFile file;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && !S_ISREG(status.st_mode)) {
+    close(fd);
+    throw Stop{kSendFailed, "cannot read " + Shown(path) + ": it is not a file"};
+  }
+  file.modified = status.st_mtime;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      close(fd);
+      throw Stop{kSendFailed, "cannot read " + Shown(path) + ": " + std::strerror(error)};
+    }
+    file.bytes.append(buffer, static_cast<std::size_t>(got));
+    if (file.bytes.size() > kMostApplicationBytes) break;  // the check refuses it
+  }
+  close(fd);
+  return file;
+}
+
+// Writes the bytes as the file at `path`, replacing it only once they are all on disk.
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  const auto fail = [&](int error) {
+    throw Stop{kSendFailed, "cannot write " + Shown(path) + ": " + std::strerror(error)};
+  };
+  if (fd < 0) fail(errno);
+  std::string_view left = bytes;
+  while (!left.empty()) {
+    const ssize_t wrote = write(fd, left.data(), left.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      const int error = wrote < 0 ? errno : EIO;
+      close(fd);
+      unlink(temporary.c_str());
+      fail(error);
+    }
+    left.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  if (fchmod(fd, 0644) != 0 || fsync(fd) != 0 || close(fd) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    fail(error);
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    fail(error);
+  }
+}
+
+FtnAddress ApplicantAddress(const SendRequest& request, const network::NetworkSettings& settings) {
+  if (request.from) {
+    const auto address = delivery::ParseFtnAddress(*request.from);
+    if (!address) {
+      throw Stop{kSendUsage, "--from: '" + Shown(*request.from) +
+                                 "' is no address of the form ZONE:NET/NODE[.POINT]"};
+    }
+    return *address;
+  }
+  if (settings.applicant_address) {
+    if (const auto address = delivery::ParseFtnAddress(*settings.applicant_address)) {
+      return *address;
+    }
+  }
+  throw Stop{kSendUsage,
+             "this network gives no address to send applications from: give yours with "
+             "--from ZONE:NET/NODE[.POINT]"};
+}
+
+delivery::BinkpEndpoint CoordinatorEndpoint(const SendRequest& request,
+                                            const network::NetworkSettings& settings) {
+  const std::string& text = request.to ? *request.to : *settings.coordinator_binkp;
+  const auto endpoint = delivery::ParseBinkpEndpoint(text);
+  if (!endpoint) {
+    throw Stop{kSendUsage, "--to: '" + Shown(text) + "' is no host of the form HOST[:PORT]"};
+  }
+  return *endpoint;
+}
+
+int UtcOffsetMinutes(const std::tm& local) {
+  return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+std::string Applicant(const form::ApplicantRecord& record) {
+  return record[Field::FirstName] + " " + record[Field::LastName];
+}
+
+std::string Location(const form::ApplicantRecord& record) {
+  const std::string& city = record[Field::City];
+  const std::string& state = record[Field::State];
+  if (city.empty() || state.empty()) return city + state;
+  return city + ", " + state;
+}
+
+delivery::NetmailMessage Message(const CheckedApplication& application, const FtnAddress& from,
+                                 const FtnAddress& to, const network::NetworkSettings& settings,
+                                 const SendContext& context) {
+  delivery::NetmailMessage message;
+  message.from = from;
+  message.to = to;
+  message.from_name = delivery::FitField(Applicant(application.record), delivery::kNameFieldBytes);
+  message.to_name =
+      delivery::FitField(settings.echo_coordinator.value_or(std::string(kDefaultCoordinatorName)),
+                         delivery::kNameFieldBytes);
+  message.subject = delivery::FitField(
+      settings.Expand("<YOURNET> application from ") + Applicant(application.record),
+      delivery::kSubjectFieldBytes);
+  message.lines = application.lines;
+  localtime_r(&context.now, &message.local_time);
+  message.utc_offset_minutes = UtcOffsetMinutes(message.local_time);
+  message.serial = context.serial;
+  message.program_id = "KELVOR " + std::string(context.version);
+  unsigned major = 0;
+  unsigned minor = 0;
+  std::sscanf(std::string(context.version).c_str(), "%u.%u", &major, &minor);
+  message.version_major = static_cast<std::uint8_t>(major);
+  message.version_minor = static_cast<std::uint8_t>(minor);
+  return message;
+}
+
+int Run(const SendRequest& request, const network::NetworkProfile& profile,
+        const SendContext& context) {
+  const network::NetworkSettings& settings = profile.settings;
+  const auto say = [&context](const std::string& line) {
+    context.say(std::string(context.program) + ": " + line);
+  };
+  if (!settings.coordinator_binkp) {
+    throw Stop{kSendUsage,
+               "this network takes applications by other means, not by --send: the "
+               "application file says where to send it"};
+  }
+  const FtnAddress from = ApplicantAddress(request, settings);
+  const auto endpoint =
+      request.packet ? std::nullopt : std::optional(CoordinatorEndpoint(request, settings));
+  const auto to = delivery::ParseFtnAddress(settings.coordinator_node.value_or(""));
+  if (!to) throw Stop{kSendFailed, "this network names no coordinator's node address"};
+
+  const ReadFile file = ReadApplication(request.application_file);
+  CheckedApplication application;
+  try {
+    application = CheckApplicationFile(file.bytes);
+  } catch (const NotAnApplication& error) {
+    throw Stop{kSendFailed, Shown(request.application_file) +
+                                " is not an application file of this program: " + error.what()};
+  }
+  const delivery::NetmailMessage message = Message(application, from, *to, settings, context);
+  const std::string packet = delivery::WritePacket(message);
+  const std::string coordinator =
+      cp437::ToUtf8(message.to_name) + " at " + delivery::FormatFtnAddress(*to);
+
+  if (request.packet) {
+    WriteWhole(*request.packet, packet);
+    say("wrote " + Shown(*request.packet) + " (" + std::to_string(packet.size()) +
+        " bytes): the application as netmail from " + delivery::FormatFtnAddress(from) + " to " +
+        coordinator);
+    return 0;
+  }
+
+  const std::vector<delivery::OutboundFile> files = {
+      {delivery::PacketFileName(context.serial), packet, context.now},
+      {SentApplicationName(application.record), file.bytes, file.modified},
+  };
+  const std::string bbs = application.record[Field::BbsName];
+  const delivery::SessionIdentity identity{
+      .address = from,
+      .system_name = bbs.empty() ? Applicant(application.record) : bbs,
+      .sysop = Applicant(application.record),
+      .location = Location(application.record),
+      .mailer = "kelvor/" + std::string(context.version)};
+  delivery::SessionOptions options;
+  options.expected_address = *to;
+  options.step_timeout = context.step_timeout;
+  options.now = context.now;
+  try {
+    delivery::CallAndSend(*endpoint, identity, files, options, say);
+  } catch (const delivery::DeliveryError& error) {
+    throw Stop{kSendFailed, error.what()};
+  }
+  say("the application was delivered to " + coordinator);
+  return 0;
+}
+
+}  // namespace
+
+int SendApplication(const SendRequest& request, const network::NetworkProfile& profile,
+                    const SendContext& context) {
+  try {
+    return Run(request, profile, context);
+  } catch (const Stop& stop) {
+    context.say(std::string(context.program) + ": " + stop.line);
+    return stop.status;
+  }
+}
+
+}  // namespace kelvor::send

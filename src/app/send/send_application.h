@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "network/network_profile.h"
+
+// `--send FILE.APP`: the application file delivered to the network's coordinator as netmail
+// over binkp, or written as a packet for a mailer of the user's own.
+namespace kelvor::send {
+
+struct SendRequest {
+  std::string application_file;
+  std::optional<std::string> from;    // --from: the applicant's address
+  std::optional<std::string> to;      // --to: where the coordinator's node answers
+  std::optional<std::string> packet;  // --packet: write the packet there, connect nowhere
+};
+
+struct SendContext {
+  std::string_view program;  // the program's name, first on every line
+  std::string_view version;  // "0.1.0"
+  // Writes one line (a step, or why it failed) to the standard error; UTF-8.
+  std::function<void(const std::string& line)> say;
+  std::chrono::milliseconds step_timeout{30'000};
+  std::time_t now = 0;
+  std::uint32_t serial = 0;  // unique per send: the packet's name and the message's MSGID
+};
+
+inline constexpr int kSendFailed = 1;
+inline constexpr int kSendUsage = 2;
+
+// Runs the send; the exit status: 0 once the coordinator's node took both files (or the
+// packet is written), kSendUsage for what the command line or the network does not allow,
+// kSendFailed for every other failure. Each failure says one line why.
+int SendApplication(const SendRequest& request, const network::NetworkProfile& profile,
+                    const SendContext& context);
+
+}  // namespace kelvor::send
