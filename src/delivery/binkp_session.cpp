@@ -65,6 +65,17 @@ std::optional<long long> Number(std::string_view text) {
   return value;
 }
 
+// Whether an error the other side gave in answer to our password is about passwords: a node
+// that knows our address wants its own (or a digest of it) instead of "-".
+bool AboutPassword(std::string_view text) {
+  std::string lower;
+  for (const char c : text) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const std::string_view word : {"password", "passwd", "secur", "md5", "auth"}) {
+    if (lower.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
 class Session {
  public:
   Session(Link& link, const SessionIdentity& identity, const SessionOptions& options,
@@ -204,11 +215,14 @@ class Session {
     for (;;) {
       const Frame frame = NextFrame(until, "waiting for it to accept the session");
       if (HandleHandshakeFrame(frame)) continue;
-      if (frame.Is(Command::Err)) {
+      if (frame.Is(Command::Err) && AboutPassword(frame.data)) {
         Fail(outcome_.remote_address + " wants a password for " +
              FormatFtnAddress(identity_.address) + " (" + Said(frame.data) +
              "); this program sends without one: ask the coordinator, or send the packet "
              "with a mailer of your own (--packet)");
+      }
+      if (frame.Is(Command::Err)) {
+        Fail(options_.peer_name + " refused the session: " + Said(frame.data));
       }
       if (frame.Is(Command::Ok)) return;
       if (frame.is_command) {

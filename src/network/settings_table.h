@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "network/network_settings.h"
+#include "network/sending_checks.h"
 
 // Every setting a profile's network.conf can give the program, one row each. The row drives
 // the token expansion, the settings-file reader, the generated profile source and the checks
@@ -59,6 +60,12 @@ inline constexpr std::array kSettings = {
     Setting{.name = "credit_author", .member = &NetworkSettings::credit_author},
     Setting{.name = "version", .member = &NetworkSettings::version, .check = &CheckProfileVersion},
     Setting{.name = "maintainer", .member = &NetworkSettings::maintainer, .check = &CheckContact},
+    Setting{.name = "coordinator_binkp",
+            .member = &NetworkSettings::coordinator_binkp,
+            .check = &CheckBinkpHostValue},
+    Setting{.name = "applicant_address",
+            .member = &NetworkSettings::applicant_address,
+            .check = &CheckFtnAddressValue},
 };
 
 // The row of a setting, or nullptr for a name that is no setting.

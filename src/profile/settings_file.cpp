@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "network/sending_checks.h"
 #include "network/settings_table.h"
 #include "profile/profile_error.h"
 #include "profile/profile_text.h"
@@ -41,6 +42,22 @@ void Apply(SettingsFile& out, std::string_view name, std::string_view value,
   network::SetValue(out.settings, setting, std::move(text));
 }
 
+// Applications sent over binkp go as netmail to the coordinator's node, so a network that
+// names where that node answers must give its node number as an address.
+void CheckSendingSettings(const SettingsFile& out, std::string_view file) {
+  const auto binkp = out.lines.find("coordinator_binkp");
+  if (binkp == out.lines.end()) return;
+  const auto node = out.lines.find("coordinator_node");
+  if (node == out.lines.end()) {
+    throw ProfileError(file, binkp->second,
+                       "coordinator_binkp needs coordinator_node, the address applications "
+                       "are sent to");
+  }
+  if (const auto refused = network::CheckFtnAddressValue(*out.settings.coordinator_node)) {
+    throw ProfileError(file, node->second, "coordinator_node: with coordinator_binkp, " + *refused);
+  }
+}
+
 }  // namespace
 
 SettingsFile ReadSettingsFile(std::string_view text, std::string_view file) {
@@ -74,6 +91,7 @@ SettingsFile ReadSettingsFile(std::string_view text, std::string_view file) {
     Apply(out, name, value, where);
     out.lines.emplace(std::string(name), where.number);
   }
+  CheckSendingSettings(out, file);
   return out;
 }
 

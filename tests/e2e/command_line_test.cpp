@@ -11,13 +11,15 @@ namespace kelvor::test_support {
 namespace {
 
 const std::string kVersion(command_line::ProgramVersion());
+const std::string kUsage =
+    "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS] [--to HOST[:PORT]] "
+    "[--packet OUT.PKT]";
 
 TEST(CommandLineTest, HelpGoesToStandardOutputWithStatusZero) {
   const CommandResult run = RunCommand(KELVOR_BINARY, {"--help"});
   ASSERT_TRUE(run.status.has_value()) << "still running";
   EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << Describe(*run.status);
-  EXPECT_TRUE(run.standard_output.starts_with("usage: kelvor [--help | --version]\n"))
-      << run.standard_output;
+  EXPECT_TRUE(run.standard_output.starts_with(kUsage + "\n")) << run.standard_output;
   EXPECT_NE(run.standard_output.find("--version"), std::string::npos);
   EXPECT_EQ(run.standard_error, "");
 }
@@ -49,8 +51,7 @@ TEST(CommandLineTest, AnyOtherArgumentGivesTheUsageOnStandardErrorAndStatusTwo) 
         << arguments[0] << ": " << Describe(*run.status);
     EXPECT_EQ(run.standard_output, "") << arguments[0];
     EXPECT_TRUE(run.standard_error.starts_with("kelvor: ")) << run.standard_error;
-    EXPECT_TRUE(run.standard_error.ends_with("\nusage: kelvor [--help | --version]\n"))
-        << run.standard_error;
+    EXPECT_TRUE(run.standard_error.ends_with("\n" + kUsage + "\n")) << run.standard_error;
   }
 }
 

@@ -32,7 +32,7 @@ ExitStatus StatusOf(int wait_status) {
 }  // namespace
 
 CommandResult RunCommand(const std::string& binary, std::vector<std::string> arguments,
-                         const std::string& standard_output_file) {
+                         const std::string& standard_output_file, std::chrono::milliseconds bound) {
   std::array<int, 2> out{};
   std::array<int, 2> err{};
   if (pipe2(out.data(), O_CLOEXEC) != 0 || pipe2(err.data(), O_CLOEXEC) != 0) Fail("pipe2");
@@ -72,7 +72,7 @@ CommandResult RunCommand(const std::string& binary, std::vector<std::string> arg
   CommandResult result;
   std::array<pollfd, 2> streams = {pollfd{out[0], POLLIN, 0}, pollfd{err[0], POLLIN, 0}};
   std::array<std::string*, 2> sinks = {&result.standard_output, &result.standard_error};
-  const Clock::time_point deadline = Clock::now() + kCommandBound;
+  const Clock::time_point deadline = Clock::now() + bound;
   while ((streams[0].fd >= 0 || streams[1].fd >= 0) && Clock::now() < deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

@@ -129,6 +129,10 @@ TEST(ProgramOptionsTest, VersionNamesTheProgramTheNetworkAndItsEchoCount) {
             "Network: N\xc3\xa4t (1 echo)");
 }
 
+const std::string kUsage =
+    "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS] [--to HOST[:PORT]] "
+    "[--packet OUT.PKT]";
+
 TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
   const network::NetworkProfile profile = Profile("TamarackNet", 3);
   const auto answer = [&](std::vector<std::string_view> arguments) {
@@ -140,11 +144,13 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
   ASSERT_TRUE(help.has_value());
   EXPECT_EQ(help->status, 0);
   EXPECT_EQ(help->standard_error, "");
-  EXPECT_TRUE(help->standard_output.starts_with("usage: kelvor [--help | --version]\n"));
+  EXPECT_TRUE(help->standard_output.starts_with(kUsage + "\n"));
   EXPECT_NE(help->standard_output.find("apply to join TamarackNet"), std::string::npos);
   for (const Option& option : command_line::ProgramOptions()) {
-    EXPECT_NE(help->standard_output.find("  " + std::string(option.name) + "  "), std::string::npos)
-        << option.name;
+    const std::string spelled =
+        std::string(option.name) +
+        (option.value_name.empty() ? "" : " " + std::string(option.value_name));
+    EXPECT_NE(help->standard_output.find("  " + spelled + "  "), std::string::npos) << option.name;
   }
 
   const auto version = answer({"--version"});
@@ -162,7 +168,7 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
     const std::vector<std::string> lines = Lines(mistake->standard_error);
     ASSERT_EQ(lines.size(), 2u) << mistake->standard_error;
     EXPECT_TRUE(lines[0].starts_with("kelvor: ")) << lines[0];
-    EXPECT_EQ(lines[1], "usage: kelvor [--help | --version]");
+    EXPECT_EQ(lines[1], kUsage);
   }
 }
 

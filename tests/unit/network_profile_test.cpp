@@ -107,13 +107,42 @@ const ProfileCase kProfileCases[] = {
                                  .credit_author = kAuthor32},
                     .echo_list = {{"T", std::string(49, 'd')}, {kTag30, std::string(36, 'd')}}}},
 
+    {"SendingSettings",
+     "coordinator_node = 1:3941/17\ncoordinator_binkp = binkp.example.org:24555\n"
+     "applicant_address = 1:3941/9999.3\n",
+     kExampleAreaList, "",
+     WithSettings({.network_name = std::nullopt,
+                   .echo_coordinator = std::nullopt,
+                   .coordinator_bbs = std::nullopt,
+                   .coordinator_node = "1:3941/17",
+                   .coordinator_phone = std::nullopt,
+                   .coordinator_binkp = "binkp.example.org:24555",
+                   .applicant_address = "1:3941/9999.3"})},
+
     // The settings file refused.
+    {"ApplicantAddressNotFourDimensional", "applicant_address = 1:3941/9999@fidonet\n",
+     kExampleAreaList,
+     "network.conf:1: applicant_address: '1:3941/9999@fidonet' is no address of the form "
+     "zone:net/node or zone:net/node.point (numbers up to 32767, a zone from 1)"},
+    {"BinkpHostWithBadPort", "coordinator_node = 1:3941/17\ncoordinator_binkp = node:70000\n",
+     kExampleAreaList,
+     "network.conf:2: coordinator_binkp: 'node:70000' is no host of the form host or host:port "
+     "(a host name, an IPv4 address or an [IPv6] address; a port from 1 to 65535)"},
+    {"BinkpWithoutNode", "# the node\ncoordinator_binkp = binkp.example.org\n", kExampleAreaList,
+     "network.conf:2: coordinator_binkp needs coordinator_node, the address applications are "
+     "sent to"},
+    {"BinkpWithNodeNotAnAddress",
+     "coordinator_node = Net 3941, node 17\ncoordinator_binkp = binkp.example.org\n",
+     kExampleAreaList,
+     "network.conf:1: coordinator_node: with coordinator_binkp, 'Net 3941, node 17' is no "
+     "address of the form zone:net/node or zone:net/node.point (numbers up to 32767, a zone "
+     "from 1)"},
     {"NotASetting", "network_name Kelvin\n", kExampleAreaList,
      "network.conf:1: expected a setting: name = value"},
     {"UnknownSetting", "# first\nnetwork = Kelvin\n", kExampleAreaList,
      "network.conf:2: unknown setting 'network'; the settings are network_name, "
      "echo_coordinator, coordinator_bbs, coordinator_node, coordinator_phone, credit_author, "
-     "version, maintainer, echo_list"},
+     "version, maintainer, coordinator_binkp, applicant_address, echo_list"},
     {"SetTwice", "network_name = A\ncoordinator_node = 1:2/3\nnetwork_name = B\n", kExampleAreaList,
      "network.conf:3: network_name is set twice; first on line 1"},
     {"EmptyValue", "coordinator_bbs =  \n", kExampleAreaList,

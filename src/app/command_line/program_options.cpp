@@ -1,6 +1,12 @@
 #include "app/command_line/program_options.h"
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <random>
+
+#include "app/send/send_application.h"
 
 #include "screen/cp437.h"
 
@@ -13,7 +19,63 @@ constexpr std::array kProgramOptions = {
            .value_name = "",
            .help = "show the version, the network and its echo count, and exit",
            .alone = true},
+    Option{.name = "--send",
+           .value_name = "FILE.APP",
+           .help = "send the application file to the network's coordinator"},
+    Option{.name = "--from",
+           .value_name = "ADDRESS",
+           .help = "with --send: your address, ZONE:NET/NODE[.POINT]"},
+    Option{.name = "--to",
+           .value_name = "HOST[:PORT]",
+           .help = "with --send: where the coordinator's node answers"},
+    Option{.name = "--packet",
+           .value_name = "OUT.PKT",
+           .help = "with --send: write the netmail packet; connect nowhere"},
 };
+
+// The options that only go with --send, and the one that rules out another.
+std::optional<std::string> SendMistake(const GivenOptions& given) {
+  for (const std::string_view name : {"--from", "--to", "--packet"}) {
+    if (given.Has(name) && !given.Has("--send")) {
+      return "option " + std::string(name) + " goes with --send";
+    }
+  }
+  if (given.Has("--to") && given.Has("--packet")) {
+    return "options --to and --packet do not go together: --packet connects nowhere";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Given(const GivenOptions& given, std::string_view name) {
+  const std::string* value = given.Value(name);
+  return value != nullptr ? std::optional(*value) : std::nullopt;
+}
+
+// A serial no earlier send is likely to have had: the packet's name and the MSGID's.
+std::uint32_t NewSerial() {
+  std::random_device random;
+  return static_cast<std::uint32_t>(random());
+}
+
+int Send(std::string_view program, const GivenOptions& given,
+         const network::NetworkProfile& profile) {
+  const send::SendRequest request{.application_file = *given.Value("--send"),
+                                  .from = Given(given, "--from"),
+                                  .to = Given(given, "--to"),
+                                  .packet = Given(given, "--packet")};
+  const send::SendContext context{
+      .program = program,
+      .version = ProgramVersion(),
+      // Each step's line goes out as it happens: a send can take a while.
+      .say =
+          [](const std::string& line) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            std::fflush(stderr);
+          },
+      .now = std::time(nullptr),
+      .serial = NewSerial()};
+  return send::SendApplication(request, profile, context);
+}
 
 // The network's name as the user's terminal shows it; profile texts are code page 437.
 std::string NetworkName(const network::NetworkProfile& profile) {
@@ -66,6 +128,16 @@ std::optional<Answer> AnswerCommandLine(std::string_view program,
                                     UsageLine(program, ProgramOptions()) + "\n"};
   }
   const GivenOptions& given = std::get<GivenOptions>(parsed);
+  if (const auto mistake = SendMistake(given)) {
+    return Answer{.status = kExitUsage,
+                  .standard_output = "",
+                  .standard_error = std::string(program) + ": " + *mistake + "\n" +
+                                    UsageLine(program, ProgramOptions()) + "\n"};
+  }
+  if (given.Has("--send")) {
+    return Answer{
+        .status = Send(program, given, profile), .standard_output = "", .standard_error = ""};
+  }
   if (given.Has("--help"))
     return Answer{.status = 0, .standard_output = HelpText(program, profile), .standard_error = ""};
   // --version: the only other option, and arguments were given.

@@ -152,9 +152,13 @@ std::string Location(const form::ApplicantRecord& record) {
   return city + ", " + state;
 }
 
-delivery::NetmailMessage Message(const CheckedApplication& application, const FtnAddress& from,
-                                 const FtnAddress& to, const network::NetworkSettings& settings,
-                                 const SendContext& context) {
+}  // namespace
+
+delivery::NetmailMessage ApplicationMessage(const CheckedApplication& application,
+                                            const FtnAddress& from, const FtnAddress& to,
+                                            const network::NetworkSettings& settings,
+                                            std::time_t now, std::uint32_t serial,
+                                            std::string_view version) {
   delivery::NetmailMessage message;
   message.from = from;
   message.to = to;
@@ -166,17 +170,19 @@ delivery::NetmailMessage Message(const CheckedApplication& application, const Ft
       settings.Expand("<YOURNET> application from ") + Applicant(application.record),
       delivery::kSubjectFieldBytes);
   message.lines = application.lines;
-  localtime_r(&context.now, &message.local_time);
+  localtime_r(&now, &message.local_time);
   message.utc_offset_minutes = UtcOffsetMinutes(message.local_time);
-  message.serial = context.serial;
-  message.program_id = "KELVOR " + std::string(context.version);
+  message.serial = serial;
+  message.program_id = "KELVOR " + std::string(version);
   unsigned major = 0;
   unsigned minor = 0;
-  std::sscanf(std::string(context.version).c_str(), "%u.%u", &major, &minor);
+  std::sscanf(std::string(version).c_str(), "%u.%u", &major, &minor);
   message.version_major = static_cast<std::uint8_t>(major);
   message.version_minor = static_cast<std::uint8_t>(minor);
   return message;
 }
+
+namespace {
 
 int Run(const SendRequest& request, const network::NetworkProfile& profile,
         const SendContext& context) {
@@ -203,7 +209,8 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
     throw Stop{kSendFailed, Shown(request.application_file) +
                                 " is not an application file of this program: " + error.what()};
   }
-  const delivery::NetmailMessage message = Message(application, from, *to, settings, context);
+  const delivery::NetmailMessage message = ApplicationMessage(
+      application, from, *to, settings, context.now, context.serial, context.version);
   const std::string packet = delivery::WritePacket(message);
   const std::string coordinator =
       cp437::ToUtf8(message.to_name) + " at " + delivery::FormatFtnAddress(*to);

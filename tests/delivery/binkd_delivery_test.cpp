@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/command_line/program_options.h"
+#include "app/send/application_check.h"
+#include "app/send/send_application.h"
+#include "delivery/netmail_packet.h"
+#include "profile/profile_reader.h"
+#include "send_run.h"
+#include "support/binkd_node.h"
+#include "support/scripted_binkp_peer.h"
+
+// The application delivered to a real binkp node, Debian's binkd, as the network's
+// coordinator: what arrives in its inbound, what its log shows we said, what we told the user.
+namespace kelvor::test_support {
+namespace {
+
+const std::string kExample = "kelvor_example: ";
+
+int WordAt(const std::string& bytes, std::size_t offset) {
+  return static_cast<unsigned char>(bytes.at(offset)) |
+         (static_cast<unsigned char>(bytes.at(offset + 1)) << 8);
+}
+
+// When the packet says it was written, as the program's clock had it.
+std::time_t WrittenAt(const std::string& packet) {
+  std::tm local{};
+  local.tm_year = WordAt(packet, 4) - 1900;
+  local.tm_mon = WordAt(packet, 6);
+  local.tm_mday = WordAt(packet, 8);
+  local.tm_hour = WordAt(packet, 10);
+  local.tm_min = WordAt(packet, 12);
+  local.tm_sec = WordAt(packet, 14);
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+// The packet the example network's program means to send for SMITH.APP at that time.
+std::string MeantPacket(std::time_t now, std::uint32_t serial) {
+  const network::NetworkProfile profile =
+      profile::ReadProfileFolder(std::string(KELVOR_NETWORK_FOLDERS) + "/example").profile;
+  return delivery::WritePacket(send::ApplicationMessage(
+      send::CheckApplicationFile(SmithApplication()), {1, 3941, 9999, 0}, {1, 3941, 17, 0},
+      profile.settings, now, serial, command_line::ProgramVersion()));
+}
+
+TEST(BinkdDeliveryTest, BinkdReceivesThePacketAndTheApplicationByteForByte) {
+  BinkdNode node;
+  const CommandResult run =
+      RunSend(KELVOR_EXAMPLE_BINARY, {"--send", SmithApplicationPath(), "--to", node.endpoint()});
+  ASSERT_TRUE(run.status.has_value()) << run.standard_error;
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0}))
+      << run.standard_error << node.Log();
+  EXPECT_EQ(run.standard_output, "");
+
+  const std::vector<std::string> lines = LinesOf(run.standard_error);
+  ASSERT_EQ(lines.size(), 7U) << run.standard_error;
+  EXPECT_EQ(lines[0], kExample + "connecting to " + node.endpoint());
+  EXPECT_EQ(lines[1],
+            kExample + "connected to 1:3941/17, The Lantern Room BBS (sysop Odile Brannstrom)");
+  std::smatch sending;
+  ASSERT_TRUE(std::regex_match(
+      lines[2], sending, std::regex(kExample + "sending ([0-9a-f]{8}\\.pkt) \\((\\d+) bytes\\)")))
+      << lines[2];
+  EXPECT_EQ(lines[3], kExample + "received by 1:3941/17");
+  EXPECT_EQ(lines[4], kExample + "sending SMITH.APP (565 bytes)");
+  EXPECT_EQ(lines[5], kExample + "received by 1:3941/17");
+  EXPECT_EQ(lines[6], kExample + "the application was delivered to Odile Brännström at 1:3941/17");
+
+  const std::string packet_name = sending[1];
+  const std::map<std::string, std::string> inbound = node.NonSecureInbound();
+  ASSERT_EQ(inbound.size(), 2U);
+  ASSERT_TRUE(inbound.contains(packet_name));
+  ASSERT_TRUE(inbound.contains("SMITH.APP"));
+  EXPECT_EQ(inbound.at("SMITH.APP"), SmithApplication());
+  const std::string& packet = inbound.at(packet_name);
+  EXPECT_EQ(std::to_string(packet.size()), sending[2].str());
+  EXPECT_EQ(packet, MeantPacket(WrittenAt(packet), std::stoul(packet_name, nullptr, 16)));
+  EXPECT_TRUE(node.OtherInbounds().empty());
+
+  // binkd offers CRAM-MD5; we answer with the plain "-" of a non-secure session.
+  const std::string log = node.Log();
+  EXPECT_NE(log.find("send message NUL OPT CRAM-MD5-"), std::string::npos);
+  EXPECT_NE(log.find("rcvd msg ADR 1:3941/9999\n"), std::string::npos);
+  EXPECT_NE(log.find("rcvd msg PWD -\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("send message OK non-secure"), std::string::npos);
+}
+
+TEST(BinkdDeliveryTest, ProfileSettingNamesTheNodeAndBinkpsOwnPort) {
+  // The loopback build's profile says coordinator_binkp = 127.24.55.4, no port.
+  if (!PortIsFree(KELVOR_LOOPBACK_HOST, 24554)) {
+    GTEST_SKIP() << "port 24554 of " << KELVOR_LOOPBACK_HOST
+                 << " is taken (a binkd of the system's?); the profile names it";
+  }
+  BinkdNode node(BinkdNode::Options{.host = KELVOR_LOOPBACK_HOST, .port = 24554});
+  const CommandResult run = RunSend(KELVOR_LOOPBACK_BINARY, {"--send", SmithApplicationPath()});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << run.standard_error;
+  const std::vector<std::string> lines = LinesOf(run.standard_error);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "kelvor_loopback: connecting to " KELVOR_LOOPBACK_HOST ":24554");
+  EXPECT_EQ(lines.back(),
+            "kelvor_loopback: the application was delivered to Loop Coordinator at 1:3941/17");
+  EXPECT_EQ(node.NonSecureInbound().at("SMITH.APP"), SmithApplication());
+  // The profile's applicant_address, as no --from was given.
+  EXPECT_NE(node.Log().find("rcvd msg ADR 1:3941/7777\n"), std::string::npos);
+}
+
+TEST(BinkdDeliveryTest, WhatTheOtherSideOffersIsRefusedAndNeverWritten) {
+  TempCurrentDirectory here;
+  ScriptedBinkpPeer peer(ScriptedBinkpPeer::Part::OffersAFile);
+  const CommandResult run = RunSend(
+      KELVOR_EXAMPLE_BINARY,
+      {"--send", SmithApplicationPath(), "--to", peer.endpoint(), "--from", "2:5020/1042.7"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << run.standard_error;
+  EXPECT_TRUE(here.Entries().empty());
+
+  const std::vector<std::string> received = peer.Received();
+  const auto got = [&](const std::string& frame) {
+    return std::find(received.begin(), received.end(), frame) != received.end();
+  };
+  // Its file skipped (command 10), so that it keeps it for later; our system lines, our 4D
+  // address and the password "-" came first.
+  EXPECT_TRUE(got("10 ECHOLIST.TXT 11 1700000000"));
+  ASSERT_GE(received.size(), 7U);
+  const std::vector<std::string> handshake(received.begin(), received.begin() + 7);
+  ASSERT_EQ(handshake[4].substr(0, 7), "0 TIME ");
+  EXPECT_EQ(handshake,
+            (std::vector<std::string>{
+                "0 SYS The Night Owl", "0 ZYZ John Smith", "0 LOC Springfield, IL",
+                "0 VER kelvor/" + std::string(command_line::ProgramVersion()) + " binkp/1.0",
+                handshake[4], "1 2:5020/1042.7", "2 -"}));
+  EXPECT_TRUE(got("5 "));  // our end of the batch
+}
+
+}  // namespace
+}  // namespace kelvor::test_support

@@ -1,0 +1,195 @@
+#include "support/scripted_binkp_peer.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+#include "delivery/binkp_frame.h"
+
+namespace kelvor::test_support {
+namespace {
+
+using delivery::Command;
+using delivery::CommandFrame;
+using delivery::DataFrame;
+using delivery::Frame;
+
+// How long the peer stays for a client that says nothing more.
+constexpr auto kPatience = std::chrono::seconds(60);
+
+int BoundSocket(int& port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(fd);
+    throw std::runtime_error("cannot bind a test port");
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+// The frames of one connection, read as they come; nullopt once the client is gone, the
+// peer is stopping or its patience ran out.
+class Frames {
+ public:
+  Frames(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
+
+  std::optional<Frame> Next() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+      if (auto frame = reader_.Next()) return frame;
+      if (stopping_ || std::chrono::steady_clock::now() > deadline) return std::nullopt;
+      pollfd entry{fd_, POLLIN, 0};
+      if (poll(&entry, 1, 100) <= 0) continue;
+      char bytes[4096];
+      const ssize_t got = read(fd_, bytes, sizeof bytes);
+      if (got <= 0) return std::nullopt;
+      reader_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)));
+    }
+  }
+
+ private:
+  int fd_;
+  const std::atomic<bool>& stopping_;
+  delivery::FrameReader reader_;
+};
+
+void Say(int fd, const std::string& bytes) {
+  std::string_view left = bytes;
+  while (!left.empty()) {
+    const ssize_t sent = send(fd, left.data(), left.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return;
+    left.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+std::string Describe(const Frame& frame) {
+  if (!frame.is_command) return "data " + std::to_string(frame.data.size());
+  return std::to_string(frame.command) + " " + frame.data;
+}
+
+// "name size time" of an M_FILE's argument.
+std::string FileOf(const std::string& argument) {
+  const std::size_t last = argument.rfind(' ');
+  return argument.substr(0, last);
+}
+
+}  // namespace
+
+ScriptedBinkpPeer::ScriptedBinkpPeer(Part part) : part_(part) {
+  listen_fd_ = BoundSocket(port_);
+  if (listen(listen_fd_, 1) != 0) throw std::runtime_error("cannot listen");
+  thread_ = std::thread([this] { Serve(); });
+}
+
+ScriptedBinkpPeer::~ScriptedBinkpPeer() {
+  stopping_ = true;
+  thread_.join();
+  close(listen_fd_);
+}
+
+std::vector<std::string> ScriptedBinkpPeer::Received() const {
+  const std::lock_guard lock(mutex_);
+  return received_;
+}
+
+void ScriptedBinkpPeer::Serve() {
+  while (!stopping_) {
+    pollfd entry{listen_fd_, POLLIN, 0};
+    if (poll(&entry, 1, 100) <= 0) continue;
+    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    Play(fd);
+    close(fd);
+    return;
+  }
+}
+
+void ScriptedBinkpPeer::Play(int fd) {
+  Frames frames(fd, stopping_);
+  const auto next = [&]() {
+    std::optional<Frame> frame = frames.Next();
+    if (frame) {
+      const std::lock_guard lock(mutex_);
+      received_.push_back(Describe(*frame));
+    }
+    return frame;
+  };
+  // Reads until a command of this kind has come; false when the client went first.
+  const auto until = [&](Command command) {
+    while (const auto frame = next()) {
+      if (frame->Is(command)) return true;
+    }
+    return false;
+  };
+  const std::string hello = CommandFrame(Command::Nul, "SYS Scripted Node") +
+                            CommandFrame(Command::Nul, "ZYZ Test Sysop");
+  switch (part_) {
+    case Part::Silent:
+      while (next()) {
+      }
+      return;
+    case Part::Busy:
+      Say(fd, hello + CommandFrame(Command::Bsy, "Too many sessions, call back later"));
+      until(Command::Adr);
+      return;
+    case Part::Refuses:
+      Say(fd, hello + CommandFrame(Command::Adr, kAddress) +
+                  CommandFrame(Command::Err, "This node is closed for applications"));
+      until(Command::Adr);
+      return;
+    case Part::WrongAddress:
+      Say(fd, hello + CommandFrame(Command::Adr, "2:5020/1042@fidonet"));
+      until(Command::Pwd);
+      return;
+    default:
+      break;
+  }
+  Say(fd, hello + CommandFrame(Command::Adr, std::string(kAddress) + "@fidonet"));
+  if (!until(Command::Pwd)) return;
+  Say(fd, CommandFrame(Command::Ok, "non-secure"));
+  if (part_ == Part::OffersAFile) {
+    Say(fd, CommandFrame(Command::File, "ECHOLIST.TXT 11 1700000000 0") + DataFrame("hello") +
+                DataFrame(" world"));
+  }
+  while (const auto frame = next()) {
+    if (frame->Is(Command::File)) {
+      if (part_ == Part::SkipsOurFile) {
+        Say(fd, CommandFrame(Command::Skip, FileOf(frame->data)));
+      } else if (part_ == Part::DropsMidFile) {
+        return;
+      } else {
+        // Taken once its data is in: the data frames follow before the next command.
+        std::string file = FileOf(frame->data);
+        std::optional<Frame> data;
+        const std::size_t size =
+            std::stoul(file.substr(file.find(' ') + 1, file.rfind(' ') - file.find(' ') - 1));
+        std::size_t got = 0;
+        while (got < size && (data = next()) && !data->is_command) got += data->data.size();
+        Say(fd, CommandFrame(Command::Got, file));
+      }
+    } else if (frame->Is(Command::Eob)) {
+      Say(fd, CommandFrame(Command::Eob, ""));
+      return;
+    }
+  }
+}
+
+RefusingPort::RefusingPort() {
+  fd_ = BoundSocket(port_);
+}
+
+RefusingPort::~RefusingPort() {
+  close(fd_);
+}
+
+}  // namespace kelvor::test_support

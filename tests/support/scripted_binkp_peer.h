@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelvor::test_support {
+
+// A binkp answerer on 127.0.0.1 that plays one part, for the ends a real node is hard to
+// bring to. It takes one connection, in a thread of its own, and keeps the frames it got.
+class ScriptedBinkpPeer {
+ public:
+  enum class Part {
+    Silent,        // takes the connection and never says a thing
+    Busy,          // a system line, then M_BSY
+    Refuses,       // its address, then M_ERR
+    SkipsOurFile,  // the whole handshake, then M_SKIP for the first file offered
+    DropsMidFile,  // the whole handshake, then closes when a file starts
+    WrongAddress,  // presents another node's address
+    OffersAFile,   // the handshake, offers a file of its own, takes ours, ends the batch
+  };
+
+  // The address the peer presents (but for WrongAddress).
+  static constexpr const char* kAddress = "1:3941/17";
+
+  explicit ScriptedBinkpPeer(Part part);
+  ~ScriptedBinkpPeer();
+  ScriptedBinkpPeer(const ScriptedBinkpPeer&) = delete;
+  ScriptedBinkpPeer& operator=(const ScriptedBinkpPeer&) = delete;
+
+  std::string endpoint() const { return "127.0.0.1:" + std::to_string(port_); }
+  // The commands it got, each as "number argument" ("2 -"); data frames as "data N".
+  std::vector<std::string> Received() const;
+
+ private:
+  void Serve();
+  void Play(int fd);
+
+  Part part_;
+  int listen_fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> received_;
+  std::thread thread_;
+};
+
+// A TCP port on 127.0.0.1 that is bound but takes no connection: connecting is refused.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  std::string endpoint() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace kelvor::test_support
