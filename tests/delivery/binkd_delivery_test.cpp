@@ -79,7 +79,8 @@ TEST(BinkdDeliveryTest, BinkdReceivesThePacketAndTheApplicationByteForByte) {
   EXPECT_EQ(inbound.at("SMITH.APP"), SmithApplication());
   const std::string& packet = inbound.at(packet_name);
   EXPECT_EQ(std::to_string(packet.size()), sending[2].str());
-  EXPECT_EQ(packet, MeantPacket(WrittenAt(packet), std::stoul(packet_name, nullptr, 16)));
+  EXPECT_EQ(packet, MeantPacket(WrittenAt(packet),
+                                static_cast<std::uint32_t>(std::stoul(packet_name, nullptr, 16))));
   EXPECT_TRUE(node.OtherInbounds().empty());
 
   // binkd offers CRAM-MD5; we answer with the plain "-" of a non-secure session.

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the connection to {peer} was lost (waiting for it to take {pkt})"},
         FailureCase{"AnotherNodeAnswers", [] { return Scripted(Part::WrongAddress); },
                     "{peer} is not 1:3941/17: it presents 2:5020/1042@fidonet"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // Sends stopped before any connection: by the command line, the network, or the file.
 struct RefusalCase {
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "{file} is not an application file of this program: line 12 is not the "
                     "label \"City:           \" and its value",
                     1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace
 }  // namespace kelvor::test_support

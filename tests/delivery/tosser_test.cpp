@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                  7,
                  "\x01INTL 1:3941/17 2:5020/1042\r\x01"
                  "FMPT 7\r\x01MSGID: 2:5020/1042.7 S\r"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace
 }  // namespace kelvor::test_support
