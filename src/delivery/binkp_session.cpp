@@ -101,12 +101,10 @@ class Session {
   [[noreturn]] void Fail(const std::string& line) const { throw DeliveryError(line); }
 
   [[noreturn]] void LinkFailed(const LinkError& error, std::string_view doing) const {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(options_.step_timeout).count();
     switch (error.kind()) {
       case LinkError::Kind::TimedOut:
-        Fail(options_.peer_name + " did not answer within " + std::to_string(seconds) +
-             " seconds (" + std::string(doing) + ")");
+        Fail(options_.peer_name + " did not answer within " + WaitText(options_.step_timeout) +
+             " (" + std::string(doing) + ")");
       case LinkError::Kind::Closed:
         Fail("the connection to " + options_.peer_name + " was lost (" + std::string(doing) + ")");
       case LinkError::Kind::Failed:

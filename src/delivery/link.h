@@ -11,6 +11,10 @@ namespace kelvor::delivery {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a wait was, as the user's line says it: "30 seconds", "1 second", or in
+// milliseconds when it is no whole number of seconds.
+std::string WaitText(std::chrono::milliseconds wait);
+
 // Why a link stopped carrying bytes.
 class LinkError : public std::runtime_error {
  public:

@@ -88,10 +88,7 @@ TcpLink::TcpLink(const BinkpEndpoint& endpoint, std::chrono::milliseconds timeou
     last_error = errno;
     if (timed_out) break;
   }
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
-  if (timed_out) {
-    throw DeliveryError(where + " did not answer within " + std::to_string(seconds) + " seconds");
-  }
+  if (timed_out) throw DeliveryError(where + " did not answer within " + WaitText(timeout));
   if (last_error == ECONNREFUSED) {
     throw DeliveryError(where + " refused the connection: no binkp server answers there");
   }

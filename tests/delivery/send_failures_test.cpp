@@ -12,9 +12,10 @@
 #include "support/binkd_node.h"
 #include "support/scripted_binkp_peer.h"
 
-// Every way a send can fail: one line that says why, a status other than 0, and no wait past
-// the 30 seconds a step is given. The other side is a real binkd where one can be brought to
-// the end, a scripted binkp peer where not, or nothing at all.
+// Every way a send can fail: one line that says why, a status other than 0, and no hang. The
+// other side is a real binkd where one can be brought to the end, a scripted binkp peer where
+// not, or nothing at all. A side that never answers is step_timeout_test.cpp's, in-process
+// with a short step.
 namespace kelvor::test_support {
 namespace {
 
@@ -66,11 +67,9 @@ class SendFailureTest : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(SendFailureTest, SaysWhyInOneLineWithAFailingStatus) {
   TempCurrentDirectory here;
   const Peer peer = GetParam().peer();
-  const auto started = std::chrono::steady_clock::now();
   const CommandResult run =
       RunSend(KELVOR_EXAMPLE_BINARY, {"--send", SmithApplicationPath(), "--to", peer.endpoint});
   ASSERT_TRUE(run.status.has_value()) << "still running after " << kSendBound.count() << " s";
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(40));
   EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = GetParam().status}))
       << run.standard_error;
   const std::vector<std::string> lines = LinesOf(run.standard_error);
@@ -97,8 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                       return Peer{"no-such-node.invalid:24554", nullptr};
                     },
                     "cannot find the host no-such-node.invalid: {any}"},
-        FailureCase{"SilentServer", [] { return Scripted(Part::Silent); },
-                    "{peer} did not answer within 30 seconds (waiting for its address)"},
         FailureCase{"Busy", [] { return Scripted(Part::Busy); },
                     "{peer} is busy: \"Too many sessions, call back later\"; try again later"},
         FailureCase{"ErrorInsteadOfSession", [] { return Scripted(Part::Refuses); },

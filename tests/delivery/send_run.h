@@ -11,8 +11,9 @@
 // Running the built programs' --send, and what they said.
 namespace kelvor::test_support {
 
-// Past the 30 seconds a silent peer is given for one step.
-inline constexpr std::chrono::seconds kSendBound{60};
+// A send still running after this hangs: no run of the built programs meets a silent peer
+// (whose 30 seconds a step would be waited), every other end comes at once.
+inline constexpr std::chrono::seconds kSendBound{20};
 
 inline std::string SmithApplicationPath() {
   return std::string(KELVOR_FIXTURES_DIR) + "/SMITH.APP";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
@@ -167,6 +168,8 @@ void ScriptedBinkpPeer::Play(int fd) {
         Say(fd, CommandFrame(Command::Skip, FileOf(frame->data)));
       } else if (part_ == Part::DropsMidFile) {
         return;
+      } else if (part_ == Part::NeverTakes) {
+        continue;  // its data frames are read and dropped like any others
       } else {
         // Taken once its data is in: the data frames follow before the next command.
         std::string file = FileOf(frame->data);
@@ -190,6 +193,25 @@ RefusingPort::RefusingPort() {
 
 RefusingPort::~RefusingPort() {
   close(fd_);
+}
+
+UnansweringPort::UnansweringPort() {
+  listen_fd_ = BoundSocket(port_);
+  if (listen(listen_fd_, 0) != 0) throw std::runtime_error("cannot listen");
+  filler_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port_));
+  // A blocking connect: once it returns, the queue is full.
+  if (connect(filler_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    throw std::runtime_error("cannot fill the test port's queue");
+  }
+}
+
+UnansweringPort::~UnansweringPort() {
+  close(filler_fd_);
+  close(listen_fd_);
 }
 
 }  // namespace kelvor::test_support

@@ -18,6 +18,7 @@ class ScriptedBinkpPeer {
     Refuses,       // its address, then M_ERR
     SkipsOurFile,  // the whole handshake, then M_SKIP for the first file offered
     DropsMidFile,  // the whole handshake, then closes when a file starts
+    NeverTakes,    // the whole handshake, reads the files, never says it got them
     WrongAddress,  // presents another node's address
     OffersAFile,   // the handshake, offers a file of its own, takes ours, ends the batch
   };
@@ -58,6 +59,23 @@ class RefusingPort {
 
  private:
   int fd_ = -1;
+  int port_ = 0;
+};
+
+// A TCP port on 127.0.0.1 that never answers a connection: it listens with a queue of one
+// that a connection of its own fills, so the kernel drops every further SYN, as a host that
+// is down or behind a firewall would.
+class UnansweringPort {
+ public:
+  UnansweringPort();
+  ~UnansweringPort();
+  UnansweringPort(const UnansweringPort&) = delete;
+  UnansweringPort& operator=(const UnansweringPort&) = delete;
+  std::string endpoint() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int listen_fd_ = -1;
+  int filler_fd_ = -1;
   int port_ = 0;
 };
 

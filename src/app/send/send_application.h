@@ -19,9 +19,10 @@ namespace kelvor::send {
 
 struct SendRequest {
   std::string application_file;
-  std::optional<std::string> from;    // --from: the applicant's address
-  std::optional<std::string> to;      // --to: where the coordinator's node answers
-  std::optional<std::string> packet;  // --packet: write the packet there, connect nowhere
+  std::optional<std::string> from = std::nullopt;  // --from: the applicant's address
+  std::optional<std::string> to = std::nullopt;    // --to: where the coordinator's node answers
+  std::optional<std::string> packet =
+      std::nullopt;  // --packet: write the packet there, connect nowhere
 };
 
 struct SendContext {
