@@ -152,6 +152,15 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
         (option.value_name.empty() ? "" : " " + std::string(option.value_name));
     EXPECT_NE(help->standard_output.find("  " + spelled + "  "), std::string::npos) << option.name;
   }
+  // How the application is sent follows from whether the network names its node's host.
+  EXPECT_NE(help->standard_output.find("takes applications by other means than --send"),
+            std::string::npos);
+  network::NetworkProfile sending = profile;
+  sending.settings.coordinator_binkp = "binkp.example.org";
+  const std::string sending_help = command_line::HelpText("kelvor", sending);
+  EXPECT_NE(sending_help.find("--send delivers the file to the coordinator's node over binkp"),
+            std::string::npos);
+  EXPECT_EQ(sending_help.find("other means"), std::string::npos);
 
   const auto version = answer({"--version"});
   ASSERT_TRUE(version.has_value());

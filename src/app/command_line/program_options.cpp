@@ -105,15 +105,30 @@ std::string VersionText(std::string_view program, const network::NetworkProfile&
          (list_version ? ", version " + cp437::ToUtf8(*list_version) : "") + ")\n";
 }
 
+namespace {
+
+// How the application reaches the coordinator: by --send where the network says where its
+// node answers binkp, else by the means the application file names.
+std::string SendingText(const network::NetworkProfile& profile) {
+  if (!profile.settings.coordinator_binkp) {
+    return "This network takes applications by other means than --send: the application file\n"
+           "says where to send it.\n";
+  }
+  return "Then --send delivers the file to the coordinator's node over binkp, as netmail from\n"
+         "your address; --packet writes that netmail as a packet for a mailer of your own.\n";
+}
+
+}  // namespace
+
 std::string HelpText(std::string_view program, const network::NetworkProfile& profile) {
   const std::string name = NetworkName(profile);
   return UsageLine(program, ProgramOptions()) + "\n\n" +
          "KELVOR Application Creator: apply to join " +
          (name.empty() ? "an echomail network" : name) + ".\n" +
          "Run without arguments on a terminal of at least 80 by 24 to fill in the application\n"
-         "form, write the application file and view or print the echo list.\n\n"
-         "Options:\n" +
-         OptionList(ProgramOptions()) + "\nSee " + std::string(program) + "(1) for more.\n";
+         "form, write the application file and view or print the echo list.\n" +
+         SendingText(profile) + "\nOptions:\n" + OptionList(ProgramOptions()) + "\nSee " +
+         std::string(program) + "(1) for more.\n";
 }
 
 std::optional<Answer> AnswerCommandLine(std::string_view program,
