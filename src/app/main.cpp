@@ -14,6 +14,7 @@
 #include "console/program_end.h"
 #include "devices/cups_printer.h"
 #include "devices/output_files.h"
+#include "network/echo_list.h"
 #include "network/network_profile.h"
 #include "terminal/terminal.h"
 
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
           program, arguments, kelvor::network::BuiltInProfile())) {
     return Say(program, *answer);
   }
-  kelvor::console::CupsPrinter printer;
+  kelvor::console::CupsPrinter printer(
+      kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));
   const int status = Run(printer);
   // The screen said only "68"; the reason goes below it, once the terminal is given back.
   if (!printer.LibraryFailure().empty()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devices/cups_printer_state.h"
+#include "screen/cp437.h"
 
 namespace kelvor::console {
 namespace {
@@ -13,7 +14,9 @@ namespace {
 // The longest the printer waits for the server at one step of an exchange (libcups waits up to
 // a second more for a "100 Continue" before it sends a request's body).
 constexpr int kTimeoutMilliseconds = 3000;
-constexpr char kJobTitle[] = "Echo list";
+// Plain text with its character set said: CUPS' text filter reads plain text as UTF-8, and
+// would print code page 437's letters as boxes.
+constexpr char kDocumentFormat[] = "text/plain;charset=utf-8";
 
 struct DeleteResponse {
   decltype(&::ippDelete) function;
@@ -48,10 +51,12 @@ std::vector<std::string> Keywords(const CupsLibrary& cups, ipp_attribute_t* attr
 
 }  // namespace
 
-CupsPrinter::CupsPrinter() : CupsPrinter("") {}
+CupsPrinter::CupsPrinter(std::string_view job_title) : CupsPrinter(job_title, "") {}
 
-CupsPrinter::CupsPrinter(std::string server, std::string library)
-    : server_(std::move(server)), library_name_(std::move(library)) {}
+CupsPrinter::CupsPrinter(std::string_view job_title, std::string server, std::string library)
+    : job_title_(cp437::ToUtf8(job_title)),
+      server_(std::move(server)),
+      library_name_(std::move(library)) {}
 
 CupsPrinter::~CupsPrinter() {
   Finish();
@@ -66,7 +71,7 @@ std::optional<ErrorCode> CupsPrinter::Send(std::string_view bytes) {
   if (!job_stream_) {
     if (const auto error = OpenJob()) return error;
   }
-  if (const auto error = Write(bytes)) return error;
+  if (const auto error = Write(cp437::ToUtf8Text(bytes))) return error;
   printing_ = true;
   return std::nullopt;
 }
@@ -140,12 +145,12 @@ std::optional<ErrorCode> CupsPrinter::OpenJob() {
                        {cups_->cupsFreeDestInfo});
   if (!info) return Failure(stream, ErrorCode::kDeviceUnavailable);
   int job_id = 0;
-  const ipp_status_t created = cups_->cupsCreateDestJob(stream.get(), destination_.get(),
-                                                        info.get(), &job_id, kJobTitle, 0, nullptr);
+  const ipp_status_t created = cups_->cupsCreateDestJob(
+      stream.get(), destination_.get(), info.get(), &job_id, job_title_.c_str(), 0, nullptr);
   // Refused, as by a destination that does not accept jobs.
   if (!Succeeded(created) || job_id == 0) return Failure(stream, ErrorCode::kDeviceUnavailable);
-  if (cups_->cupsStartDestDocument(stream.get(), destination_.get(), info.get(), job_id, kJobTitle,
-                                   CUPS_FORMAT_TEXT, 0, nullptr,
+  if (cups_->cupsStartDestDocument(stream.get(), destination_.get(), info.get(), job_id,
+                                   job_title_.c_str(), kDocumentFormat, 0, nullptr,
                                    /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
     cups_->cupsCancelDestJob(control_.get(), destination_.get(), job_id);
     return Failure(stream, ErrorCode::kDeviceUnavailable);

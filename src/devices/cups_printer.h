@@ -12,10 +12,11 @@ namespace kelvor::console {
 
 // The printer behind a CUPS destination: the user's default (lpoptions, PRINTER or LPDEST, else
 // the server's default). Before each line the destination's state is asked of the server
-// afresh; a line the state refuses is not sent. The lines that go out form one job ("Echo
-// list", text/plain, the bytes unchanged), created with the first of them and finished by
-// Finish(). Each exchange with the server gives up after a few seconds. Nothing is written to
-// the terminal.
+// afresh; a line the state refuses is not sent. The lines that go out form one job, created
+// with the first of them and finished by Finish(). The program's code page 437 goes to the
+// server as UTF-8 (text/plain;charset=utf-8), which is what CUPS' text filter and today's
+// printers read; control bytes (CR, LF, form feed) go as they are. Each exchange with the
+// server gives up after a few seconds. Nothing is written to the terminal.
 //
 // Errors: device unavailable: no server to be reached, no default destination, or the
 // destination refuses the job; out of paper; device fault: stopped, offline or failing, or the
@@ -25,11 +26,13 @@ namespace kelvor::console {
 // loaded, every line is device unavailable and LibraryFailure() says why.
 class CupsPrinter final : public Printer {
  public:
-  // The user's CUPS server (client.conf, CUPS_SERVER).
-  CupsPrinter();
+  // The user's CUPS server (client.conf, CUPS_SERVER); each print-out is a job of that title
+  // (code page 437, as the lines are).
+  explicit CupsPrinter(std::string_view job_title);
   // Another server: a host name or the path of a local socket (the port is the user's); and
   // the library to load.
-  explicit CupsPrinter(std::string server, std::string library = kCupsLibraryName);
+  CupsPrinter(std::string_view job_title, std::string server,
+              std::string library = kCupsLibraryName);
   ~CupsPrinter() override;
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
@@ -74,7 +77,8 @@ class CupsPrinter final : public Printer {
   // refusing) refusal.
   [[nodiscard]] ErrorCode Failure(Connection& connection, ErrorCode refusal);
 
-  std::string server_;  // empty: the user's
+  std::string job_title_;  // UTF-8
+  std::string server_;     // empty: the user's
   std::string library_name_;
   std::optional<CupsLibrary> cups_;  // loaded at the first line
   std::string library_failure_;

@@ -16,4 +16,9 @@ std::string PrintOutLine(const EchoListEntry& entry) {
   return line + entry.description;
 }
 
+std::string PrintOutTitle(const NetworkSettings& settings) {
+  if (!settings.network_name) return "Echo list";
+  return *settings.network_name + " echo list";
+}
+
 }  // namespace kelvor::network

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "network/network_settings.h"
+
 namespace kelvor::network {
 
 // One echo (message area) of the network. Texts are code page 437.
@@ -20,5 +22,9 @@ std::vector<EchoListEntry> ExampleEchoList();
 // to 18 characters, then the description from the 20th character. A longer tag is kept
 // whole and followed by one blank.
 std::string PrintOutLine(const EchoListEntry& entry);
+
+// The print-out's name in the printer's queue: "TamarackNet echo list", or "Echo list" for a
+// network without a name.
+std::string PrintOutTitle(const NetworkSettings& settings);
 
 }  // namespace kelvor::network

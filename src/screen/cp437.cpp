@@ -72,6 +72,16 @@ std::string ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string ToUtf8Text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    AppendUtf8(out, byte < 0x20 ? byte : ToUnicode(byte));
+  }
+  return out;
+}
+
 std::string FromUtf8(std::string_view text) {
   std::string out;
   std::size_t pos = 0;

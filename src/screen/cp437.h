@@ -21,6 +21,11 @@ void AppendUtf8(std::string& out, char32_t code_point);
 // A code page 437 text as UTF-8.
 std::string ToUtf8(std::string_view text);
 
+// A code page 437 text as UTF-8 for a device that reads plain text, such as a printer: as
+// ToUtf8, except that the control bytes 0 to 31 stay the controls they are there (CR, LF,
+// form feed, tab, Esc) instead of becoming their glyphs.
+std::string ToUtf8Text(std::string_view text);
+
 // A UTF-8 text (a source literal) as code page 437; a character the code page lacks, and each
 // byte that starts no well-formed character, becomes '?'.
 std::string FromUtf8(std::string_view text);

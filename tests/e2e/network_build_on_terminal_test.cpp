@@ -10,6 +10,8 @@
 #include "e2e/xterm_keys.h"
 #include "network/echo_list.h"
 #include "profile/profile_reader.h"
+#include "screen/cp437.h"
+#include "support/cups_server.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
@@ -74,6 +76,8 @@ struct Build {
   std::string send_back;
   std::string file_head;  // the application file's first four lines, code page 437
   bool tokens_left;
+  std::string print_title;  // the print-out's job in the queue
+  std::string print_line;   // one line of the print-out, UTF-8
 };
 
 void PrintTo(const Build& build, std::ostream* out) {
@@ -99,7 +103,9 @@ const Build kBuilds[] = {
                   "Please send this application to <Echo Coord.> at\r\n"
                   "<Your NEC's BBS>. FidoNET number <NECs Node Number>,\r\n"
                   "or upload it to the BBS at <NECs BBS Phone Number>.\r\n",
-     .tokens_left = true},
+     .tokens_left = true,
+     .print_title = "Echo list",
+     .print_line = " NET_FOOD          Cooking and Eating\r\n"},
     {.name = "Example",
      .binary = KELVOR_EXAMPLE_BINARY,
      .profile = "example",
@@ -118,7 +124,9 @@ const Build kBuilds[] = {
                   "Please send this application to Odile Br\x84nnstr\x94m at\r\n"
                   "The Lantern Room BBS. FidoNET number 1:3941/17,\r\n"
                   "or upload it to the BBS at +1-555-0142.\r\n",
-     .tokens_left = false},
+     .tokens_left = false,
+     .print_title = "TamarackNet echo list",
+     .print_line = " TAM_CAFE          Café talk: coffee and tea\r\n"},
 };
 
 std::string Shown(const VtermScreen& screen, int row, int column, std::size_t count) {
@@ -140,11 +148,15 @@ class NetworkBuildTest : public ::testing::TestWithParam<Build> {
       : profile_(profile::ReadProfileFolder(std::filesystem::path(KELVOR_NETWORK_FOLDERS) /
                                             GetParam().profile)
                      .profile),
-        run_(Options()) {}
+        run_(Options()) {
+    printers_.AddPrinter("echoes");
+    printers_.SetDefault("echoes");
+  }
 
-  static PtyOptions Options() {
+  PtyOptions Options() const {
     PtyOptions options;
     options.binary = GetParam().binary;
+    options.extra_environment = {"CUPS_SERVER=" + printers_.socket_path()};
     return options;
   }
 
@@ -164,6 +176,7 @@ class NetworkBuildTest : public ::testing::TestWithParam<Build> {
   }
 
   TempCurrentDirectory directory_;  // the program's current directory: before run_
+  CupsServer printers_;             // the program's CUPS server: before run_
   network::NetworkProfile profile_;
   ProgramOnTerminal run_;
   Keys keys_;
@@ -207,6 +220,28 @@ TEST_P(NetworkBuildTest, EveryScreenAndTheFileCarryTheBuildsValues) {
   EXPECT_EQ(Shown(screen(), 15, 18, build.send_back.size()), build.send_back);
   EXPECT_EQ(Shown(screen(), 19, 18, build.credit.size()), build.credit);
   ExpectTokensAsTheBuildHasThem();
+}
+
+// The print-out goes to the printer as UTF-8 text, in a job named after the network: what the
+// text filter of a real queue prints right. The screen and the file stay code page 437.
+TEST_P(NetworkBuildTest, ThePrintOutIsTheEchoListAsUtf8NamedAfterTheNetwork) {
+  const Build& build = GetParam();
+  ASSERT_TRUE(Press({}));
+  run_.Send(TerminalBytes("Right Down Enter"));
+  ASSERT_TRUE(run_.WaitFor([](const VtermScreen& screen) {
+    return Shown(screen, 10, 29, 26) == "Press any key to continue.";
+  })) << "no notice after the print-out";
+  ASSERT_TRUE(WaitFor([&] { return printers_.AllJobsEnded(); })) << "the job did not end";
+
+  std::string lines;
+  for (const network::EchoListEntry& entry : profile_.echo_list) {
+    lines += cp437::ToUtf8(network::PrintOutLine(entry)) + "\r\n";
+  }
+  EXPECT_NE(lines.find(build.print_line), std::string::npos);
+  const auto printed = printers_.PrintedJobs();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed.begin()->second,
+            (CupsServer::PrintedJob{build.print_title, "text/plain;charset=utf-8", lines}));
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultAndExampleNetwork, NetworkBuildTest, ::testing::ValuesIn(kBuilds),

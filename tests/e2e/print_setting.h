@@ -49,7 +49,8 @@ class PrintSetting {
   // The program run in-process with the same keys and the same printer.
   ScenarioOutcome Model(const std::vector<std::string>& keys) const {
     if (server_path_.empty()) return RunScenario(keys, network::BuiltInProfile());
-    console::CupsPrinter printer(server_path_);
+    console::CupsPrinter printer(network::PrintOutTitle(network::BuiltInProfile().settings),
+                                 server_path_);
     return RunScenarioWithPrinter(keys, printer, network::BuiltInProfile());
   }
 

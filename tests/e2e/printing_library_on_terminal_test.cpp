@@ -62,7 +62,7 @@ TEST(PrintingLibraryTest, LibraryThatCannotBeLoadedIsError68AndItsReasonFollowsT
   ProgramOnTerminal run(options);
   ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
 
-  console::CupsPrinter unloadable("", libraries.path() + "/libcups.so.2");
+  console::CupsPrinter unloadable("Echo list", "", libraries.path() + "/libcups.so.2");
   const ScenarioOutcome model =
       RunScenarioWithPrinter(PcKeys(kPrintEchoList), unloadable, network::BuiltInProfile());
   ASSERT_TRUE(model.ended);

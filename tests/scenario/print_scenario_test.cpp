@@ -6,6 +6,7 @@
 
 #include "console/key_strings.h"
 #include "devices/cups_printer.h"
+#include "network/network_profile.h"
 #include "support/cups_server.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
@@ -49,7 +50,9 @@ class PrintScenarioTest : public ::testing::Test {
     server_.SetDefault("echoes");
   }
   test_support::CupsServer server_;
-  console::CupsPrinter printer_{server_.socket_path()};
+  // Named as the program names it: the test build's profile has no network name.
+  console::CupsPrinter printer_{network::PrintOutTitle(network::BuiltInProfile().settings),
+                                server_.socket_path()};
 };
 
 TEST_F(PrintScenarioTest, PrintOutArrivesThenTheNoticeBox) {
@@ -62,6 +65,7 @@ TEST_F(PrintScenarioTest, PrintOutArrivesThenTheNoticeBox) {
   const auto jobs = server_.PrintedJobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs.begin()->second.title, "Echo list");
+  EXPECT_EQ(jobs.begin()->second.format, "text/plain;charset=utf-8");
   EXPECT_EQ(jobs.begin()->second.bytes,
             " NET_FOOD          Cooking and Eating\r\n"
             " NET_FRONT         Front Door Technical Help\r\n");
@@ -104,7 +108,7 @@ TEST_F(PrintScenarioTest, CtrlCAtAPromptEndsWithBreak) {
 
 TEST(PrintWithoutServerTest, IsReportedAsError68AndEndsWithStatus1) {
   test_support::DeadServers dead;
-  console::CupsPrinter printer(dead.missing());
+  console::CupsPrinter printer("Echo list", dead.missing());
   const auto outcome = RunScenarioWithPrinter(kPrint, printer);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.status, 1);

@@ -192,7 +192,7 @@ void CupsServer::WriteFiles() const {
                 "job='" +
                 dir +
                 "/jobs/'\"$1\"\n"
-                "printf '%s\\n%s\\n' \"$3\" \"$CONTENT_TYPE\" > \"$job.part\"\n"
+                "printf '%s\\n' \"$3\" > \"$job.part\"\n"
                 "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi >> \"$job.part\" || exit 1\n"
                 "mv \"$job.part\" \"$job\"\n",
             fs::perms(0700));
@@ -316,8 +316,7 @@ CupsServer::PrinterState CupsServer::State(const std::string& name) const {
 }
 
 std::vector<CupsServer::Job> CupsServer::Jobs() const {
-  static const char* const kAttributes[] = {"job-id", "job-name", "job-state", "document-format",
-                                            "document-format-supplied"};
+  static const char* const kAttributes[] = {"job-id", "job-state", "document-format-supplied"};
   ipp_t* request = NewRequest(IPP_OP_GET_JOBS, "ipp://localhost/");
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
@@ -330,9 +329,11 @@ std::vector<CupsServer::Job> CupsServer::Jobs() const {
     const char* name = ippGetName(attribute);
     if (name == nullptr || ippGetGroupTag(attribute) != IPP_TAG_JOB) continue;
     const std::string_view attribute_name = name;
-    if (attribute_name == "job-id") jobs.push_back({ippGetInteger(attribute, 0), 0});
+    if (attribute_name == "job-id") jobs.push_back({ippGetInteger(attribute, 0), 0, ""});
     if (attribute_name == "job-state" && !jobs.empty())
       jobs.back().state = ippGetInteger(attribute, 0);
+    if (attribute_name == "document-format-supplied" && !jobs.empty())
+      jobs.back().format = ippGetString(attribute, 0, nullptr);
   }
   return jobs;
 }
@@ -356,18 +357,32 @@ void CupsServer::SetOutOfPaper(bool out_of_paper) {
 }
 
 std::map<int, CupsServer::PrintedJob> CupsServer::PrintedJobs() const {
+  std::map<int, std::string> formats;
+  for (const Job& job : Jobs()) formats[job.id] = job.format;
   std::map<int, PrintedJob> jobs;
   for (const auto& entry : fs::directory_iterator(directory_ + "/jobs")) {
     if (entry.path().extension() == ".part") continue;
-    // The backend's record: the title line, the content type line, then the bytes.
+    // The backend's record: the title line, then the bytes.
     const std::string record = ReadFileBytes(entry.path().string());
     const std::size_t title_end = record.find('\n');
-    const std::size_t type_end = record.find('\n', title_end + 1);
-    jobs[std::stoi(entry.path().filename().string())] = {
-        record.substr(0, title_end), record.substr(title_end + 1, type_end - title_end - 1),
-        record.substr(type_end + 1)};
+    const int id = std::stoi(entry.path().filename().string());
+    jobs[id] = {record.substr(0, title_end), formats[id], record.substr(title_end + 1)};
   }
   return jobs;
+}
+
+void PrintTo(const CupsServer::PrintedJob& job, std::ostream* out) {
+  *out << "{title \"" << job.title << "\", format \"" << job.format << "\", bytes ";
+  for (const char c : job.bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      *out << c;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      *out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+    }
+  }
+  *out << "}";
 }
 
 DeadServers::DeadServers() : directory_(MakeTempDirectory("kelvor-dead")) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,12 @@ class CupsServer {
   };
   struct Job {
     int id = 0;
-    int state = 0;  // IPP job-state: 7 and above have ended
+    int state = 0;       // IPP job-state: 7 and above have ended
+    std::string format;  // the document's format as the client gave it, charset included
   };
   struct PrintedJob {
-    std::string title;
-    std::string format;  // the document format the backend was given
+    std::string title;   // as the backend was given it
+    std::string format;  // as Job has it
     std::string bytes;
     bool operator==(const PrintedJob&) const = default;
   };
@@ -85,6 +87,10 @@ class CupsServer {
   std::string socket_path_;
   pid_t pid_ = -1;
 };
+
+// A printed job as a failing test shows it: its bytes with the controls and the bytes past
+// ASCII in hex.
+void PrintTo(const CupsServer::PrintedJob& job, std::ostream* out);
 
 // Local sockets where no CUPS server answers, in a temporary directory of their own.
 class DeadServers {

@@ -18,6 +18,8 @@ using kelvor::test_support::NumberOf;
 using kelvor::test_support::WaitFor;
 
 constexpr char kPrinterName[] = "kelvortest";
+// The title of the fixture's print-outs, code page 437 as the program's texts are: Réseau.
+constexpr char kJobTitle[] = "R\x82seau echo list";
 constexpr int kStopped = 5;
 // Far beyond the printer's own timeout: only a hang exceeds it.
 constexpr auto kHangBound = std::chrono::seconds(10);
@@ -44,12 +46,14 @@ class CupsPrinterTest : public ::testing::Test {
   }
 
   CupsServer server_;
-  CupsPrinter printer_{server_.socket_path()};
+  CupsPrinter printer_{kJobTitle, server_.socket_path()};
 };
 
-TEST_F(CupsPrinterTest, LinesOfAPrintOutArriveByteForByteAsOneJob) {
-  const std::string first = " NET_FOOD          Cooking and Eating\r\n";
-  const std::string second = "\xB0\xB1\xB2 \x1B\x0C\r\n";
+// Code page 437 letters and glyphs arrive as UTF-8 text, said so in the job's format; the
+// printer's controls (Esc, form feed, CR LF) as they are.
+TEST_F(CupsPrinterTest, LinesOfAPrintOutArriveAsUtf8TextInOneJob) {
+  const std::string first = " TAM_CAFE          Caf\x82 talk\r\n";
+  const std::string second = "\xB0\xB1\xB2\x7F \x1B\x0C\r\n";
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(NumberOf(printer_.Send(first)), 0);
@@ -59,8 +63,10 @@ TEST_F(CupsPrinterTest, LinesOfAPrintOutArriveByteForByteAsOneJob) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   EXPECT_EQ(server_.Jobs().size(), 1u);
-  EXPECT_EQ(PrintedWhenDone(),
-            (std::vector<CupsServer::PrintedJob>{{"Echo list", "text/plain", first + second}}));
+  EXPECT_EQ(
+      PrintedWhenDone(),
+      (std::vector<CupsServer::PrintedJob>{{"Réseau echo list", "text/plain;charset=utf-8",
+                                            " TAM_CAFE          Café talk\r\n░▒▓⌂ \x1B\x0C\r\n"}}));
 }
 
 TEST_F(CupsPrinterTest, EachPrintOutIsAJobOfItsOwn) {
@@ -73,7 +79,7 @@ TEST_F(CupsPrinterTest, EachPrintOutIsAJobOfItsOwn) {
 
 TEST_F(CupsPrinterTest, DestroyingThePrinterFinishesItsPrintOut) {
   {
-    CupsPrinter printer(server_.socket_path());
+    CupsPrinter printer(kJobTitle, server_.socket_path());
     EXPECT_EQ(NumberOf(printer.Send("left open\r\n")), 0);
   }
   EXPECT_EQ(PrintedBytesWhenDone(), std::vector<std::string>{"left open\r\n"});
@@ -168,7 +174,7 @@ TEST_F(CupsPrinterTest, DestinationRefusingJobsGives68) {
 
 TEST(CupsPrinterWithoutDefault, ServerWithoutDefaultDestinationGives68) {
   CupsServer server;
-  CupsPrinter printer(server.socket_path());
+  CupsPrinter printer(kJobTitle, server.socket_path());
   EXPECT_EQ(NumberOf(printer.Send("one\r\n")), 68);
   server.AddPrinter(kPrinterName);  // a printer, but still no default
   EXPECT_EQ(NumberOf(printer.Send("two\r\n")), 68);
@@ -179,7 +185,7 @@ TEST(CupsPrinterWithoutDefault, ServerWithoutDefaultDestinationGives68) {
 TEST(CupsPrinterWithoutServer, NoServerToBeReachedGives68) {
   const DeadServers dead;
   for (const std::string& server : {dead.missing(), dead.refusing()}) {
-    CupsPrinter printer(server);
+    CupsPrinter printer(kJobTitle, server);
     EXPECT_EQ(NumberOf(printer.Send("one\r\n")), 68) << server;
     EXPECT_EQ(NumberOf(printer.Send("two\r\n")), 68) << server;
     printer.Finish();
@@ -202,7 +208,7 @@ TEST_F(CupsPrinterTest, LibraryThatCannotBeLoadedGives68AndSaysWhy) {
       {"libm.so.6", "cupsCancelDestJob"},
   };
   for (const auto& c : cases) {
-    CupsPrinter printer(server_.socket_path(), c.library);
+    CupsPrinter printer(kJobTitle, server_.socket_path(), c.library);
     EXPECT_EQ(printer.LibraryFailure(), "") << "nothing is loaded before the first line";
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
@@ -219,7 +225,7 @@ TEST_F(CupsPrinterTest, LibraryThatCannotBeLoadedGives68AndSaysWhy) {
 
 TEST(CupsPrinterWithoutServer, ServerThatNeverAnswersGives24WithinTheBound) {
   const DeadServers dead;
-  CupsPrinter printer(dead.silent());
+  CupsPrinter printer(kJobTitle, dead.silent());
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(NumberOf(printer.Send("one\r\n")), 24);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);

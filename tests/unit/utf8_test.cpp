@@ -77,5 +77,13 @@ TEST(Utf8Test, SourceLiteralsTakeAQuestionMarkForEachByteThatStartsNoCharacter) 
   EXPECT_EQ(cp437::FromUtf8("\xED\xA0\x80"), "???");
 }
 
+// For the screen every byte is a glyph; for plain text (the printer) the controls stay
+// controls, and the rest are the glyphs the screen shows.
+TEST(Utf8Test, PlainTextKeepsTheControlsAndTurnsTheRestIntoTheirGlyphs) {
+  const std::string cp437_text = std::string("Caf\x82 \xB0\xDB\x7F\xFF\t\x1B\x0C\r\n\x01") + '\0';
+  EXPECT_EQ(cp437::ToUtf8Text(cp437_text), std::string("Café ░█⌂\u00A0\t\x1B\x0C\r\n\x01") + '\0');
+  EXPECT_EQ(cp437::ToUtf8("\r\n\x01"), "♪◙☺");
+}
+
 }  // namespace
 }  // namespace kelvor::utf8
