@@ -3,11 +3,11 @@
 //
 // Input: the settings file's text, a byte 0, the echo list's text (no 0: no echo list text).
 //
-// Checked: a profile is accepted or refused with a ProfileError, nothing else; a refusal
-// names one of the two files, and a line that file has. An accepted profile's texts hold no
-// control character, its echoes have tags without blanks, listed once whatever their case,
-// and the main screen, the echo list pages and the exit screen draw without an error, show
-// every value they carry whole on one row, and keep the echo list's frame intact.
+// Checked: a profile is accepted or refused with a ProfileError, nothing else; each fault of
+// a refusal names one of the two files, and a line that file has. An accepted profile's texts hold
+// no control character, its echoes have tags without blanks, listed once whatever their case, and
+// the main screen, the echo list pages and the exit screen draw without an error, show every value
+// they carry whole on one row, and keep the echo list's frame intact.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +37,10 @@ namespace {
 constexpr std::string_view kSettingsFile = "network.conf";
 constexpr std::string_view kAreaListFile = "NETWORK.NA";
 
-void CheckRefusal(const profile::ProfileError& error, std::string_view settings_text,
+void CheckRefusal(const profile::Diagnostic& error, std::string_view settings_text,
                   std::string_view area_list_text) {
-  Require(!error.reason().empty(), "a refusal says what is wrong");
-  const std::string& location = error.location();
+  Require(!error.reason.empty(), "a refusal says what is wrong");
+  const std::string location = error.Location();
   for (const auto& [file, text] :
        {std::pair{kSettingsFile, settings_text}, std::pair{kAreaListFile, area_list_text}}) {
     if (location == file) return;
@@ -182,9 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view area_list_text = input.substr(std::min(split + 1, input.size()));
   network::NetworkProfile profile;
   try {
-    profile = profile::ParseProfile(settings_text, kSettingsFile, area_list_text, kAreaListFile);
+    profile =
+        profile::ParseProfile(settings_text, kSettingsFile, area_list_text, kAreaListFile).profile;
   } catch (const profile::ProfileError& error) {
-    CheckRefusal(error, settings_text, area_list_text);
+    Require(!error.errors().empty(), "a refusal names a fault");
+    for (const profile::Diagnostic& fault : error.errors()) {
+      CheckRefusal(fault, settings_text, area_list_text);
+    }
     return 0;
   }
   CheckAcceptedTexts(profile);

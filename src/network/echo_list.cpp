@@ -9,10 +9,19 @@ std::vector<EchoListEntry> ExampleEchoList() {
   };
 }
 
+std::vector<EchoListEntry> EchoListFrom(std::span<const EchoListText> texts) {
+  std::vector<EchoListEntry> entries;
+  entries.reserve(texts.size());
+  for (const EchoListText& text : texts) {
+    entries.push_back({std::string(text.tag), std::string(text.description)});
+  }
+  return entries;
+}
+
 std::string PrintOutLine(const EchoListEntry& entry) {
   constexpr std::size_t kTagWidth = 18;
   std::string line = " " + entry.tag;
-  line += std::string(entry.tag.size() < kTagWidth ? kTagWidth - entry.tag.size() : 1, ' ');
+  line += std::string(entry.tag.size() <= kTagWidth ? kTagWidth - entry.tag.size() : 1, ' ');
   return line + entry.description;
 }
 

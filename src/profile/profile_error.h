@@ -1,25 +1,71 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvor::profile {
 
-// A network profile that cannot be built into the program. The message names the file and
-// the line, as compilers do ("network.conf:3: ..."), so an editor can jump to it.
+enum class Severity { kError, kWarning, kNote };
+
+// One thing the build of a profile has to say, at a file and line so an editor can jump to
+// it.
+struct Diagnostic {
+  Severity severity = Severity::kError;
+  std::string file;
+  int line = 0;  // 0: about the file (or folder) as a whole
+  std::string reason;
+
+  // "network.conf:3", or the file alone.
+  std::string Location() const;
+  // "network.conf:3: error: reason", as compilers write it.
+  std::string Message() const;
+
+  bool operator==(const Diagnostic&) const = default;
+};
+
+// A network profile that cannot be built into the program: every error found in it. The
+// text (what()) is each error as "network.conf:3: reason", one a line.
 class ProfileError : public std::runtime_error {
  public:
-  // Line 0: about the file (or folder) as a whole.
   ProfileError(std::string_view file, int line, std::string_view reason);
+  explicit ProfileError(std::vector<Diagnostic> errors);  // at least one
 
-  // "network.conf:3" (or the file alone), and what is wrong there.
+  // The first error: "network.conf:3" (or the file alone), and what is wrong there.
   const std::string& location() const { return location_; }
-  const std::string& reason() const { return reason_; }
+  const std::string& reason() const { return errors_.front().reason; }
+  const std::vector<Diagnostic>& errors() const { return errors_; }
 
  private:
+  std::vector<Diagnostic> errors_;
   std::string location_;
-  std::string reason_;
 };
+
+// What the reading of a profile has found so far: a fault in one line does not hide those in
+// the lines after it.
+class Diagnostics {
+ public:
+  void Add(Severity severity, std::string_view file, int line, std::string reason);
+  void Add(const ProfileError& error);  // its errors
+  bool HasErrors() const;
+
+  // Throws a ProfileError with every error found, if there is one.
+  void ThrowIfErrors() const;
+  // The warnings and notes.
+  std::vector<Diagnostic> Remarks() const;
+
+ private:
+  // In the order of the files as first named, then of their lines.
+  std::vector<Diagnostic> Sorted() const;
+
+  std::vector<Diagnostic> found_;
+};
+
+// The build's messages: every diagnostic, in order, but at most `most_errors` errors and then
+// a line that counts the rest.
+std::vector<std::string> ReportLines(const std::vector<Diagnostic>& diagnostics,
+                                     std::size_t most_errors);
 
 }  // namespace kelvor::profile

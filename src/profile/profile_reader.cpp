@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -18,13 +19,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kNoAreaList =
+    "no .NA file with the echo list; the program is built with the two example echoes, "
+    "NET_FOOD and NET_FRONT";
+
+// The profile from its settings and its echo list (none: the folder has no .NA file), with
+// the faults of both files found together.
 network::NetworkProfile BuildProfile(const SettingsFile& settings, std::string_view settings_file,
-                                     std::string_view area_list_text,
-                                     std::string_view area_list_file) {
-  const std::vector<ListedEcho> echoes = ReadAreaList(area_list_text, area_list_file);
-  CheckScreenRoom(settings, settings_file, echoes, area_list_file);
+                                     std::optional<std::string_view> area_list_text,
+                                     std::string_view area_list_file, Diagnostics& diagnostics) {
+  std::vector<ListedEcho> echoes;
+  if (area_list_text) echoes = ReadAreaList(*area_list_text, area_list_file, diagnostics);
+  CheckScreenRoom(settings, settings_file, echoes, area_list_file, diagnostics);
+  diagnostics.ThrowIfErrors();
   network::NetworkProfile profile{.settings = settings.settings, .echo_list = {}};
   for (const ListedEcho& echo : echoes) profile.echo_list.push_back(echo.entry);
+  if (profile.echo_list.empty()) profile.echo_list = network::ExampleEchoList();
   return profile;
 }
 
@@ -43,9 +53,10 @@ bool IsAreaListName(const fs::path& path) {
   return extension == ".na";
 }
 
-// The folder's .NA file: the one named by echo_list, else the only one there.
-fs::path FindAreaList(const fs::path& folder, const SettingsFile& settings,
-                      const fs::path& settings_path) {
+// The folder's .NA file: the one named by echo_list, else the only one there; none when the
+// folder has none.
+std::optional<fs::path> FindAreaList(const fs::path& folder, const SettingsFile& settings,
+                                     const fs::path& settings_path) {
   if (settings.echo_list_file) {
     const fs::path named = folder / *settings.echo_list_file;
     if (!fs::is_regular_file(named)) {
@@ -60,8 +71,9 @@ fs::path FindAreaList(const fs::path& folder, const SettingsFile& settings,
     if (entry.is_regular_file() && IsAreaListName(entry.path())) found.push_back(entry.path());
   }
   if (error) throw ProfileError(folder.string(), 0, "cannot be read: " + error.message());
-  if (found.size() == 1) return found.front();
-  if (found.empty()) throw ProfileError(folder.string(), 0, "no .NA file with the echo list");
+  if (found.size() <= 1) {
+    return found.empty() ? std::nullopt : std::optional<fs::path>(found.front());
+  }
   std::sort(found.begin(), found.end());
   std::string names;
   for (const fs::path& path : found) names += " " + path.filename().string();
@@ -72,11 +84,15 @@ fs::path FindAreaList(const fs::path& folder, const SettingsFile& settings,
 
 }  // namespace
 
-network::NetworkProfile ParseProfile(std::string_view settings_text, std::string_view settings_file,
-                                     std::string_view area_list_text,
-                                     std::string_view area_list_file) {
-  return BuildProfile(ReadSettingsFile(settings_text, settings_file), settings_file, area_list_text,
-                      area_list_file);
+ParsedProfile ParseProfile(std::string_view settings_text, std::string_view settings_file,
+                           std::string_view area_list_text, std::string_view area_list_file) {
+  Diagnostics diagnostics;
+  const SettingsFile settings = ReadSettingsFile(settings_text, settings_file, diagnostics);
+  ParsedProfile parsed{
+      .profile = BuildProfile(settings, settings_file, area_list_text, area_list_file, diagnostics),
+      .remarks = {}};
+  parsed.remarks = diagnostics.Remarks();
+  return parsed;
 }
 
 ProfileFolder ReadProfileFolder(const fs::path& folder) {
@@ -85,14 +101,27 @@ ProfileFolder ReadProfileFolder(const fs::path& folder) {
   if (!fs::exists(settings_path)) {
     throw ProfileError(settings_path.string(), 0, "missing: every profile has its settings file");
   }
+  Diagnostics diagnostics;
   const SettingsFile settings =
-      ReadSettingsFile(ReadWholeFile(settings_path), settings_path.string());
-  const fs::path area_list_path = FindAreaList(folder, settings, settings_path);
-  ProfileFolder out{
-      .profile = BuildProfile(settings, settings_path.string(), ReadWholeFile(area_list_path),
-                              area_list_path.string()),
-      .files_read = {settings_path, area_list_path},
-  };
+      ReadSettingsFile(ReadWholeFile(settings_path), settings_path.string(), diagnostics);
+  ProfileFolder out{.profile = {}, .files_read = {settings_path}, .remarks = {}};
+  std::optional<fs::path> area_list_path;
+  std::optional<std::string> area_list_text;
+  try {
+    area_list_path = FindAreaList(folder, settings, settings_path);
+    if (!area_list_path) {
+      diagnostics.Add(Severity::kWarning, folder.string(), 0, std::string(kNoAreaList));
+    } else {
+      out.files_read.push_back(*area_list_path);
+      area_list_text = ReadWholeFile(*area_list_path);
+    }
+  } catch (const ProfileError& error) {
+    diagnostics.Add(error);
+  }
+  out.profile =
+      BuildProfile(settings, settings_path.string(), area_list_text,
+                   area_list_path ? area_list_path->string() : std::string(), diagnostics);
+  out.remarks = diagnostics.Remarks();
   return out;
 }
 

@@ -35,7 +35,6 @@ bool IsControl(char32_t code_point) {
 }  // namespace
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<std::string_view> lines;
   while (!text.empty()) {

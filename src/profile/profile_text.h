@@ -14,6 +14,8 @@ struct SourceLine {
   int number = 0;
 };
 
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The lines of a file, without their line ends (LF or CR LF) and without a leading byte
 // order mark. A last line without a line end counts; nothing after a final line end does.
 std::vector<std::string_view> SplitLines(std::string_view text);

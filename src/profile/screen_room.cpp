@@ -1,11 +1,11 @@
 #include "profile/screen_room.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "network/screen_layout.h"
 #include "network/settings_table.h"
-#include "profile/profile_error.h"
 #include "screen/cp437.h"
 
 namespace kelvor::profile {
@@ -47,7 +47,9 @@ std::string TooWide(std::string_view what, const std::string& shown, std::string
          std::to_string(room);
 }
 
-void CheckTokenTexts(const SettingsFile& file, std::string_view settings_file) {
+void CheckTokenTexts(const SettingsFile& file, std::string_view settings_file,
+                     Diagnostics& diagnostics) {
+  std::set<int> blamed_lines;  // one refusal a line is enough
   for (const ScreenText& text : TokenTexts()) {
     const std::string shown = file.settings.Expand(text.text);
     if (static_cast<int>(shown.size()) <= text.room) continue;
@@ -66,29 +68,34 @@ void CheckTokenTexts(const SettingsFile& file, std::string_view settings_file) {
         line = given->second;
       }
     }
-    throw ProfileError(settings_file, line, TooWide(blamed, shown, text.where, text.room));
+    if (blamed_lines.insert(line).second) {
+      diagnostics.Add(Severity::kError, settings_file, line,
+                      TooWide(blamed, shown, text.where, text.room));
+    }
   }
 }
 
-void CheckCreditLine(const SettingsFile& file, std::string_view settings_file) {
+void CheckCreditLine(const SettingsFile& file, std::string_view settings_file,
+                     Diagnostics& diagnostics) {
   const int room = std::min(network::kShellWidth - network::kMainScreenCreditColumn + 1,
                             network::kScreenWidth - network::kExitScreenColumn + 1);
   const std::string shown = network::CreditLine(file.settings);
   if (static_cast<int>(shown.size()) <= room) return;
   constexpr std::string_view kCreditAuthor = "credit_author";
   const auto given = file.lines.find(kCreditAuthor);
-  throw ProfileError(settings_file, given == file.lines.end() ? 0 : given->second,
-                     TooWide(kCreditAuthor, shown, "the credit line", room));
+  diagnostics.Add(Severity::kError, settings_file, given == file.lines.end() ? 0 : given->second,
+                  TooWide(kCreditAuthor, shown, "the credit line", room));
 }
 
-void CheckEchoLines(const std::vector<ListedEcho>& echoes, std::string_view area_list_file) {
+void CheckEchoLines(const std::vector<ListedEcho>& echoes, std::string_view area_list_file,
+                    Diagnostics& diagnostics) {
   const int room = FrameRoom();
   for (const ListedEcho& echo : echoes) {
     const std::string shown = network::PrintOutLine(echo.entry);
     if (static_cast<int>(shown.size()) > room) {
-      throw ProfileError(area_list_file, echo.line,
-                         TooWide("the echo " + cp437::ToUtf8(echo.entry.tag), shown,
-                                 "the frame of the echo list", room));
+      diagnostics.Add(Severity::kError, area_list_file, echo.line,
+                      TooWide("the echo " + cp437::ToUtf8(echo.entry.tag), shown,
+                              "the frame of the echo list", room));
     }
   }
 }
@@ -96,10 +103,11 @@ void CheckEchoLines(const std::vector<ListedEcho>& echoes, std::string_view area
 }  // namespace
 
 void CheckScreenRoom(const SettingsFile& settings, std::string_view settings_file,
-                     const std::vector<ListedEcho>& echoes, std::string_view area_list_file) {
-  CheckTokenTexts(settings, settings_file);
-  CheckCreditLine(settings, settings_file);
-  CheckEchoLines(echoes, area_list_file);
+                     const std::vector<ListedEcho>& echoes, std::string_view area_list_file,
+                     Diagnostics& diagnostics) {
+  CheckTokenTexts(settings, settings_file, diagnostics);
+  CheckCreditLine(settings, settings_file, diagnostics);
+  CheckEchoLines(echoes, area_list_file, diagnostics);
 }
 
 }  // namespace kelvor::profile

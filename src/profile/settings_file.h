@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "network/network_settings.h"
+#include "profile/profile_error.h"
 
 // The settings file of a network profile: one `name = value` a line. Blank lines and lines
 // whose first character other than a blank is "#" are comments; a "#" anywhere else belongs
@@ -26,9 +27,10 @@ struct SettingsFile {
   std::map<std::string, int, std::less<>> lines;  // the line of each setting given
 };
 
-// Throws ProfileError, naming `file` and the line, for a line that is no setting, an
-// unknown setting, one given twice, an empty value, a value the program cannot show (see
-// ToProgramText), and one its setting's own check refuses.
-SettingsFile ReadSettingsFile(std::string_view text, std::string_view file);
+// Adds an error, naming `file` and the line, for a line that is no setting, an unknown
+// setting, one given twice, an empty value, a value the program cannot show (see
+// ToProgramText), and one its setting's own check refuses; the other lines are read.
+SettingsFile ReadSettingsFile(std::string_view text, std::string_view file,
+                              Diagnostics& diagnostics);
 
 }  // namespace kelvor::profile

@@ -29,7 +29,10 @@ TEST(EchoListTest, PrintOutLines) {
             " NET_FOOD          Cooking and Eating");
   EXPECT_EQ(network::PrintOutLine({"NET_FRONT", "Front Door Technical Help"}),
             " NET_FRONT         Front Door Technical Help");
-  EXPECT_EQ(network::PrintOutLine({"A_TAG_OF_EIGHTEEN_", "d"}), " A_TAG_OF_EIGHTEEN_ d");
+  // The description starts in the 20th character after every tag of up to 18 characters.
+  EXPECT_EQ(network::PrintOutLine({"A_TAG_OF_17_CHARS", "d"}), " A_TAG_OF_17_CHARS d");
+  EXPECT_EQ(network::PrintOutLine({"A_TAG_OF_EIGHTEEN_", "d"}), " A_TAG_OF_EIGHTEEN_d");
+  EXPECT_EQ(network::PrintOutLine({"A_TAG_OF_NINETEEN__", "d"}), " A_TAG_OF_NINETEEN__ d");
   EXPECT_EQ(network::PrintOutLine({"A_TAG_LONGER_THAN_18", "d"}), " A_TAG_LONGER_THAN_18 d");
   EXPECT_EQ(network::PrintOutLine({"ALONE", ""}), " ALONE             ");
 }

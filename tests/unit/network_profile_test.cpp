@@ -36,8 +36,9 @@ struct ProfileCase {
   const char* name;
   std::string settings;   // network.conf
   std::string area_list;  // TEST.NA
-  std::string error;      // the message; empty: the profile reads as `expected`
+  std::string error;      // the messages, one a line; empty: the profile reads as `expected`
   NetworkProfile expected = {};
+  std::vector<std::string> remarks = {};  // the warnings and notes of a profile read
 };
 
 void PrintTo(const ProfileCase& c, std::ostream* out) {
@@ -52,6 +53,8 @@ const std::string kNode31 = "1:234/5.6@a-very-long-domain-nm";
 const std::string kNode32 = kNode31 + "e";
 const std::string kAuthor32(32, 'A');
 const std::string kTag30(30, 'T');
+const std::string kTag18(18, 'E');
+const std::string kTag19(19, 'N');
 
 const ProfileCase kProfileCases[] = {
     // What a profile gives.
@@ -98,14 +101,19 @@ const ProfileCase kProfileCases[] = {
     {"ValuesThatJustFit",
      "network_name = " + kName33 + "\ncoordinator_bbs = " + kBbs20 +
          "\ncoordinator_node = " + kNode31 + "\ncredit_author = " + kAuthor32 + "\n",
-     "T " + std::string(49, 'd') + "\n" + kTag30 + " " + std::string(36, 'd') + "\n", "",
+     "T " + std::string(49, 'd') + "\n" + kTag30 + " " + std::string(36, 'd') + "\n" + kTag18 +
+         " " + std::string(49, 'd') + "\n" + kTag19 + " " + std::string(47, 'd') + "\n",
+     "",
      NetworkProfile{.settings = {.network_name = kName33,
                                  .echo_coordinator = std::nullopt,
                                  .coordinator_bbs = kBbs20,
                                  .coordinator_node = kNode31,
                                  .coordinator_phone = std::nullopt,
                                  .credit_author = kAuthor32},
-                    .echo_list = {{"T", std::string(49, 'd')}, {kTag30, std::string(36, 'd')}}}},
+                    .echo_list = {{"T", std::string(49, 'd')},
+                                  {kTag30, std::string(36, 'd')},
+                                  {kTag18, std::string(49, 'd')},
+                                  {kTag19, std::string(47, 'd')}}}},
 
     {"SendingSettings",
      "coordinator_node = 1:3941/17\ncoordinator_binkp = binkp.example.org:24555\n"
@@ -196,12 +204,74 @@ const ProfileCase kProfileCases[] = {
      "TEST.NA:1: the tag NET\u00A0FOOD holds a blank (a no-break space)"},
     {"DescriptionNotInCodePage437", "", "NET_FOOD Cooking ☃\n",
      "TEST.NA:1: the description of NET_FOOD: '☃' (U+2603) is not in code page 437"},
-    {"TabInsideADescription", "", "NET_FOOD Cooking\tEating\n",
-     "TEST.NA:1: the description of NET_FOOD: control character U+0009"},
+
     {"EchoTooWideForTheFrame", "", "NET_FOOD a\nT " + std::string(50, 'd') + "\n",
      "TEST.NA:2: the echo T makes \" T                 " + std::string(50, 'd') +
          "\" 69 columns wide; the frame of the echo list has room for 68"},
-    {"NoEcho", "", "; nothing yet\n\n", "TEST.NA: no echo is listed"},
+    {"EchoOf19TooWideForTheFrame", "", kTag19 + " " + std::string(48, 'd') + "\n",
+     "TEST.NA:1: the echo " + kTag19 + " makes \" " + kTag19 + " " + std::string(48, 'd') +
+         "\" 69 columns wide; the frame of the echo list has room for 68"},
+    {"ControlCharacterInADescription", "", "NET_FOOD Cooking\x01\n",
+     "TEST.NA:1: the description of NET_FOOD: control character U+0001"},
+
+    // Every fault in one build, in the order of the files and their lines.
+    {"EveryFaultOfBothFiles",
+     "network = Kelvin\ncoordinator_node = " + kNode32 + "\nnetwork_name = Euro€Net\n" +
+         "coordinator_bbs =\ncredit_author = " + kAuthor32 + "A\n",
+     "NET_FOOD a\n NET_FRONT b\nT " + std::string(50, 'd') + "\nnet_food c\nNET_SNOW ☃\n",
+     "network.conf:1: unknown setting 'network'; the settings are network_name, "
+     "echo_coordinator, coordinator_bbs, coordinator_node, coordinator_phone, credit_author, "
+     "echo_list\n"
+     "network.conf:2: coordinator_node makes \"      Send all Areafixes and mail to " +
+         kNode32 +
+         "\" 69 columns wide; the header of the echo list has room for 68\n"
+         "network.conf:3: network_name: '€' (U+20AC) is not in code page 437\n"
+         "network.conf:4: coordinator_bbs has no value; leave the line out to keep the "
+         "program's own text\n"
+         "network.conf:5: credit_author makes \" KELVOR Application Creator - " +
+         kAuthor32 +
+         "A \" 64 columns wide; the credit line has room for 63\n"
+         "TEST.NA:2: the line starts with a blank; a tag holds no blanks and starts the line\n"
+         "TEST.NA:3: the echo T makes \" T                 " +
+         std::string(50, 'd') +
+         "\" 69 columns wide; the frame of the echo list has room for 68\n"
+         "TEST.NA:4: the tag net_food is listed twice; first on line 1\n"
+         "TEST.NA:5: the description of NET_SNOW: '☃' (U+2603) is not in code page 437"},
+    {"ATagWhoseDescriptionIsRefusedIsStillListed", "", "NET_FOOD ☃\nNET_FOOD b\n",
+     "TEST.NA:1: the description of NET_FOOD: '☃' (U+2603) is not in code page 437\n"
+     "TEST.NA:2: the tag NET_FOOD is listed twice; first on line 1"},
+    {"OneValueTooWideForTwoScreensIsRefusedOnce", "network_name = " + std::string(70, 'N') + "\n",
+     kExampleAreaList,
+     "network.conf:1: network_name makes \" " + std::string(70, 'N') +
+         " Application \" 84 columns wide; the title on the main screen has room for 77"},
+
+    // Lists as DOS-era coordinators have them.
+    {"Cp437WithCtrlZAtTheEnd",
+     "",
+     "NET_CAF\x90 Caf\x82 talk\r\nNET_BOX \xC9\xCD\xBB box\r\n\x1A",
+     "",
+     WithEchoes({{"NET_CAF\x90", "Caf\x82 talk"}, {"NET_BOX", "\xC9\xCD\xBB box"}}),
+     {"TEST.NA: note: not UTF-8 text: read as code page 437"}},
+    {"Cp437ControlBytesStayControls", "", "NET_FOOD Caf\x82\x0E\r\n",
+     "TEST.NA:1: the description of NET_FOOD: control character U+000E"},
+    {"Cp437NoBreakSpaceInATag", "", "NET\xFF\x82 Cooking\n",
+     "TEST.NA:1: the tag NET\u00A0\u00E9 holds a blank (a no-break space)"},
+    {"Utf8WithAByteOrderMarkIsNeverCp437", "", "\xEF\xBB\xBFNET_FOOD Caf\x82\n",
+     "TEST.NA:1: the description of NET_FOOD: not UTF-8 text"},
+    {"CtrlZInsideTheList", "", "NET_FOOD a\x1A\nNET_FRONT b\n",
+     "TEST.NA:1: the description of NET_FOOD: control character U+001A"},
+    {"TabsInADescriptionToTheNextMultipleOf8", "",
+     "NET_FOOD\tCooking\tand\tEating\nNET_CAFÉ\t\tCafé\ttalk\t\nNET_TAB\t\tx\t\ty\n", "",
+     WithEchoes({{"NET_FOOD", "Cooking and     Eating"},
+                 {"NET_CAF\x90", "Caf\x82    talk"},
+                 {"NET_TAB", "x               y"}})},
+    {"NoEchoGivesTheExampleList",
+     "",
+     "; nothing yet\n\n",
+     "",
+     NetworkProfile{},
+     {"TEST.NA: warning: no echo is listed; the program is built with the two example echoes, "
+      "NET_FOOD and NET_FRONT"}},
 };
 
 class ProfileParsingTest : public ::testing::TestWithParam<ProfileCase> {};
@@ -209,10 +279,13 @@ class ProfileParsingTest : public ::testing::TestWithParam<ProfileCase> {};
 TEST_P(ProfileParsingTest, GivesTheProfileOrNamesTheFault) {
   const ProfileCase& c = GetParam();
   try {
-    const NetworkProfile read =
+    const profile::ParsedProfile read =
         profile::ParseProfile(c.settings, "network.conf", c.area_list, "TEST.NA");
     EXPECT_EQ(c.error, "") << "read without a fault";
-    EXPECT_TRUE(read == c.expected) << "a different profile";
+    EXPECT_TRUE(read.profile == c.expected) << "a different profile";
+    std::vector<std::string> remarks;
+    for (const profile::Diagnostic& remark : read.remarks) remarks.push_back(remark.Message());
+    EXPECT_EQ(remarks, c.remarks);
   } catch (const profile::ProfileError& error) {
     EXPECT_EQ(error.what(), c.error);
   }
@@ -227,8 +300,10 @@ INSTANTIATE_TEST_SUITE_P(GoodAndBadFiles, ProfileParsingTest, ::testing::ValuesI
 struct FolderCase {
   const char* name;
   std::map<std::string, std::string> files;
-  std::string error;  // after "<folder>/"; empty: the profile's first tag is first_tag
+  std::string error;  // each line after "<folder>"; empty: the profile's first tag is first_tag
   std::string first_tag = {};
+  std::size_t files_read = 2;  // the settings file and the echo list
+  std::string remark = {};     // after "<folder>"
 };
 
 void PrintTo(const FolderCase& c, std::ostream* out) {
@@ -246,9 +321,18 @@ TEST_P(ProfileFolderTest, FindsItsFilesOrSaysWhatIsMissing) {
     EXPECT_EQ(c.error, "") << "read without a fault";
     ASSERT_FALSE(read.profile.echo_list.empty());
     EXPECT_EQ(read.profile.echo_list.front().tag, c.first_tag);
-    EXPECT_EQ(read.files_read.size(), 2u) << "the settings file and the echo list";
+    EXPECT_EQ(read.files_read.size(), c.files_read);
+    if (c.remark.empty()) {
+      EXPECT_TRUE(read.remarks.empty());
+    } else {
+      ASSERT_EQ(read.remarks.size(), 1u);
+      EXPECT_EQ(read.remarks.front().Message(), directory.path() + c.remark);
+    }
   } catch (const profile::ProfileError& error) {
-    EXPECT_EQ(error.what(), directory.path() + c.error);
+    std::string expected = directory.path();  // before each line of c.error
+    for (const char ch : c.error)
+      expected += ch == '\n' ? "\n" + directory.path() : std::string(1, ch);
+    EXPECT_EQ(error.what(), expected);
   }
 }
 
@@ -272,7 +356,20 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"NoSettingsFile",
                    {{"ONE.NA", "ONE x\n"}},
                    "/network.conf: missing: every profile has its settings file"},
-        FolderCase{"NoNaFile", {{"network.conf", ""}}, ": no .NA file with the echo list"}),
+        FolderCase{"NoNaFileGivesTheExampleList",
+                   {{"network.conf", ""}},
+                   "",
+                   "NET_FOOD",
+                   1,
+                   ": warning: no .NA file with the echo list; the program is built with the two "
+                   "example echoes, NET_FOOD and NET_FRONT"},
+        FolderCase{"EveryFaultOfTheFolder",
+                   {{"network.conf", "network_name = Kelvin\tNet\n"},
+                    {"ONE.NA", "ONE x\n"},
+                    {"TWO.NA", "TWO y\n"}},
+                   "/network.conf: the folder holds several .NA files (ONE.NA TWO.NA); name the "
+                   "echo list's with echo_list = NAME.NA\n"
+                   "/network.conf:1: network_name: control character U+0009"}),
     [](const ::testing::TestParamInfo<FolderCase>& test_info) {
       return std::string(test_info.param.name);
     });
@@ -295,6 +392,25 @@ TEST(ProfileSourceTest, LiteralsHoldTheBytesExactly) {
   EXPECT_NE(source.find(R"({"network_name", "Caf\202a \"Net\" \\ 2"},)"), std::string::npos)
       << source;
   EXPECT_NE(source.find(R"({"echo_coordinator", std::nullopt},)"), std::string::npos) << source;
+  EXPECT_NE(source.find(R"({"NET_FOOD", "Cooking and Eating"},)"), std::string::npos) << source;
+}
+
+TEST(ProfileReportTest, EveryRemarkAndErrorsUpToTheCapThenTheCountOfTheRest) {
+  using profile::Severity;
+  const std::vector<profile::Diagnostic> found = {
+      {Severity::kNote, "A.NA", 0, "read as code page 437"},
+      {Severity::kError, "A.NA", 1, "one"},
+      {Severity::kError, "A.NA", 2, "two"},
+      {Severity::kWarning, "A.NA", 3, "three"},
+      {Severity::kError, "A.NA", 4, "four"},
+      {Severity::kError, "A.NA", 5, "five"},
+  };
+  EXPECT_EQ(profile::ReportLines(found, 2),
+            (std::vector<std::string>{"A.NA: note: read as code page 437", "A.NA:1: error: one",
+                                      "A.NA:2: error: two", "A.NA:3: warning: three",
+                                      "... and 2 more errors (4 in all)"}));
+  EXPECT_EQ(profile::ReportLines(found, 4).size(), found.size());
+  EXPECT_EQ(profile::ReportLines(found, 3).back(), "... and 1 more error (4 in all)");
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 //
 //   kelvor_profile_compiler PROFILE_FOLDER OUTPUT.cpp [OUTPUT.d]
 //
-// A profile the program cannot be built with gives a message naming its file and line,
-// and status 1; nothing is written then.
+// Every fault of a profile the program cannot be built with gives a message naming its file
+// and line (at most 50 of them), and status 1; nothing is written then. Warnings and notes
+// (a .NA file read as code page 437, a profile without an echo list) do not stop the build.
 
 #include <cstdio>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "profile/profile_error.h"
 #include "profile/profile_reader.h"
@@ -45,6 +47,14 @@ void WriteFile(const fs::path& path, std::string_view text) {
   fs::rename(temporary, path);
 }
 
+// The build's messages about the profile, as compilers write them.
+void Report(const std::vector<kelvor::profile::Diagnostic>& diagnostics) {
+  constexpr std::size_t kMostErrors = 50;  // enough to work through, short of a flood
+  for (const std::string& line : kelvor::profile::ReportLines(diagnostics, kMostErrors)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +66,7 @@ int main(int argc, char** argv) {
   const fs::path source = argv[2];
   try {
     const kelvor::profile::ProfileFolder read = kelvor::profile::ReadProfileFolder(folder);
+    Report(read.remarks);
     if (argc == 4) {
       // The folder too: a .NA file added or taken away changes which one is read.
       std::string rule = DependencyPath(source) + ":";
@@ -65,7 +76,7 @@ int main(int argc, char** argv) {
     WriteFile(source, kelvor::profile::ProfileSource(read.profile));
     return 0;
   } catch (const kelvor::profile::ProfileError& error) {
-    std::fprintf(stderr, "%s: error: %s\n", error.location().c_str(), error.reason().c_str());
+    Report(error.errors());
     std::fprintf(stderr, "The network profile in %s cannot be built into the program.\n",
                  folder.string().c_str());
   } catch (const std::exception& error) {
