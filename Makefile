@@ -47,10 +47,11 @@ test: test-deps
 
 bench: test-deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=ON $(WERROR) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target kelvor kelvor_idle_cpu kelvor_on_terminal kelvor_bytes
+	@cmake --build build-bench -j $(JOBS) --target kelvor kelvor_idle_cpu kelvor_on_terminal kelvor_bytes kelvor_profile_build
 	@build-bench/bench/kelvor_idle_cpu
 	@build-bench/bench/kelvor_on_terminal
 	@build-bench/bench/kelvor_bytes
+	@build-bench/bench/kelvor_profile_build
 
 # The libFuzzer targets (fuzz/): a clang build of their own, all run at once for
 # FUZZ_SECONDS each; a crash fails the run (the input is kept under build-fuzz/artifacts/).

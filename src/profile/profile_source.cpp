@@ -34,7 +34,9 @@ std::string ProfileSource(const network::NetworkProfile& profile) {
   std::string source =
       "// Generated from a network profile folder by kelvor_profile_compiler at build time.\n"
       "// Edit the profile, not this file.\n"
+      "#include <array>\n"
       "#include <optional>\n\n"
+      "#include \"network/echo_list.h\"\n"
       "#include \"network/network_profile.h\"\n"
       "#include \"network/settings_table.h\"\n\n"
       "namespace kelvor::network {\n\n"
@@ -45,17 +47,18 @@ std::string ProfileSource(const network::NetworkProfile& profile) {
     source += "      {\"" + std::string(setting.name) + "\", " +
               (value != nullptr ? Literal(*value) : "std::nullopt") + "},\n";
   }
-  source +=
-      "  };\n"
-      "  static const NetworkProfile profile{\n"
-      "      .settings = SettingsWith(kValues),\n"
-      "      .echo_list =\n"
-      "          {\n";
+  // The echoes as a constant array of plain literals, made strings at first use: a braced
+  // list of thousands of std::string pairs takes the compiler minutes.
+  source += "  };\n  static constexpr std::array<EchoListText, " +
+            std::to_string(profile.echo_list.size()) + "> kEchoes = {{\n";
   for (const network::EchoListEntry& entry : profile.echo_list) {
-    source += "              {" + Literal(entry.tag) + ", " + Literal(entry.description) + "},\n";
+    source += "      {" + Literal(entry.tag) + ", " + Literal(entry.description) + "},\n";
   }
   source +=
-      "          },\n"
+      "  }};\n"
+      "  static const NetworkProfile profile{\n"
+      "      .settings = SettingsWith(kValues),\n"
+      "      .echo_list = EchoListFrom(kEchoes),\n"
       "  };\n"
       "  return profile;\n"
       "}\n\n"
