@@ -6,6 +6,14 @@
 namespace kelvor::profile {
 namespace {
 
+std::vector<Diagnostic> ErrorsOf(const std::vector<Diagnostic>& found) {
+  std::vector<Diagnostic> errors;
+  for (const Diagnostic& diagnostic : found) {
+    if (diagnostic.severity == Severity::kError) errors.push_back(diagnostic);
+  }
+  return errors;
+}
+
 std::string Joined(const std::vector<Diagnostic>& errors) {
   std::string text;
   for (const Diagnostic& error : errors) {
@@ -41,9 +49,10 @@ ProfileError::ProfileError(std::string_view file, int line, std::string_view rea
     : ProfileError(std::vector<Diagnostic>{
           {Severity::kError, std::string(file), line, std::string(reason)}}) {}
 
-ProfileError::ProfileError(std::vector<Diagnostic> errors)
-    : std::runtime_error(Joined(errors)),
-      errors_(std::move(errors)),
+ProfileError::ProfileError(std::vector<Diagnostic> found)
+    : std::runtime_error(Joined(ErrorsOf(found))),
+      found_(std::move(found)),
+      errors_(ErrorsOf(found_)),
       location_(errors_.front().Location()) {}
 
 void Diagnostics::Add(Severity severity, std::string_view file, int line, std::string reason) {
@@ -51,7 +60,7 @@ void Diagnostics::Add(Severity severity, std::string_view file, int line, std::s
 }
 
 void Diagnostics::Add(const ProfileError& error) {
-  found_.insert(found_.end(), error.errors().begin(), error.errors().end());
+  found_.insert(found_.end(), error.found().begin(), error.found().end());
 }
 
 bool Diagnostics::HasErrors() const {
@@ -60,11 +69,7 @@ bool Diagnostics::HasErrors() const {
 }
 
 void Diagnostics::ThrowIfErrors() const {
-  std::vector<Diagnostic> errors;
-  for (Diagnostic& found : Sorted()) {
-    if (found.severity == Severity::kError) errors.push_back(std::move(found));
-  }
-  if (!errors.empty()) throw ProfileError(std::move(errors));
+  if (HasErrors()) throw ProfileError(Sorted());
 }
 
 std::vector<Diagnostic> Diagnostics::Remarks() const {

@@ -31,14 +31,18 @@ struct Diagnostic {
 class ProfileError : public std::runtime_error {
  public:
   ProfileError(std::string_view file, int line, std::string_view reason);
-  explicit ProfileError(std::vector<Diagnostic> errors);  // at least one
+  // At least one error; the warnings and notes found with them are kept for the report.
+  explicit ProfileError(std::vector<Diagnostic> found);
 
   // The first error: "network.conf:3" (or the file alone), and what is wrong there.
   const std::string& location() const { return location_; }
   const std::string& reason() const { return errors_.front().reason; }
   const std::vector<Diagnostic>& errors() const { return errors_; }
+  // The errors with the warnings and notes, in order.
+  const std::vector<Diagnostic>& found() const { return found_; }
 
  private:
+  std::vector<Diagnostic> found_;
   std::vector<Diagnostic> errors_;
   std::string location_;
 };
@@ -51,7 +55,7 @@ class Diagnostics {
   void Add(const ProfileError& error);  // its errors
   bool HasErrors() const;
 
-  // Throws a ProfileError with every error found, if there is one.
+  // Throws a ProfileError with all that was found, if there is an error.
   void ThrowIfErrors() const;
   // The warnings and notes.
   std::vector<Diagnostic> Remarks() const;

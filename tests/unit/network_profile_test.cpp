@@ -395,6 +395,21 @@ TEST(ProfileSourceTest, LiteralsHoldTheBytesExactly) {
   EXPECT_NE(source.find(R"({"NET_FOOD", "Cooking and Eating"},)"), std::string::npos) << source;
 }
 
+TEST(ProfileReportTest, ARefusedProfileKeepsItsNotesForTheReport) {
+  try {
+    (void)profile::ParseProfile("", "network.conf", "NET_FOOD Caf\x82\nNET_FOOD again\n",
+                                "TEST.NA");
+    ADD_FAILURE() << "a tag listed twice is refused";
+  } catch (const profile::ProfileError& error) {
+    std::vector<std::string> report;
+    for (const profile::Diagnostic& found : error.found()) report.push_back(found.Message());
+    EXPECT_EQ(report, (std::vector<std::string>{
+                          "TEST.NA: note: not UTF-8 text: read as code page 437",
+                          "TEST.NA:2: error: the tag NET_FOOD is listed twice; first on line 1"}));
+    EXPECT_EQ(error.errors().size(), 1u);
+  }
+}
+
 TEST(ProfileReportTest, EveryRemarkAndErrorsUpToTheCapThenTheCountOfTheRest) {
   using profile::Severity;
   const std::vector<profile::Diagnostic> found = {

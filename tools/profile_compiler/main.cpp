@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     WriteFile(source, kelvor::profile::ProfileSource(read.profile));
     return 0;
   } catch (const kelvor::profile::ProfileError& error) {
-    Report(error.errors());
+    Report(error.found());
     std::fprintf(stderr, "The network profile in %s cannot be built into the program.\n",
                  folder.string().c_str());
   } catch (const std::exception& error) {
