@@ -217,11 +217,11 @@ const ProfileCase kProfileCases[] = {
     // Every fault in one build, in the order of the files and their lines.
     {"EveryFaultOfBothFiles",
      "network = Kelvin\ncoordinator_node = " + kNode32 + "\nnetwork_name = Euro€Net\n" +
-         "coordinator_bbs =\ncredit_author = " + kAuthor32 + "A\n",
+         "coordinator_bbs =\ncredit_author = " + kAuthor32 + "A\nversion = v2\n",
      "NET_FOOD a\n NET_FRONT b\nT " + std::string(50, 'd') + "\nnet_food c\nNET_SNOW ☃\n",
      "network.conf:1: unknown setting 'network'; the settings are network_name, "
      "echo_coordinator, coordinator_bbs, coordinator_node, coordinator_phone, credit_author, "
-     "echo_list\n"
+     "version, maintainer, echo_list\n"
      "network.conf:2: coordinator_node makes \"      Send all Areafixes and mail to " +
          kNode32 +
          "\" 69 columns wide; the header of the echo list has room for 68\n"
@@ -231,6 +231,7 @@ const ProfileCase kProfileCases[] = {
          "network.conf:5: credit_author makes \" KELVOR Application Creator - " +
          kAuthor32 +
          "A \" 64 columns wide; the credit line has room for 63\n"
+         "network.conf:6: version: a version starts with a digit, as 2026-12-01 does\n"
          "TEST.NA:2: the line starts with a blank; a tag holds no blanks and starts the line\n"
          "TEST.NA:3: the echo T makes \" T                 " +
          std::string(50, 'd') +
