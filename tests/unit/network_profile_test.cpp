@@ -145,6 +145,10 @@ const ProfileCase kProfileCases[] = {
      "network.conf:1: coordinator_node: with coordinator_binkp, 'Net 3941, node 17' is no "
      "address of the form zone:net/node or zone:net/node.point (numbers up to 32767, a zone "
      "from 1)"},
+    // A node refused on its own line is not checked again as the address binkp sends to.
+    {"BinkpWithARefusedNode",
+     "coordinator_node = 1:3941/17 ☃\ncoordinator_binkp = binkp.example.org\n", kExampleAreaList,
+     "network.conf:1: coordinator_node: '☃' (U+2603) is not in code page 437"},
     {"NotASetting", "network_name Kelvin\n", kExampleAreaList,
      "network.conf:1: expected a setting: name = value"},
     {"UnknownSetting", "# first\nnetwork = Kelvin\n", kExampleAreaList,
@@ -221,7 +225,7 @@ const ProfileCase kProfileCases[] = {
      "NET_FOOD a\n NET_FRONT b\nT " + std::string(50, 'd') + "\nnet_food c\nNET_SNOW ☃\n",
      "network.conf:1: unknown setting 'network'; the settings are network_name, "
      "echo_coordinator, coordinator_bbs, coordinator_node, coordinator_phone, credit_author, "
-     "version, maintainer, echo_list\n"
+     "version, maintainer, coordinator_binkp, applicant_address, echo_list\n"
      "network.conf:2: coordinator_node makes \"      Send all Areafixes and mail to " +
          kNode32 +
          "\" 69 columns wide; the header of the echo list has room for 68\n"
