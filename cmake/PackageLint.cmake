@@ -1,5 +1,6 @@
 # Run by CPack after it made the package: lintian's verdict on it, where lintian is installed
-# (`make package` installs it). An error fails `make package`; warnings and notes are shown.
+# (`make package` installs it). An error fails `make package`; warnings are shown, each with
+# lintian's explanation (--info).
 find_program(LINTIAN lintian)
 if(NOT LINTIAN)
   message(STATUS "lintian is not installed: the package is not checked")
