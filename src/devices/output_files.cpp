@@ -8,11 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "devices/file_errors.h"
 #include "devices/file_name.h"
+#include "devices/new_file.h"
 
 namespace kelvor::console {
 namespace {
@@ -46,28 +46,10 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
-  // Closes now and tells whether the close reported a failure (errno then says which).
-  bool CloseReportingFailure() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) != 0;
-  }
 
  private:
   int fd_ = -1;
 };
-
-// A name for the new file beside host_name. It starts with a dot, which the name checks never
-// let through, so it cannot be the name of a file the program writes; O_EXCL keeps it from
-// being anyone else's. Too long a name falls back to the short form.
-std::string TempName(const std::string& host_name, bool short_form, std::random_device& random) {
-  static constexpr std::string_view kLetters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = short_form ? "." : "." + host_name + ".";
-  name += "kelvor-";
-  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
-  return name;
-}
 
 }  // namespace
 
@@ -76,20 +58,13 @@ struct OutputFiles::Channel {
   dev_t directory_device = 0;
   ino_t directory_inode = 0;
   std::string host_name;
-  UniqueFd file;
-  std::string temp_name;  // set once the new file exists
-  bool committed = false;
+  NewFile file;
   std::array<char, kBufferSize> buffer{};
   std::size_t buffered = 0;
 
   Channel() = default;
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
-  // A channel that goes away without taking its name leaves nothing behind.
-  ~Channel() {
-    file.Reset();
-    if (!committed && !temp_name.empty()) ::unlinkat(directory.get(), temp_name.c_str(), 0);
-  }
 
   bool SameFile(const Channel& other) const {
     return host_name == other.host_name && directory_device == other.directory_device &&
@@ -136,34 +111,9 @@ std::optional<ErrorCode> CheckWhatHasTheName(int directory, const std::string& h
   return std::nullopt;
 }
 
-// Mode 0666 through open(2), not mkstemp's 0600: the umask and a default ACL shape the new
-// file exactly as they would a plain creation.
-std::optional<ErrorCode> CreateTempFile(int directory, const std::string& host_name, UniqueFd& file,
-                                        std::string& temp_name) {
-  constexpr int kAttempts = 100;
-  std::random_device random;
-  bool short_form = false;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::string name = TempName(host_name, short_form, random);
-    const int fd = ::openat(directory, name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      file = UniqueFd(fd);
-      temp_name = std::move(name);
-      return std::nullopt;
-    }
-    if (errno == ENAMETOOLONG && !short_form) {
-      short_form = true;
-    } else if (errno != EEXIST) {
-      return FileError(errno, FileStep::kOpen);
-    }
-  }
-  return ErrorCode::kTooManyFiles;
-}
-
 }  // namespace
 
-OutputFiles::OutputFiles() = default;
+OutputFiles::OutputFiles(NewFiles new_files) : new_files_(new_files) {}
 
 OutputFiles::~OutputFiles() {
   DiscardAll();
@@ -186,8 +136,7 @@ std::optional<ErrorCode> OutputFiles::Open(int channel, std::string_view name) {
   }
   if (!error) error = CheckWhatHasTheName(opening->directory.get(), opening->host_name);
   if (!error) {
-    error = CreateTempFile(opening->directory.get(), opening->host_name, opening->file,
-                           opening->temp_name);
+    error = opening->file.Create(opening->directory.get(), opening->host_name, new_files_);
   }
   if (error) {
     opening.reset();
@@ -245,7 +194,7 @@ std::optional<ErrorCode> OutputFiles::Channel::Append(std::string_view bytes) {
 std::optional<ErrorCode> OutputFiles::Channel::WriteOut() {
   std::size_t done = 0;
   while (done < buffered) {
-    const ssize_t written = ::write(file.get(), buffer.data() + done, buffered - done);
+    const ssize_t written = ::write(file.fd(), buffer.data() + done, buffered - done);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return FileError(errno, FileStep::kWrite);
     // A regular file that takes nothing has no room left.
@@ -258,25 +207,7 @@ std::optional<ErrorCode> OutputFiles::Channel::WriteOut() {
 
 std::optional<ErrorCode> OutputFiles::Channel::Commit() {
   if (const auto error = WriteOut()) return error;
-  if (::fsync(file.get()) != 0) return FileError(errno, FileStep::kWrite);
-  if (file.CloseReportingFailure()) return FileError(errno, FileStep::kWrite);
-  // Something else may have taken the name since Open; it is not ours to replace.
-  struct stat status {};
-  if (::fstatat(directory.get(), host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !S_ISREG(status.st_mode)) {
-    return ErrorCode::kPathFileAccessError;
-  }
-  if (::renameat(directory.get(), temp_name.c_str(), directory.get(), host_name.c_str()) != 0) {
-    return FileError(errno, FileStep::kWrite);
-  }
-  committed = true;
-  // The file is in place now; a failure here only says the rename may not last a crash.
-  // A directory opened with O_PATH (EBADF) or a file system without directory sync (EINVAL)
-  // cannot do better.
-  if (::fsync(directory.get()) != 0 && errno != EBADF && errno != EINVAL) {
-    return FileError(errno, FileStep::kWrite);
-  }
-  return std::nullopt;
+  return file.PutInPlace();
 }
 
 }  // namespace kelvor::console

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,7 +45,8 @@ using test_support::ReadFileBytes;
 class ReportingFiles {
  public:
   using Report = std::function<void(int number)>;
-  explicit ReportingFiles(Report report) : report_(std::move(report)) {}
+  explicit ReportingFiles(Report report, NewFiles new_files = NewFiles::kUnnamedWhereAllowed)
+      : files_(new_files), report_(std::move(report)) {}
 
   void Open(int channel, std::string_view name) { Check(files_.Open(channel, name)); }
   void Write(int channel, std::string_view text, bool line_end) {
@@ -224,10 +227,43 @@ TEST_F(OutputFilesTest, WritesExactlyTheTextAndLineEnds) {
   }
 }
 
-TEST_F(OutputFilesTest, FullBuffersGoToAHiddenFileUntilClosePutsItInPlace) {
+// The contents of the one unnamed file this process has open in the current directory (an
+// O_TMPFILE file shows in /proc as "<directory>/#<inode> (deleted)"), nullopt if none.
+std::optional<std::string> UnnamedFileContents() {
+  const std::string directory = fs::current_path().string() + "/#";
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind(directory, 0) == 0) return ReadFileBytes(entry.path());
+  }
+  return std::nullopt;
+}
+
+TEST_F(OutputFilesTest, FullBuffersGoToAnUnnamedFileUntilClosePutsItInPlace) {
   WriteBytes("SMITH.APP", "the earlier application\r\n");
   files_.Open(1, "SMITH.APP");
   files_.Write(1, std::string(600, 'a'), false);
+
+  const std::map<std::string, std::string> before = {{"SMITH.APP", "the earlier application\r\n"}};
+  EXPECT_EQ(Entries("."), before) << "the new file has a name before Close";
+  EXPECT_EQ(UnnamedFileContents(), std::string(512, 'a'));
+
+  files_.Write(1, std::string(424, 'b'), false);
+  EXPECT_EQ(UnnamedFileContents(), std::string(600, 'a') + std::string(424, 'b'));
+  files_.Close(1);
+  const std::map<std::string, std::string> expected = {
+      {"SMITH.APP", std::string(600, 'a') + std::string(424, 'b')}};
+  EXPECT_EQ(Entries("."), expected);
+  EXPECT_EQ(UnnamedFileContents(), std::nullopt);
+  EXPECT_EQ(raised_, Numbers{});
+}
+
+// Where the file system refuses unnamed files: a hidden name beside the file from the start.
+TEST_F(OutputFilesTest, FullBuffersGoToAHiddenFileUntilClosePutsItInPlace) {
+  ReportingFiles files{[this](int number) { raised_.push_back(number); }, NewFiles::kNamed};
+  WriteBytes("SMITH.APP", "the earlier application\r\n");
+  files.Open(1, "SMITH.APP");
+  files.Write(1, std::string(600, 'a'), false);
 
   std::map<std::string, std::string> entries = Entries(".");
   ASSERT_EQ(entries.size(), 2u);
@@ -236,13 +272,120 @@ TEST_F(OutputFilesTest, FullBuffersGoToAHiddenFileUntilClosePutsItInPlace) {
   EXPECT_EQ(temp->first.rfind(".SMITH.APP.kelvor-", 0), 0u) << temp->first;
   EXPECT_EQ(temp->second, std::string(512, 'a'));
 
-  files_.Write(1, std::string(424, 'b'), false);
+  files.Write(1, std::string(424, 'b'), false);
   EXPECT_EQ(ReadFileBytes(temp->first), std::string(600, 'a') + std::string(424, 'b'));
-  files_.Close(1);
+  files.Close(1);
   const std::map<std::string, std::string> expected = {
       {"SMITH.APP", std::string(600, 'a') + std::string(424, 'b')}};
   EXPECT_EQ(Entries("."), expected);
   EXPECT_EQ(raised_, Numbers{});
+}
+
+// The replacement keeps who may read the file, from the moment it exists (a hidden name could
+// be opened while it is written), and its owner and group where the process may give them.
+TEST_F(OutputFilesTest, AReplacedFileKeepsItsPermissionsAndOwner) {
+  // Root may give any owner; anyone else keeps their own.
+  const bool may_give_owner = ::geteuid() == 0;
+  const uid_t owner = may_give_owner ? 4321 : ::geteuid();
+  const gid_t group = may_give_owner ? 8765 : ::getegid();
+  const auto mode_of = [](const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 ? status.st_mode & 07777 : ~0u;
+  };
+  for (const NewFiles how : {NewFiles::kUnnamedWhereAllowed, NewFiles::kNamed}) {
+    ReportingFiles files{[this](int number) { raised_.push_back(number); }, how};
+    for (const mode_t mode : {0600u, 0640u, 0660u, 0606u}) {
+      const std::string what =
+          std::string(how == NewFiles::kNamed ? "named " : "unnamed ") + std::to_string(mode);
+      WriteBytes("SMITH.APP", "private\r\n");
+      ASSERT_EQ(::chmod("SMITH.APP", mode), 0);
+      ASSERT_EQ(::chown("SMITH.APP", owner, group), 0);
+      files.Open(1, "SMITH.APP");
+      files.Write(1, "new", true);
+      for (const auto& [name, text] : Entries(".")) {
+        if (name != "SMITH.APP") {
+          EXPECT_EQ(mode_of(name), mode) << what << " while written";
+        }
+      }
+      files.Close(1);
+      struct stat status {};
+      ASSERT_EQ(::stat("SMITH.APP", &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, mode) << what;
+      EXPECT_EQ(status.st_uid, owner) << what;
+      EXPECT_EQ(status.st_gid, group) << what;
+      EXPECT_EQ(ReadFileBytes("SMITH.APP"), "new\r\n");
+    }
+  }
+  EXPECT_EQ(raised_, Numbers{});
+}
+
+// Atomic replacement makes a new file: a hard link to the old one keeps the old text.
+TEST_F(OutputFilesTest, AHardLinkToTheOldFileKeepsTheOldText) {
+  WriteBytes("SMITH.APP", "old\r\n");
+  ASSERT_EQ(::link("SMITH.APP", "COPY.APP"), 0);
+  files_.Open(1, "SMITH.APP");
+  files_.Write(1, "new", true);
+  files_.Close(1);
+  const std::map<std::string, std::string> expected = {{"COPY.APP", "old\r\n"},
+                                                       {"SMITH.APP", "new\r\n"}};
+  EXPECT_EQ(Entries("."), expected);
+}
+
+// A hidden name of the file's own pattern that a killed run left is removed by the next write
+// of that file once it is a minute old; anything else stays.
+TEST_F(OutputFilesTest, AWriteRemovesItsOwnOldLeftovers) {
+  const auto age = [](const char* name, int seconds) {
+    const timespec then[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name, then, 0), 0);
+  };
+  WriteBytes(".SMITH.APP.kelvor-AbC123", "killed an hour ago");
+  age(".SMITH.APP.kelvor-AbC123", 3600);
+  WriteBytes(".SMITH.APP.kelvor-Young1", "another run, about to be renamed");
+  age(".SMITH.APP.kelvor-Young1", 10);
+  WriteBytes(".JONES.APP.kelvor-AbC123", "another file's");
+  age(".JONES.APP.kelvor-AbC123", 3600);
+  WriteBytes(".SMITH.APP.kelvor-TooLong7", "not of the pattern");
+  age(".SMITH.APP.kelvor-TooLong7", 3600);
+  files_.Open(1, "SMITH.APP");
+  files_.Write(1, "new", true);
+  files_.Close(1);
+  const std::map<std::string, std::string> expected = {
+      {".JONES.APP.kelvor-AbC123", "another file's"},
+      {".SMITH.APP.kelvor-TooLong7", "not of the pattern"},
+      {".SMITH.APP.kelvor-Young1", "another run, about to be renamed"},
+      {"SMITH.APP", "new\r\n"}};
+  EXPECT_EQ(Entries("."), expected);
+  EXPECT_EQ(raised_, Numbers{});
+}
+
+// The file size limit (ulimit -f): with SIGXFSZ ignored, as the program has it, the write
+// fails with EFBIG, which is a full disk; the earlier file stays and nothing is left.
+TEST_F(OutputFilesTest, TheFileSizeLimitIsADiskFull) {
+  struct Restore {
+    rlimit limit{};
+    sighandler_t handler = SIG_DFL;
+    ~Restore() {
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, handler);
+    }
+  } restore;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &restore.limit), 0);
+  WriteBytes("SMITH.APP", "the earlier application\r\n");
+  restore.handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = restore.limit;
+  small.rlim_cur = 700;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (const NewFiles how : {NewFiles::kUnnamedWhereAllowed, NewFiles::kNamed}) {
+    raised_.clear();
+    ReportingFiles files{[this](int number) { raised_.push_back(number); }, how};
+    files.Open(1, "SMITH.APP");
+    files.Write(1, std::string(1024, 'x'), true);
+    files.Close(1);
+    EXPECT_EQ(raised_, Numbers{61});
+    const std::map<std::string, std::string> expected = {
+        {"SMITH.APP", "the earlier application\r\n"}};
+    EXPECT_EQ(Entries("."), expected);
+  }
 }
 
 TEST_F(OutputFilesTest, ReplacingLeavesNothingOfTheEarlierFile) {
@@ -263,13 +406,18 @@ TEST_F(OutputFilesTest, ReplacingLeavesNothingOfTheEarlierFile) {
 }
 
 TEST_F(OutputFilesTest, NewFileTakesTheModeTheUmaskGives) {
-  const mode_t previous = ::umask(027);
-  files_.Open(1, "SMITH.APP");
-  files_.Close(1);
-  ::umask(previous);
-  struct stat status {};
-  ASSERT_EQ(::stat("SMITH.APP", &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  for (const NewFiles how : {NewFiles::kUnnamedWhereAllowed, NewFiles::kNamed}) {
+    ReportingFiles files{[this](int number) { raised_.push_back(number); }, how};
+    ::unlink("SMITH.APP");
+    const mode_t previous = ::umask(027);
+    files.Open(1, "SMITH.APP");
+    files.Close(1);
+    ::umask(previous);
+    struct stat status {};
+    ASSERT_EQ(::stat("SMITH.APP", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << (how == NewFiles::kNamed ? "named" : "unnamed");
+  }
+  EXPECT_EQ(raised_, Numbers{});
 }
 
 TEST_F(OutputFilesTest, HostNamesComeFromTheNameChecks) {

@@ -1,0 +1,174 @@
+#include "devices/new_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <random>
+#include <string_view>
+#include <utility>
+
+#include "devices/file_errors.h"
+
+namespace kelvor::console {
+namespace {
+
+constexpr int kNameAttempts = 100;
+constexpr std::string_view kTempMarker = "kelvor-";
+constexpr std::size_t kTempLetters = 6;
+// A hidden name of the pattern this old is a leftover of a run that was killed between link
+// and rename; a younger one may be another run's file about to be renamed.
+constexpr std::time_t kLeftoverAgeSeconds = 60;
+
+// A hidden name for the new file beside host_name. It starts with a dot, which the name checks
+// never let through, so it cannot be the name of a file the program writes; O_EXCL (or link's
+// EEXIST) keeps it from being anyone else's. Too long a name falls back to the short form.
+std::string TempName(const std::string& host_name, bool short_form, std::random_device& random) {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = short_form ? "." : "." + host_name + ".";
+  name += kTempMarker;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  for (std::size_t i = 0; i < kTempLetters; ++i) name += kLetters[pick(random)];
+  return name;
+}
+
+}  // namespace
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!in_place_ && !temp_name_.empty()) ::unlinkat(directory_, temp_name_.c_str(), 0);
+}
+
+// Mode 0666 through open(2), not mkstemp's 0600: the umask and a default ACL shape the new
+// file exactly as they would a plain creation. An unnamed file is named through /proc later,
+// so it is made only where /proc is there.
+std::optional<ErrorCode> NewFile::Create(int directory, const std::string& host_name,
+                                         NewFiles how) {
+  directory_ = directory;
+  host_name_ = host_name;
+  if (how == NewFiles::kUnnamedWhereAllowed && ::access("/proc/self/fd", X_OK) == 0) {
+    fd_ = ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // A refusal of the unnamed kind (the file system lacks it) or any other: a named
+    // creation says what is wrong in the terms a creation has.
+  }
+  if (fd_ < 0) {
+    if (const auto error = CreateNamed()) return error;
+  }
+  // At once, not only at Close: a hidden name is there to be opened while the file is written.
+  TakeOldPermissions();
+  return std::nullopt;
+}
+
+std::optional<ErrorCode> NewFile::CreateNamed() {
+  std::random_device random;
+  bool short_form = false;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string name = TempName(host_name_, short_form, random);
+    fd_ = ::openat(directory_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   0666);
+    if (fd_ >= 0) {
+      temp_name_ = std::move(name);
+      return std::nullopt;
+    }
+    if (errno == ENAMETOOLONG && !short_form) {
+      short_form = true;
+    } else if (errno != EEXIST) {
+      return FileError(errno, FileStep::kOpen);
+    }
+  }
+  return ErrorCode::kTooManyFiles;
+}
+
+std::optional<ErrorCode> NewFile::LinkUnnamed() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  std::random_device random;
+  bool short_form = false;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string name = TempName(host_name_, short_form, random);
+    if (::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp_name_ = std::move(name);
+      return std::nullopt;
+    }
+    if (errno == ENAMETOOLONG && !short_form) {
+      short_form = true;
+    } else if (errno != EEXIST) {
+      return FileError(errno, FileStep::kWrite);
+    }
+  }
+  return ErrorCode::kTooManyFiles;
+}
+
+// A replaced file keeps who may read it: a private application stays private. The owner and
+// group only where the process may give them (its own user, a group it is in).
+void NewFile::TakeOldPermissions() const {
+  struct stat old {};
+  if (::fstatat(directory_, host_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(old.st_mode)) {
+    return;
+  }
+  if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] const int group_only = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+  }
+  ::fchmod(fd_, old.st_mode & 0777);
+}
+
+// Hidden names of this file's own pattern left by a run killed between link and rename.
+void NewFile::RemoveStaleLeftovers() const {
+  const int listing_fd = ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_fd < 0) return;
+  DIR* listing = ::fdopendir(listing_fd);
+  if (listing == nullptr) {
+    ::close(listing_fd);
+    return;
+  }
+  const std::string prefix = "." + host_name_ + "." + std::string(kTempMarker);
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kTempLetters || !name.starts_with(prefix)) continue;
+    struct stat status {};
+    if (::fstatat(directory_, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        status.st_mtime + kLeftoverAgeSeconds < now) {
+      ::unlinkat(directory_, entry->d_name, 0);
+    }
+  }
+  ::closedir(listing);
+}
+
+std::optional<ErrorCode> NewFile::PutInPlace() {
+  const bool unnamed = temp_name_.empty();
+  // Something else may have taken the name since Open; it is not ours to replace.
+  struct stat status {};
+  if (::fstatat(directory_, host_name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(status.st_mode)) {
+    return ErrorCode::kPathFileAccessError;
+  }
+  TakeOldPermissions();
+  if (::fsync(fd_) != 0) return FileError(errno, FileStep::kWrite);
+  if (unnamed) {
+    // Named only now, and renamed at once: a kill can leave the hidden name only in between.
+    if (const auto error = LinkUnnamed()) return error;
+  } else if (::close(std::exchange(fd_, -1)) != 0) {
+    return FileError(errno, FileStep::kWrite);
+  }
+  if (::renameat(directory_, temp_name_.c_str(), directory_, host_name_.c_str()) != 0) {
+    return FileError(errno, FileStep::kWrite);
+  }
+  in_place_ = true;
+  if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) return FileError(errno, FileStep::kWrite);
+  RemoveStaleLeftovers();
+  // The file is in place now; a failure here only says the rename may not last a crash.
+  // A directory opened with O_PATH (EBADF) or a file system without directory sync (EINVAL)
+  // cannot do better.
+  if (::fsync(directory_) != 0 && errno != EBADF && errno != EINVAL) {
+    return FileError(errno, FileStep::kWrite);
+  }
+  return std::nullopt;
+}
+
+}  // namespace kelvor::console

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/error_code.h"
+
+namespace kelvor::console {
+
+// How a replacement file is made before it takes its name.
+enum class NewFiles {
+  kUnnamedWhereAllowed,  // O_TMPFILE, a hidden name only where the file system refuses it
+  kNamed,                // a hidden name from the start
+};
+
+// The new file that will replace host_name in a directory: written while it has no name (or a
+// hidden one), then put in place by PutInPlace. A kill at any moment leaves the old file whole
+// and, with an unnamed file, no name behind (but for the microseconds between link and rename).
+class NewFile {
+ public:
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  // A file that never took its name is removed.
+  ~NewFile();
+
+  // Creates the file in directory (a descriptor the caller keeps open): mode 0666 less the
+  // umask as any creation, or the permission bits of the file that has the name now.
+  [[nodiscard]] std::optional<ErrorCode> Create(int directory, const std::string& host_name,
+                                                NewFiles how);
+  int fd() const { return fd_; }
+  // Gives the file the permission bits, and where the process may set them the owner and
+  // group, of the file that has the name now; syncs it, names it and renames it over the name.
+  // On failure the old file stays and the destructor removes the new one.
+  [[nodiscard]] std::optional<ErrorCode> PutInPlace();
+
+ private:
+  [[nodiscard]] std::optional<ErrorCode> CreateNamed();
+  [[nodiscard]] std::optional<ErrorCode> LinkUnnamed();
+  void TakeOldPermissions() const;
+  void RemoveStaleLeftovers() const;
+
+  int directory_ = -1;
+  std::string host_name_;
+  int fd_ = -1;
+  std::string temp_name_;  // the hidden name, once the file has one
+  bool in_place_ = false;
+};
+
+}  // namespace kelvor::console
