@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   }
   kelvor::console::CupsPrinter printer(
       kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));
+  printer.EndWaitsOn(kelvor::console::TerminalHost::SignalWatch());
   const int status = Run(printer);
   // The screen said only "68"; the reason goes below it, once the terminal is given back.
   if (!printer.LibraryFailure().empty()) {

@@ -9,7 +9,8 @@ namespace kelvor::console {
 
 // Where printed lines go. Send returns nothing when the bytes went out, or the error the
 // printer's state calls for (device timeout, device fault, out of paper, device
-// unavailable); a line that fails is not sent.
+// unavailable); a line that fails is not sent. A signal that ends the program while the
+// printer waits may end it from Send (ProgramEnd).
 class Printer {
  public:
   virtual ~Printer() = default;

@@ -15,11 +15,13 @@ inline constexpr char kCupsLibraryName[] = "libcups.so.2";
 #define KELVOR_CUPS_FUNCTIONS(X)                                                                   \
   X(cupsCancelDestJob)                                                                             \
   X(cupsCopyDestInfo)                                                                              \
-  X(cupsCreateDestJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDestDocument)                \
-      X(cupsFreeDestInfo) X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastError)   \
-          X(cupsServer) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpAssembleURIf)       \
-              X(httpClose) X(httpConnect2) X(httpError) X(httpFlushWrite) X(httpSetTimeout)        \
-                  X(ippAddString) X(ippAddStrings) X(ippDelete) X(ippFindAttribute) X(ippGetCount) \
+  X(cupsCreateDestJob)                                                                             \
+  X(cupsDoRequest)                                                                                 \
+  X(cupsEncryption) X(cupsFinishDestDocument) X(cupsFreeDestInfo) X(cupsFreeDests)                 \
+      X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastError) X(cupsServer) X(cupsStartDestDocument) \
+          X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2) X(httpError)    \
+              X(httpFlushWrite) X(httpGetActivity) X(httpGetFd) X(httpSetTimeout) X(ippAddString)  \
+                  X(ippAddStrings) X(ippDelete) X(ippFindAttribute) X(ippGetCount)                 \
                       X(ippGetInteger) X(ippGetStatusCode) X(ippGetString) X(ippNewRequest)        \
                           X(ippPort)
 

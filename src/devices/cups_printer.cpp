@@ -1,10 +1,15 @@
 #include "devices/cups_printer.h"
 
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <ctime>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "console/program_end.h"
 #include "devices/cups_printer_state.h"
 #include "screen/cp437.h"
 
@@ -17,6 +22,14 @@ constexpr int kTimeoutMilliseconds = 3000;
 // Plain text with its character set said: CUPS' text filter reads plain text as UTF-8, and
 // would print code page 437's letters as boxes.
 constexpr char kDocumentFormat[] = "text/plain;charset=utf-8";
+constexpr std::time_t kTimeoutSeconds = kTimeoutMilliseconds / 1000;
+// libcups's waits are cut into slices this long, so that an ending signal is seen between them
+// even on a socket it has opened anew, which the signal does not know to shut down.
+constexpr double kWaitSliceSeconds = 0.1;
+// The watch's socket slots.
+constexpr int kControlSocket = 0;
+constexpr int kJobSocket = 1;
+static_assert(kJobSocket < EndingSignalWatch::kSockets);
 
 struct DeleteResponse {
   decltype(&::ippDelete) function;
@@ -63,8 +76,22 @@ CupsPrinter::~CupsPrinter() {
 }
 
 std::optional<ErrorCode> CupsPrinter::Send(std::string_view bytes) {
+  std::optional<ErrorCode> error;
+  if (EndingSignal() == 0) error = SendLine(bytes);
+  // A signal that ends the program ends the print-out, whatever became of the line: a wait it
+  // cut short is no printer's fault.
+  if (const int ending = EndingSignal(); ending != 0) {
+    ended_by_signal_ = true;
+    Finish();
+    throw ProgramEnd{kExitSignalBase + ending};
+  }
+  return error;
+}
+
+std::optional<ErrorCode> CupsPrinter::SendLine(std::string_view bytes) {
   if (!LoadLibrary()) return ErrorCode::kDeviceUnavailable;
-  if (!control_) control_ = Connect();
+  NoteSockets();
+  if (!control_) control_ = Connect(kControlSocket);
   if (!control_) return LostServer();
   if (const auto error = FindDestination()) return error;
   if (const auto error = CheckState()) return error;
@@ -77,8 +104,12 @@ std::optional<ErrorCode> CupsPrinter::Send(std::string_view bytes) {
 }
 
 void CupsPrinter::Finish() {
-  if (job_stream_)
+  // After an ending signal the server is not waited for again: the job is left unfinished and
+  // the server drops it with the connection.
+  if (EndingSignal() != 0) ended_by_signal_ = true;
+  if (job_stream_ && !ended_by_signal_) {
     cups_->cupsFinishDestDocument(job_stream_.get(), destination_.get(), job_info_.get());
+  }
   AbandonJob();
   // The next print-out looks for the default destination afresh.
   destination_.reset();
@@ -99,18 +130,41 @@ bool CupsPrinter::LoadLibrary() {
   return true;
 }
 
-CupsPrinter::Connection CupsPrinter::Connect() const {
+CupsPrinter::Connection CupsPrinter::Connect(int slot) const {
   const std::string host = server_.empty() ? cups_->cupsServer() : server_;
+  // libcups looks at its cancel flag (an int, as sig_atomic_t is here) between the slices of
+  // its wait for the connection, and only reads it.
+  static_assert(std::is_same_v<sig_atomic_t, int>);
+  int* cancel = const_cast<int*>(watch_.number);
+  volatile sig_atomic_t* socket_slot = watch_.sockets != nullptr ? &watch_.sockets[slot] : nullptr;
   Connection connection(cups_->httpConnect2(host.c_str(), cups_->ippPort(), nullptr, AF_UNSPEC,
                                             cups_->cupsEncryption(),
-                                            /*blocking=*/1, kTimeoutMilliseconds, nullptr),
-                        {cups_->httpClose});
-  if (connection) {
-    // The callback is asked whether to go on waiting each time the timeout passes: never.
-    cups_->httpSetTimeout(
-        connection.get(), kTimeoutMilliseconds / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+                                            /*blocking=*/1, kTimeoutMilliseconds, cancel),
+                        {cups_->httpClose, socket_slot});
+  if (!connection) return connection;
+  cups_->httpSetTimeout(connection.get(), kWaitSliceSeconds, KeepWaiting,
+                        const_cast<CupsPrinter*>(this));
+  if (socket_slot != nullptr) {
+    const int socket = cups_->httpGetFd(connection.get());
+    *socket_slot = socket;
+    // A signal that came before the slot was filled did not see the socket.
+    if (EndingSignal() != 0) shutdown(socket, SHUT_RDWR);
   }
   return connection;
+}
+
+void CupsPrinter::NoteSockets() const {
+  if (watch_.sockets == nullptr) return;
+  if (control_) watch_.sockets[kControlSocket] = cups_->httpGetFd(control_.get());
+  if (job_stream_) watch_.sockets[kJobSocket] = cups_->httpGetFd(job_stream_.get());
+}
+
+// Until an ending signal, and while the server has been heard from (or the exchange began)
+// within the timeout.
+int CupsPrinter::KeepWaiting(http_t* connection, void* printer) {
+  const auto& self = *static_cast<const CupsPrinter*>(printer);
+  if (self.EndingSignal() != 0) return 0;
+  return std::time(nullptr) - self.cups_->httpGetActivity(connection) < kTimeoutSeconds ? 1 : 0;
 }
 
 std::optional<ErrorCode> CupsPrinter::FindDestination() {
@@ -139,7 +193,7 @@ std::optional<ErrorCode> CupsPrinter::CheckState() {
 }
 
 std::optional<ErrorCode> CupsPrinter::OpenJob() {
-  Connection stream = Connect();
+  Connection stream = Connect(kJobSocket);
   if (!stream) return LostServer();
   DestinationInfo info(cups_->cupsCopyDestInfo(stream.get(), destination_.get()),
                        {cups_->cupsFreeDestInfo});

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/ending_signal.h"
 #include "console/printer.h"
 #include "devices/cups_library.h"
 
@@ -24,6 +26,10 @@ namespace kelvor::console {
 //
 // libcups is loaded when the first line is printed (LoadCupsLibrary). Where it cannot be
 // loaded, every line is device unavailable and LibraryFailure() says why.
+//
+// libcups's own waits go on through signals. Given the program's watch on its ending signal
+// (EndWaitsOn), the printer's waits end as soon as that signal comes: the print-out is
+// abandoned and Send ends the program (ProgramEnd, 128 + the signal).
 class CupsPrinter final : public Printer {
  public:
   // The user's CUPS server (client.conf, CUPS_SERVER); each print-out is a job of that title
@@ -40,15 +46,23 @@ class CupsPrinter final : public Printer {
   [[nodiscard]] std::optional<ErrorCode> Send(std::string_view bytes) override;
   void Finish() override;
 
+  // The watch outlives the printer.
+  void EndWaitsOn(EndingSignalWatch watch) { watch_ = watch; }
+
   // Empty, or why libcups could not be loaded: the loader's message.
   const std::string& LibraryFailure() const { return library_failure_; }
 
  private:
   // Each deleter holds the library's function that frees its object (an empty owner holds
-  // none and frees nothing).
+  // none and frees nothing). A connection's socket is in a slot of the watch (if any) while
+  // it is open.
   struct CloseConnection {
     decltype(&::httpClose) function;
-    void operator()(http_t* connection) const { function(connection); }
+    volatile sig_atomic_t* socket_slot;
+    void operator()(http_t* connection) const {
+      if (socket_slot != nullptr) *socket_slot = -1;
+      function(connection);
+    }
   };
   struct FreeDestination {
     decltype(&::cupsFreeDests) function;
@@ -64,7 +78,15 @@ class CupsPrinter final : public Printer {
 
   // Loads libcups once; false when it cannot be had.
   bool LoadLibrary();
-  Connection Connect() const;
+  [[nodiscard]] std::optional<ErrorCode> SendLine(std::string_view bytes);
+  // The signal ending the program, 0 while none has come.
+  int EndingSignal() const { return watch_.number != nullptr ? *watch_.number : 0; }
+  // Asked by libcups each time a wait has gone a slice without an answer: whether to go on.
+  static int KeepWaiting(http_t* connection, void* printer);
+  // slot: which of the watch's socket slots the connection takes.
+  Connection Connect(int slot) const;
+  // The sockets of the open connections in their slots, as libcups may have connected anew.
+  void NoteSockets() const;
   [[nodiscard]] std::optional<ErrorCode> FindDestination();
   [[nodiscard]] std::optional<ErrorCode> CheckState();
   [[nodiscard]] std::optional<ErrorCode> OpenJob();
@@ -87,6 +109,8 @@ class CupsPrinter final : public Printer {
   Connection job_stream_;  // the open job's document, busy until it is finished
   DestinationInfo job_info_;
   bool printing_ = false;  // a line of the current print-out has gone out
+  EndingSignalWatch watch_;
+  bool ended_by_signal_ = false;  // then the print-out is abandoned, never finished
 };
 
 }  // namespace kelvor::console

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "terminal/reset_bytes.h"
@@ -29,6 +30,7 @@ struct SignalState {
   volatile sig_atomic_t breaks = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t ending_signal = 0;
+  volatile sig_atomic_t library_sockets[EndingSignalWatch::kSockets] = {-1, -1};
 };
 SignalState g_signals;
 
@@ -63,6 +65,10 @@ void OnNotedSignal(int signal_number) {
       break;
     default:
       if (g_signals.ending_signal == 0) g_signals.ending_signal = signal_number;
+      // A library's wait on one of them ends with it.
+      for (const int socket : g_signals.library_sockets) {
+        if (socket >= 0) shutdown(socket, SHUT_RDWR);
+      }
       break;
   }
   Wake();
@@ -192,8 +198,8 @@ SignalEvents SignalHandlers::Take() {
   return events;
 }
 
-const volatile sig_atomic_t* SignalHandlers::EndingSignal() {
-  return &g_signals.ending_signal;
+EndingSignalWatch SignalHandlers::Watch() {
+  return {&g_signals.ending_signal, g_signals.library_sockets};
 }
 
 void SignalHandlers::NoteCursorShapeSet() {

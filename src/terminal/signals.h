@@ -3,6 +3,8 @@
 #include <termios.h>
 #include <csignal>
 
+#include "console/ending_signal.h"
+
 namespace kelvor::console {
 
 // What came in by signal since the last look.
@@ -37,9 +39,9 @@ class SignalHandlers {
   int WakeFd() const;
   // Empties the wake-up pipe and returns what came in; an ending signal stays noted.
   SignalEvents Take();
-  // The ending signal noted so far, 0 for none; async-signal-safe to read. For waits that
-  // cannot watch the wake-up pipe (a library's own), through a pointer.
-  static const volatile sig_atomic_t* EndingSignal();
+  // The ending signal noted so far, and the sockets it shuts down, for waits that cannot
+  // watch the wake-up pipe (a library's own). Lasts for the process.
+  static EndingSignalWatch Watch();
   // From now on the handlers' reset puts the cursor shape back too.
   void NoteCursorShapeSet();
 };

@@ -40,9 +40,9 @@ class TerminalHost final : public Host {
   // The end: the last screen left standing, the terminal as it was before.
   void Finish(const Screen& screen);
 
-  // The signal that is ending the program, 0 while none has come: for waits of a library's
-  // own that cannot watch the host (the printer's).
-  static const volatile sig_atomic_t* EndingSignal() { return SignalHandlers::EndingSignal(); }
+  // The signal that is ending the program, for waits of a library's own that cannot watch the
+  // host (the printer's).
+  static EndingSignalWatch SignalWatch() { return SignalHandlers::Watch(); }
 
  private:
   struct Setup;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,26 @@ inline void ExpectSameModes(const termios& before, const std::optional<termios>&
   EXPECT_EQ(before.c_cflag, after->c_cflag);
   EXPECT_EQ(0, std::memcmp(before.c_cc, after->c_cc, sizeof before.c_cc))
       << "control characters differ";
+}
+
+// The cursor's shape as the output leaves it: the last shape sequence in it (DECSCUSR
+// "CSI n SP q", or the Linux console's "CSI ? n c"), "" if it has none.
+inline std::string LastCursorShapeSequence(const std::string& output) {
+  static const std::regex kShape(R"(\x1b\[[0-9]* q|\x1b\[\?[0-9]+c)");
+  std::string last;
+  for (auto match = std::sregex_iterator(output.begin(), output.end(), kShape);
+       match != std::sregex_iterator(); ++match) {
+    last = match->str();
+  }
+  return last;
+}
+
+// The terminal's cursor in its own shape after the end: the program set none, or gave the
+// default back last.
+inline void ExpectDefaultCursorShapeLeft(const std::string& output) {
+  const std::string last = LastCursorShapeSequence(output);
+  EXPECT_TRUE(last.empty() || last == "\x1b[0 q" || last == "\x1b[?0c")
+      << "the cursor keeps the shape of ESC" << last.substr(1);
 }
 
 // Answers "Hit any key to return to system" and waits for the end. The program drops the keys

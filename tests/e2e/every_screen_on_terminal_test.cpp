@@ -210,6 +210,7 @@ TEST_P(EveryScreenTest, ShowsWhatTheModelShows) {
     EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = c.exit_status})) << Describe(*status);
     EXPECT_TRUE(run.ShowsModel(model.screen, model.beeps)) << "the closing screen stays";
     EXPECT_TRUE(run.screen().CursorVisible());
+    ExpectDefaultCursorShapeLeft(run.session().output());
     ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
     EXPECT_EQ(run.screen().ScrolledRows(), 0);
     if (c.final_cursor_row != 0) {

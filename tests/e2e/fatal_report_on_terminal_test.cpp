@@ -51,6 +51,7 @@ TEST_P(FatalReportTest, ReportThenKeyPromptThenStatusOneWithTheTerminalBack) {
       << Describe(*status);
   EXPECT_TRUE(run.ShowsModel(ProbeModel(true), 0)) << "the report stays";
   EXPECT_TRUE(run.screen().CursorVisible());
+  ExpectDefaultCursorShapeLeft(run.session().output());
   EXPECT_EQ(run.screen().CursorRow(), 10) << "the shell prompt goes below the key prompt";
   ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
   EXPECT_EQ(StrayControlBytes(run.session().output()), "");

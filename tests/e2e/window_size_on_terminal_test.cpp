@@ -123,12 +123,16 @@ TEST_P(TooSmallNoticeTest, KeysWaitUnderTheNoticeThenTakeEffectOnTheWholeScreen)
   EXPECT_TRUE(run.ShowsModelAndCursor(moved.screen, moved.beeps));
 }
 
-// Ctrl-C is the way out of the notice; the keys typed before it stay held, unused.
+// Ctrl-C is the way out of the notice; the keys typed before it stay held, unused. From a field
+// of the form, so the cursor has a shape of the program's to give back.
 TEST_P(TooSmallNoticeTest, CtrlCEndsWithTheTerminalRestored) {
   const auto& [size, terminal] = GetParam();
   const TerminalSetup setup(terminal);
   ProgramOnTerminal run(setup.Options(), terminal.brights, terminal.charset);
   ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  run.Send(TerminalBytes("Enter"));
+  ASSERT_TRUE(run.ShowsModelAndCursor(RunScenario(PcKeys("Enter")).screen, 0));
+  ASSERT_NE(LastCursorShapeSequence(run.session().output()), "");
   run.Resize(size.rows, size.columns);
   ASSERT_TRUE(run.WaitFor(ShowsOnlyTheNotice)) << ShownText(run.screen());
   run.Send(TerminalBytes("Right") + "\x03");
@@ -138,6 +142,7 @@ TEST_P(TooSmallNoticeTest, CtrlCEndsWithTheTerminalRestored) {
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 128 + SIGINT})) << Describe(*status);
   ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
   EXPECT_TRUE(run.screen().CursorVisible());
+  ExpectDefaultCursorShapeLeft(run.session().output());
 }
 
 INSTANTIATE_TEST_SUITE_P(JustTooSmall, TooSmallNoticeTest,
