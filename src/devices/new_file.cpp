@@ -83,13 +83,17 @@ std::optional<ErrorCode> NewFile::CreateNamed() {
   return ErrorCode::kTooManyFiles;
 }
 
-std::optional<ErrorCode> NewFile::LinkUnnamed() {
+bool NewFile::LinkUnnamedAs(const std::string& name) const {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  return ::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+std::optional<ErrorCode> NewFile::LinkUnnamed() {
   std::random_device random;
   bool short_form = false;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = TempName(host_name_, short_form, random);
-    if (::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (LinkUnnamedAs(name)) {
       temp_name_ = std::move(name);
       return std::nullopt;
     }
@@ -144,22 +148,32 @@ std::optional<ErrorCode> NewFile::PutInPlace() {
   const bool unnamed = temp_name_.empty();
   // Something else may have taken the name since Open; it is not ours to replace.
   struct stat status {};
-  if (::fstatat(directory_, host_name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !S_ISREG(status.st_mode)) {
-    return ErrorCode::kPathFileAccessError;
-  }
+  const bool name_taken =
+      ::fstatat(directory_, host_name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  if (name_taken && !S_ISREG(status.st_mode)) return ErrorCode::kPathFileAccessError;
   TakeOldPermissions();
   if (::fsync(fd_) != 0) return FileError(errno, FileStep::kWrite);
-  if (unnamed) {
-    // Named only now, and renamed at once: a kill can leave the hidden name only in between.
-    if (const auto error = LinkUnnamed()) return error;
-  } else if (::close(std::exchange(fd_, -1)) != 0) {
-    return FileError(errno, FileStep::kWrite);
+  if (unnamed && !name_taken) {
+    // A name nobody has: the file takes it at once and never has another. One that was taken
+    // meanwhile is replaced as any other.
+    if (LinkUnnamedAs(host_name_)) {
+      in_place_ = true;
+    } else if (errno != EEXIST) {
+      return FileError(errno, FileStep::kWrite);
+    }
   }
-  if (::renameat(directory_, temp_name_.c_str(), directory_, host_name_.c_str()) != 0) {
-    return FileError(errno, FileStep::kWrite);
+  if (!in_place_) {
+    if (unnamed) {
+      // Named only now, and renamed at once: a kill can leave the hidden name only in between.
+      if (const auto error = LinkUnnamed()) return error;
+    } else if (::close(std::exchange(fd_, -1)) != 0) {
+      return FileError(errno, FileStep::kWrite);
+    }
+    if (::renameat(directory_, temp_name_.c_str(), directory_, host_name_.c_str()) != 0) {
+      return FileError(errno, FileStep::kWrite);
+    }
+    in_place_ = true;
   }
-  in_place_ = true;
   if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) return FileError(errno, FileStep::kWrite);
   RemoveStaleLeftovers();
   // The file is in place now; a failure here only says the rename may not last a crash.

@@ -15,7 +15,8 @@ enum class NewFiles {
 
 // The new file that will replace host_name in a directory: written while it has no name (or a
 // hidden one), then put in place by PutInPlace. A kill at any moment leaves the old file whole
-// and, with an unnamed file, no name behind (but for the microseconds between link and rename).
+// and, with an unnamed file, no name behind (but for the microseconds between link and rename
+// when it replaces one).
 class NewFile {
  public:
   NewFile() = default;
@@ -36,6 +37,9 @@ class NewFile {
 
  private:
   [[nodiscard]] std::optional<ErrorCode> CreateNamed();
+  // Gives the unnamed file a name; false with errno set when it cannot.
+  bool LinkUnnamedAs(const std::string& name) const;
+  // Gives it a hidden name of its own.
   [[nodiscard]] std::optional<ErrorCode> LinkUnnamed();
   void TakeOldPermissions() const;
   void RemoveStaleLeftovers() const;

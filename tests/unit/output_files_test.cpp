@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -255,6 +256,58 @@ TEST_F(OutputFilesTest, FullBuffersGoToAnUnnamedFileUntilClosePutsItInPlace) {
       {"SMITH.APP", std::string(600, 'a') + std::string(424, 'b')}};
   EXPECT_EQ(Entries("."), expected);
   EXPECT_EQ(UnnamedFileContents(), std::nullopt);
+  EXPECT_EQ(raised_, Numbers{});
+}
+
+// Each name that appears in the current directory, in order, from the watch's start (inotify:
+// the kernel notes each one as it happens, so nothing needs waiting for).
+class NamesThatAppear {
+ public:
+  NamesThatAppear() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, ".", IN_CREATE | IN_MOVED_TO), 0) << std::strerror(errno);
+  }
+  ~NamesThatAppear() { ::close(fd_); }
+  NamesThatAppear(const NamesThatAppear&) = delete;
+  NamesThatAppear& operator=(const NamesThatAppear&) = delete;
+
+  // The names that appeared since the last call, a hidden name's random letters as "XXXXXX".
+  std::vector<std::string> Take() {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t count; (count = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        std::string name = event->name;
+        if (const std::size_t marker = name.find("kelvor-"); marker != std::string::npos) {
+          name.replace(marker + 7, std::string::npos, "XXXXXX");
+        }
+        names.push_back(name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// A new file has no name until Close; a new name is the only one it ever has, a replacement
+// has its hidden name only from the link to the rename.
+TEST_F(OutputFilesTest, TheFileIsNamedOnlyAtClose) {
+  NamesThatAppear appearing;
+  files_.Open(1, "SMITH.APP");
+  files_.Write(1, std::string(1500, 'a'), true);
+  EXPECT_EQ(appearing.Take(), std::vector<std::string>{}) << "before Close";
+  files_.Close(1);
+  EXPECT_EQ(appearing.Take(), std::vector<std::string>{"SMITH.APP"}) << "a new name";
+
+  files_.Open(1, "SMITH.APP");
+  files_.Write(1, std::string(1500, 'b'), true);
+  EXPECT_EQ(appearing.Take(), std::vector<std::string>{}) << "before Close";
+  files_.Close(1);
+  const std::vector<std::string> replaced = {".SMITH.APP.kelvor-XXXXXX", "SMITH.APP"};
+  EXPECT_EQ(appearing.Take(), replaced) << "replacing";
   EXPECT_EQ(raised_, Numbers{});
 }
 
