@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "support/cups_server.h"
+#include "support/loopback_socket.h"
 #include "support/temp_directory.h"
 
 namespace kelvor::test_support {
@@ -28,18 +29,9 @@ constexpr int kPortTries = 10;
 
 // A port nothing listens on at the moment of asking.
 int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(fd);
-    throw std::runtime_error("no free port");
-  }
-  close(fd);
-  return ntohs(address.sin_port);
+  int port = 0;
+  close(BoundLoopbackSocket(port));
+  return port;
 }
 
 std::string MakeTempDirectory() {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "delivery/binkp_frame.h"
+#include "support/loopback_socket.h"
 
 namespace kelvor::test_support {
 namespace {
@@ -22,21 +23,6 @@ using delivery::Frame;
 
 // How long the peer stays for a client that says nothing more.
 constexpr auto kPatience = std::chrono::seconds(60);
-
-int BoundSocket(int& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(fd);
-    throw std::runtime_error("cannot bind a test port");
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
 
 // The frames of one connection, read as they come; nullopt once the client is gone, the
 // peer is stopping or its patience ran out.
@@ -87,7 +73,7 @@ std::string FileOf(const std::string& argument) {
 }  // namespace
 
 ScriptedBinkpPeer::ScriptedBinkpPeer(Part part) : part_(part) {
-  listen_fd_ = BoundSocket(port_);
+  listen_fd_ = BoundLoopbackSocket(port_);
   if (listen(listen_fd_, 1) != 0) throw std::runtime_error("cannot listen");
   thread_ = std::thread([this] { Serve(); });
 }
@@ -188,7 +174,7 @@ void ScriptedBinkpPeer::Play(int fd) {
 }
 
 RefusingPort::RefusingPort() {
-  fd_ = BoundSocket(port_);
+  fd_ = BoundLoopbackSocket(port_);
 }
 
 RefusingPort::~RefusingPort() {
@@ -196,7 +182,7 @@ RefusingPort::~RefusingPort() {
 }
 
 UnansweringPort::UnansweringPort() {
-  listen_fd_ = BoundSocket(port_);
+  listen_fd_ = BoundLoopbackSocket(port_);
   if (listen(listen_fd_, 0) != 0) throw std::runtime_error("cannot listen");
   filler_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
