@@ -142,6 +142,61 @@ INSTANTIATE_TEST_SUITE_P(InAField, AbruptEndTest, ::testing::ValuesIn(AbruptEnds
                            return test_info.param.name;
                          });
 
+// Started without the standard input a terminal program expects, or on a terminal it cannot
+// drive.
+struct StartCase {
+  const char* name;
+  StandardInput standard_input;
+  const char* term;
+  const char* keys;  // typed once the first screen shows; "" when the program ends by itself
+  int status;
+  const char* says;  // its last line, "" for none
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartTest, EndsAsItShouldWithTheTerminalBack) {
+  const StartCase& c = GetParam();
+  PtyOptions options;
+  options.standard_input = c.standard_input;
+  options.term = c.term;
+  ProgramOnTerminal run(options);
+  if (*c.keys != '\0') {
+    ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+    run.Send(TerminalBytes(c.keys));
+  }
+  const std::optional<ExitStatus> status = run.session().WaitForExit(kEndBound);
+  ASSERT_TRUE(status.has_value()) << "still running";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = c.status})) << Describe(*status);
+  ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
+  const std::string& output = run.session().output();
+  if (*c.says != '\0') {
+    EXPECT_EQ(output.substr(output.rfind("kelvor:")), std::string(c.says) + "\r\n");
+  }
+  if (std::string(c.term) == "dumb") {
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << "escape sequences on a dumb terminal";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StreamsAndTerminals, StartTest,
+    ::testing::Values(
+        StartCase{"EndOfRedirectedInput", StandardInput::DevNull, "xterm-256color", "", 1,
+                  "kelvor: end of input"},
+        // The keys come from the terminal the screen is on.
+        StartCase{"StandardInputClosed", StandardInput::Closed, "xterm-256color", "Left Enter", 0,
+                  ""},
+        StartCase{"NoCursorAddressing", StandardInput::Terminal, "dumb", "", 1,
+                  "kelvor: this terminal (TERM=dumb) cannot move its cursor, which this program "
+                  "needs"}),
+    [](const ::testing::TestParamInfo<StartCase>& test_info) {
+      return std::string(test_info.param.name);
+    });
+
 // The signals of writes that cannot be done: the write fails instead and the program goes on.
 TEST(IgnoredSignalTest, BrokenPipeAndFileSizeLimitLeaveTheProgramRunning) {
   ProgramOnTerminal run;

@@ -67,6 +67,7 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
   char* argv[] = {options.binary.data(), nullptr};
   const char* working_directory =
       options.working_directory.empty() ? nullptr : options.working_directory.c_str();
+  const StandardInput standard_input = options.standard_input;
 
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
@@ -74,6 +75,10 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
     // The slave becomes the controlling terminal and the standard streams.
     if (login_tty(slave_fd_) != 0) _exit(126);
     if (working_directory != nullptr && chdir(working_directory) != 0) _exit(126);
+    if (standard_input != StandardInput::Terminal) close(STDIN_FILENO);
+    if (standard_input == StandardInput::DevNull && open("/dev/null", O_RDONLY) != STDIN_FILENO) {
+      _exit(126);
+    }
     close_range(3, ~0U, 0);
     execve(argv[0], argv, envp.data());
     _exit(127);

@@ -13,6 +13,9 @@
 
 namespace kelvor::test_support {
 
+// What the program's standard input is: the terminal, as usual, or not.
+enum class StandardInput { Terminal, Closed, DevNull };
+
 struct PtyOptions {
   std::string binary = KELVOR_BINARY;
   std::string term = "xterm-256color";
@@ -24,6 +27,7 @@ struct PtyOptions {
   std::vector<std::string> extra_environment;
   // The child's current directory; empty: the parent's.
   std::string working_directory;
+  StandardInput standard_input = StandardInput::Terminal;
 };
 
 // How a child process ended.
