@@ -13,6 +13,7 @@
 #include "devices/file_errors.h"
 #include "devices/file_name.h"
 #include "devices/new_file.h"
+#include "devices/unique_fd.h"
 
 namespace kelvor::console {
 namespace {
@@ -24,32 +25,6 @@ constexpr std::size_t kBufferSize = 512;
 bool ValidChannel(int channel) {
   return channel >= kFirstChannel && channel <= kLastChannel;
 }
-
-// Owns one file descriptor.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 }  // namespace
 
