@@ -1,6 +1,7 @@
 #include "terminal/renderer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "screen/cp437.h"
 #include "terminal/reset_bytes.h"
@@ -29,6 +30,8 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kEraseDisplay = "\x1b[2J";
 constexpr std::string_view kResetAttributes = "\x1b[0m";
 constexpr std::string_view kEraseToLineEnd = "\x1b[K";
+// Room for the bytes of a whole screen, to start with.
+constexpr std::size_t kReservedBytes = 8192;
 
 // "ESC [ n final", with the count left out when it is the default 1.
 std::string Csi(int count, char final) {
@@ -98,8 +101,24 @@ Renderer::Pen Renderer::PenFor(Attribute attribute) const {
   return pen;
 }
 
+// A blank's foreground cannot be seen: blanks look the same in the same background and blink.
 bool Renderer::LooksTheSame(const Cell& a, const Cell& b) const {
+  if (SentGlyph(a.glyph) == ' ' && SentGlyph(b.glyph) == ' ') {
+    return BackgroundOf(a.attribute) == BackgroundOf(b.attribute) &&
+           BlinksIn(a.attribute) == BlinksIn(b.attribute);
+  }
   return a.attribute == b.attribute && SentGlyph(a.glyph) == SentGlyph(b.glyph);
+}
+
+// The pen a cell is drawn in. A blank takes only the background and blink of its own and
+// keeps the rest of the pen, as its foreground (and the bold of a bright one) cannot be seen.
+Renderer::Pen Renderer::PenForCell(const Cell& cell) const {
+  Pen pen = PenFor(cell.attribute);
+  if (pen_ && SentGlyph(cell.glyph) == ' ') {
+    pen.foreground = pen_->foreground;
+    pen.bold = pen_->bold;
+  }
+  return pen;
 }
 
 unsigned char Renderer::SentGlyph(unsigned char glyph) const {
@@ -122,6 +141,7 @@ void Renderer::AppendGlyph(std::string& out, unsigned char glyph) const {
 
 std::string Renderer::Present(const Screen& screen) {
   std::string out;
+  out.reserve(kReservedBytes);
   if (!screen.CursorVisible() && cursor_visible_ != false) {
     out += kHideCursor;
     cursor_visible_ = false;
@@ -140,6 +160,7 @@ std::string Renderer::Present(const Screen& screen) {
 
 std::string Renderer::Finish(const Screen& screen) {
   std::string out;
+  out.reserve(kReservedBytes);
   if (!contents_known_) ClearTerminal(out, screen);
   DrawChangedCells(out, screen);
   const int final_row = FinalRow(screen);
@@ -197,15 +218,75 @@ void Renderer::ClearTerminal(std::string& out, const Screen& screen) {
   contents_known_ = true;
 }
 
+// Each row with changes is drawn as it comes, and again with the row erased to its end at
+// each changed blank met on the way (where EL may be used), and the shortest goes out. The
+// erase wins on rows where a text sits among blanks that were something else before; where
+// it would wipe cells that must then be drawn again, it loses.
 void Renderer::DrawChangedCells(std::string& out, const Screen& screen) {
+  std::vector<int> erase_points;
+  std::string trial, best_trial;
   for (int row = 1; row <= ShownRows(); ++row) {
-    for (int column = NextChanged(screen, row, 1); column <= kColumns;
-         column = NextChanged(screen, row, column)) {
-      MoveTo(out, screen, row, column);
-      SetPen(out, PenFor(screen.At(row, column).attribute));
-      column = DrawRun(out, screen, row, column);
+    if (NextChanged(screen, row, 1) > kColumns) continue;
+    const std::size_t row_start = out.size();
+    const RowState before = SaveRow(row);
+    erase_points.clear();
+    DrawRow(out, screen, row, 0, &erase_points);
+    if (erase_points.empty()) continue;
+    RowState best_state = SaveRow(row);
+    std::size_t best_size = out.size() - row_start;
+    bool erase_wins = false;
+    for (const int erase_from : erase_points) {
+      RestoreRow(row, before);
+      trial.clear();
+      DrawRow(trial, screen, row, erase_from, nullptr);
+      if (trial.size() < best_size) {
+        best_size = trial.size();
+        best_trial.swap(trial);
+        best_state = SaveRow(row);
+        erase_wins = true;
+      }
+    }
+    RestoreRow(row, best_state);
+    if (erase_wins) {
+      out.resize(row_start);
+      out += best_trial;
     }
   }
+}
+
+// Draws the changed cells of a row; with erase_from (a column), the row is erased from there
+// to its end when the drawing reaches that column. Without it, the columns where that could
+// be done are noted in erase_points.
+void Renderer::DrawRow(std::string& out, const Screen& screen, int row, int erase_from,
+                       std::vector<int>* erase_points) {
+  const bool may_erase_to_end = window_columns_ <= kColumns;
+  for (int column = NextChanged(screen, row, 1); column <= kColumns;
+       column = NextChanged(screen, row, column)) {
+    const Cell& cell = screen.At(row, column);
+    MoveTo(out, screen, row, column);
+    SetPen(out, PenForCell(cell));
+    if (column == erase_from) {
+      out += kEraseToLineEnd;
+      for (int erased = column; erased <= kColumns; ++erased) {
+        shown_[row - 1][erased - 1] = ShownCell{true, Cell{' ', cell.attribute}};
+      }
+      continue;
+    }
+    if (erase_points != nullptr && may_erase_to_end && Erasable(cell)) {
+      erase_points->push_back(column);
+    }
+    column = DrawRun(out, screen, row, column);
+  }
+}
+
+Renderer::RowState Renderer::SaveRow(int row) const {
+  return RowState{shown_[row - 1], pen_, place_};
+}
+
+void Renderer::RestoreRow(int row, const RowState& state) {
+  shown_[row - 1] = state.shown;
+  pen_ = state.pen;
+  place_ = state.place;
 }
 
 bool Renderer::Shows(const Screen& screen, int row, int column) const {
@@ -233,14 +314,16 @@ bool Renderer::Erasable(const Cell& cell) const {
 // xterm-256color entry, which has `rep`, drop it (mosh, GNU screen, several emulators).
 int Renderer::DrawRun(std::string& out, const Screen& screen, int row, int column) {
   const Cell& cell = screen.At(row, column);
-  int run_end = column + 1;
-  while (run_end <= kColumns && LooksTheSame(screen.At(row, run_end), cell)) ++run_end;
-  int last_changed = column;
-  for (int c = column + 1; c < run_end; ++c) {
-    if (!Shows(screen, row, c)) last_changed = c;
-  }
-  if (Erasable(cell) && EraseBlanks(out, screen, row, column, run_end, last_changed)) {
-    return last_changed + 1;
+  // Only blanks go out as a run; looking along the run for every other glyph would make a
+  // row of one glyph cost the square of its length.
+  if (Erasable(cell)) {
+    int run_end = column + 1;
+    while (run_end <= kColumns && LooksTheSame(screen.At(row, run_end), cell)) ++run_end;
+    int last_changed = column;
+    for (int c = column + 1; c < run_end; ++c) {
+      if (!Shows(screen, row, c)) last_changed = c;
+    }
+    if (EraseBlanks(out, screen, row, column, run_end, last_changed)) return last_changed + 1;
   }
   AppendGlyph(out, cell.glyph);
   MarkShown(screen, row, column, column + 1);
@@ -347,7 +430,7 @@ std::optional<std::string> Renderer::Rewrite(const Screen& screen, int row, int 
   for (int column = from; column < to; ++column) {
     const Cell& cell = screen.At(row, column);
     const ShownCell& shown = shown_[row - 1][column - 1];
-    if (!shown.known || !LooksTheSame(shown.cell, cell) || PenFor(cell.attribute) != *pen_) {
+    if (!shown.known || !LooksTheSame(shown.cell, cell) || PenForCell(cell) != *pen_) {
       return std::nullopt;
     }
     AppendGlyph(glyphs, cell.glyph);

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "screen/screen.h"
 
@@ -18,8 +19,9 @@ struct TerminalCapabilities {
 
 // Keeps what the terminal is known to show and turns the screen model into the fewest
 // practical bytes that bring the terminal up to date. Pure: returns bytes, writes nothing.
-// Runs of blanks go out as an erase where that is shorter; runs of a glyph go out glyph by
-// glyph (no REP).
+// Runs of blanks go out as an erase where that is shorter, and a row is erased to its end
+// before its text is written where that is shorter; runs of a glyph go out glyph by glyph (no
+// REP). A blank is drawn by its background and blink alone: its foreground cannot be seen.
 //
 // Rows 1-24 are always shown, row 25 only in a window of 25 rows or more; the area of a
 // bigger window beyond them is cleared once after Invalidate and never touched again.
@@ -78,6 +80,7 @@ class Renderer {
 
   int ShownRows() const;
   Pen PenFor(Attribute attribute) const;
+  Pen PenForCell(const Cell& cell) const;
   bool LooksTheSame(const Cell& a, const Cell& b) const;
   // The code page 437 byte that shows the glyph: 0 as a blank, and in raw code page 437
   // output a printable stand-in for a byte the terminal would take as a control.
@@ -85,7 +88,18 @@ class Renderer {
   void AppendGlyph(std::string& out, unsigned char glyph) const;
 
   void ClearTerminal(std::string& out, const Screen& screen);
+  // What drawing one row changes besides the bytes, to try it more than one way.
+  struct RowState {
+    std::array<ShownCell, kColumns> shown;
+    std::optional<Pen> pen;
+    Place place;
+  };
+
   void DrawChangedCells(std::string& out, const Screen& screen);
+  void DrawRow(std::string& out, const Screen& screen, int row, int erase_from,
+               std::vector<int>* erase_points);
+  RowState SaveRow(int row) const;
+  void RestoreRow(int row, const RowState& state);
   bool Shows(const Screen& screen, int row, int column) const;
   int NextChanged(const Screen& screen, int row, int column) const;
   bool Erasable(const Cell& cell) const;

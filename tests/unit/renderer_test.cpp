@@ -476,6 +476,64 @@ TEST(RendererRuns, BrightBlanksAreErasedOnAnEightColourTerminalAndBlinkingOnesWr
   EXPECT_TRUE(terminal.Shows(blinking));
 }
 
+// A blank is drawn by its background and blink alone: one whose foreground alone changes is
+// not sent again, blanks in several foregrounds are erased as one run, and a blank does not
+// change the pen's foreground.
+TEST(RendererRuns, BlanksAreDrawnByTheirBackgroundAndBlinkAlone) {
+  for (const int colours : {256, 8}) {
+    SCOPED_TRACE(std::to_string(colours) + " colours");
+    Terminal terminal({.colours = colours,
+                       .back_colour_erase = true,
+                       .cp437_glyphs = false,
+                       .linux_console_cursor = false,
+                       .erase_characters = true});
+    Screen screen;
+    for (int column = 10; column <= 69; ++column) {
+      screen.At(5, column) = Cell{' ', static_cast<Attribute>(column % 2 == 0 ? 0x47 : 0x4E)};
+    }
+    screen.At(5, 70) = Cell{'x', 0x4E};
+    terminal.Present(Screen{});
+    const std::string erased = terminal.Present(screen);
+    EXPECT_TRUE(Contains(erased, "\x1b[60X")) << "one erase for columns 10-69";
+    EXPECT_EQ(test_support::ControlSequences(erased, 'm'), 2) << "red, then the bright x";
+    EXPECT_TRUE(terminal.Shows(screen));
+
+    for (int column = 10; column <= 69; ++column) screen.At(5, column).attribute = 0x41;
+    EXPECT_EQ(terminal.Present(screen), "");
+    EXPECT_TRUE(terminal.Shows(screen));
+  }
+}
+
+// A row that becomes a text among blanks, where it held other cells before, is erased to its
+// end first and the text written after: one erase, no ECH.
+TEST(RendererRuns, ARowBecomingTextAmongBlanksIsErasedFirst) {
+  Screen filled;
+  for (int column = 1; column <= kColumns; ++column) {
+    filled.At(10, column) = Cell{static_cast<unsigned char>('A' + column % 26), 0x07};
+  }
+  Screen text = filled;
+  for (int column = 1; column <= kColumns; ++column) text.At(10, column) = Cell{' ', 0x07};
+  for (int i = 0; i < 5; ++i)
+    text.At(10, 30 + i) = Cell{static_cast<unsigned char>("Hello"[i]), 0x0E};
+  // Where the row's end stays as it was, erasing to the end would cost more: ECH then.
+  Screen kept_end = filled;
+  for (int column = 2; column <= 60; ++column) kept_end.At(10, column) = Cell{' ', 0x07};
+
+  Terminal terminal(kXterm);
+  terminal.Present(filled);
+  const std::string bytes = terminal.Present(text);
+  EXPECT_EQ(test_support::ControlSequences(bytes, 'K'), 1);
+  EXPECT_EQ(test_support::ControlSequences(bytes, 'X'), 0);
+  EXPECT_LE(bytes.size(), 30u) << "against 33 for ECH, the text and EL";
+  EXPECT_TRUE(terminal.Shows(text));
+
+  terminal.Present(filled);
+  const std::string kept = terminal.Present(kept_end);
+  EXPECT_EQ(test_support::ControlSequences(kept, 'K'), 0);
+  EXPECT_EQ(test_support::ControlSequences(kept, 'X'), 1);
+  EXPECT_TRUE(terminal.Shows(kept_end));
+}
+
 TEST(RendererRuns, NoRepeatAfterAMultiByteGlyph) {
   Screen shaded;
   for (int column = 2; column <= 79; ++column) shaded.At(3, column) = Cell{0xB1, 0x07};  // "▒"
