@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +26,9 @@ constexpr int kMinimumRows = 24;
 constexpr int kMinimumColumns = 80;
 constexpr int kFinalPromptPauseMilliseconds = 300;
 // A resize comes as a burst of SIGWINCH while a window is dragged: the repaint waits until
-// none has come for this long (and at most kResizeSettleRounds times it).
+// none has come for this long, and no longer than kResizeSettleLimit in all.
 constexpr int kResizeSettleMilliseconds = 50;
-constexpr int kResizeSettleRounds = 20;
+constexpr std::chrono::milliseconds kResizeSettleLimit{1000};
 // What is read and held while the window is too small, to find Ctrl-C in; beyond it the keys
 // wait in the terminal's own buffer.
 constexpr std::size_t kHeldWhileSmallLimit = 64 * 1024;
@@ -222,21 +223,32 @@ void TerminalHost::Finish(const Screen& screen) {
   Restore(too_small_ ? renderer_.Reset() + "\r\n" : renderer_.Finish(screen));
 }
 
-// A resize that leaves the size as it was sends nothing; a burst of them gives one repaint.
+// A resize that leaves the size as it was sends nothing; a burst of them gives one repaint,
+// also when it ends at the size it started from, as the terminal may have lost what it showed
+// on the way. The next signal of a burst interrupts the wait (EINTR) or wakes it through the
+// pipe: either way the burst goes on.
 void TerminalHost::SettleWindowSize() {
-  for (int round = 0; round < kResizeSettleRounds && window_changed_; ++round) {
+  bool resized_on_the_way = false;
+  const auto deadline = std::chrono::steady_clock::now() + kResizeSettleLimit;
+  while (window_changed_) {
     window_changed_ = false;
+    resized_on_the_way = resized_on_the_way || window_ != ReadWindowSize(display_fd_);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
     pollfd wake{signals_.WakeFd(), POLLIN, 0};
-    if (poll(&wake, 1, kResizeSettleMilliseconds) <= 0) break;
+    const int ready = poll(
+        &wake, 1, static_cast<int>(std::min<long long>(kResizeSettleMilliseconds, left.count())));
+    if (ready == 0 || (ready < 0 && errno != EINTR)) break;
     HandleSignals();
   }
   window_changed_ = false;
-  TakeWindowSize();
+  TakeWindowSize(resized_on_the_way);
 }
 
-void TerminalHost::TakeWindowSize() {
+void TerminalHost::TakeWindowSize(bool resized_on_the_way) {
   const WindowSize size = ReadWindowSize(display_fd_);
-  if (window_ == size) return;
+  if (window_ == size && !resized_on_the_way) return;
   window_ = size;
   too_small_ = size.rows < kMinimumRows || size.columns < kMinimumColumns;
   renderer_.SetWindowSize(size.rows, size.columns);

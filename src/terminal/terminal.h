@@ -56,7 +56,9 @@ class TerminalHost final : public Host {
 
   void Restore(std::string_view closing_bytes);
   void SettleWindowSize();
-  void TakeWindowSize();
+  // The window's size now; the screen is repainted when it differs from the one shown, or
+  // when it differed on the way.
+  void TakeWindowSize(bool resized_on_the_way = false);
   void TakeSignals();
   void HandleSignals();
   bool ReadInput();
