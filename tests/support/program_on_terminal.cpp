@@ -3,30 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "screen/cp437.h"
+#include "support/cp437_wire.h"
 #include "support/shown_screen_diff.h"
 
 namespace kelvor::test_support {
-namespace {
-
-// Code page 437 output as UTF-8 for the emulator. Escape sequences are 7-bit, so only the
-// bytes from 0x80 up are glyphs that differ; bytes below pass as they are, controls included,
-// just as a code page 437 terminal would take them.
-std::string Cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x80) {
-      out += byte;
-    } else {
-      cp437::AppendUtf8(out, cp437::ToUnicode(code));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 ProgramOnTerminal::ProgramOnTerminal(PtyOptions options, Brights brights, WireCharset charset)
     : brights_(brights),

@@ -64,7 +64,9 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  char* argv[] = {options.binary.data(), nullptr};
+  std::vector<char*> argv = {options.binary.data()};
+  for (std::string& argument : options.arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const char* working_directory =
       options.working_directory.empty() ? nullptr : options.working_directory.c_str();
   const StandardInput standard_input = options.standard_input;
@@ -80,7 +82,7 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
       _exit(126);
     }
     close_range(3, ~0U, 0);
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   // Through syscall(2): this C library's <sys/pidfd.h> lacks C linkage for C++.
@@ -142,11 +144,13 @@ int PtySession::bells() const {
 void PtySession::Reap(int wait_flags) {
   if (exit_status_) return;
   int status = 0;
+  rusage usage{};
   pid_t reaped;
   do {
-    reaped = waitpid(pid_, &status, wait_flags);
+    reaped = wait4(pid_, &status, wait_flags, &usage);
   } while (reaped < 0 && errno == EINTR);
   if (reaped != pid_) return;
+  usage_ = usage;
   ExitStatus result;
   result.exited = WIFEXITED(status);
   result.code = result.exited ? WEXITSTATUS(status) : 0;

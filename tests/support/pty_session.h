@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -18,6 +19,8 @@ enum class StandardInput { Terminal, Closed, DevNull };
 
 struct PtyOptions {
   std::string binary = KELVOR_BINARY;
+  // The program's arguments after its name.
+  std::vector<std::string> arguments;
   std::string term = "xterm-256color";
   // LANG and LC_ALL of the child.
   std::string locale = "C.UTF-8";
@@ -75,6 +78,8 @@ class PtySession {
 
   // The program's process id.
   pid_t pid() const { return pid_; }
+  // The resources the program used (wait4), once it has ended and been reaped.
+  const std::optional<rusage>& usage() const { return usage_; }
   // Everything the program wrote so far.
   const std::string& output() const { return output_; }
   std::size_t bytes_received() const { return output_.size(); }
@@ -93,6 +98,7 @@ class PtySession {
   pid_t pid_ = -1;
   termios modes_at_start_{};
   std::optional<ExitStatus> exit_status_;
+  std::optional<rusage> usage_;
   std::string output_;
 };
 
