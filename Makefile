@@ -45,13 +45,20 @@ test: test-deps
 	@cd build-test && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) fuzz-replay
 
+# Each tool prints its own figures and adds its rows to the table of goals printed last;
+# the run fails when a goal is missed (after the whole table).
+BENCH_GOALS = $(CURDIR)/build-bench/goals.md
 bench: test-deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=ON $(WERROR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target kelvor kelvor_idle_cpu kelvor_on_terminal kelvor_bytes kelvor_profile_build
-	@build-bench/bench/kelvor_idle_cpu
-	@build-bench/bench/kelvor_on_terminal
-	@build-bench/bench/kelvor_bytes
-	@build-bench/bench/kelvor_profile_build
+	@rm -f $(BENCH_GOALS)
+	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_idle_cpu
+	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_on_terminal
+	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_bytes
+	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_profile_build
+	@printf '\n| Figure | kelvor | peer / floor | Goal | |\n|---|---|---|---|---|\n'
+	@cat $(BENCH_GOALS)
+	@! grep -q MISSED $(BENCH_GOALS)
 
 # The libFuzzer targets (fuzz/): a clang build of their own, all run at once for
 # FUZZ_SECONDS each; a crash fails the run (the input is kept under build-fuzz/artifacts/).

@@ -1,5 +1,5 @@
 // Bytes on the wire for a fixed session: our renderer against ncurses, a plain full repaint
-// and a lower bound, step by step.
+// and two floors, step by step, on each terminal configuration.
 //
 // The session runs in-process; every screen the program presents (one per key) goes through
 // each output in turn. Each output is also fed to an emulated terminal and checked against
@@ -7,14 +7,22 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "full_repaint.h"
-#include "lower_bound.h"
+#include "glyph_floors.h"
+#include "goal_rows.h"
+#include "measured_terminal.h"
 #include "ncurses_output.h"
+#include "profile/profile_reader.h"
 #include "session_script.h"
+#include "support/cp437_locale.h"
+#include "support/cp437_wire.h"
 #include "support/shown_screen_diff.h"
 #include "support/vterm_screen.h"
 #include "terminal/renderer.h"
@@ -22,23 +30,43 @@
 namespace {
 
 using kelvor::bench::PresentedStep;
+using kelvor::bench::WireFormat;
 using kelvor::console::Screen;
 using kelvor::console::TerminalCapabilities;
+using kelvor::test_support::Brights;
 
-// What the program's host finds in terminfo for xterm-256color.
-constexpr TerminalCapabilities kXterm = {.colours = 256,
-                                         .back_colour_erase = true,
-                                         .cp437_glyphs = false,
-                                         .linux_console_cursor = false,
-                                         .erase_characters = true};
+constexpr double kNcursesGoal = 0.8;
+constexpr double kTightFloorGoal = 1.10;
+
+// A terminal, a locale and a network the session is measured with.
+struct Configuration {
+  const char* name;
+  const char* description;
+  const char* term;
+  bool cp437_locale;
+  bool example_network;
+  bool tight_floor_goal;
+};
+
+const std::vector<Configuration> kConfigurations = {
+    {"xterm-256color", "TERM=xterm-256color, C.UTF-8, the default network", "xterm-256color", false,
+     false, true},
+    {"TERM=linux", "TERM=linux (8 colours, brights as bold), C.UTF-8, the default network", "linux",
+     false, false, true},
+    {"code page 437", "TERM=xterm-256color, a code page 437 locale, the default network",
+     "xterm-256color", true, false, false},
+    {"example network", "TERM=xterm-256color, C.UTF-8, the example network's 41 echoes",
+     "xterm-256color", false, true, false},
+};
 
 struct Bytes {
-  std::size_t kelvor = 0, ncurses = 0, full_repaint = 0, lower_bound = 0;
+  std::size_t kelvor = 0, ncurses = 0, full_repaint = 0, changed_glyphs = 0, tight_floor = 0;
   Bytes& operator+=(const Bytes& more) {
     kelvor += more.kelvor;
     ncurses += more.ncurses;
     full_repaint += more.full_repaint;
-    lower_bound += more.lower_bound;
+    changed_glyphs += more.changed_glyphs;
+    tight_floor += more.tight_floor;
     return *this;
   }
 };
@@ -46,13 +74,16 @@ struct Bytes {
 // An output's bytes shown on an emulated terminal, checked against every frame.
 class CheckedOutput {
  public:
-  explicit CheckedOutput(std::string name)
-      : name_(std::move(name)), shown_(kelvor::console::kRows, kelvor::console::kColumns) {}
+  CheckedOutput(std::string name, bool cp437_bytes, Brights brights)
+      : name_(std::move(name)),
+        cp437_bytes_(cp437_bytes),
+        brights_(brights),
+        shown_(kelvor::console::kRows, kelvor::console::kColumns) {}
 
   std::size_t Show(const std::string& bytes, const Screen& frame, const std::string& step) {
-    shown_.Feed(bytes);
+    shown_.Feed(cp437_bytes_ ? kelvor::test_support::Cp437ToUtf8(bytes) : bytes);
     const std::string difference =
-        kelvor::test_support::ShownScreenDiff(shown_, frame, kelvor::console::kRows);
+        kelvor::test_support::ShownScreenDiff(shown_, frame, kelvor::console::kRows, brights_);
     if (!difference.empty() && !failed_) {
       std::fprintf(stderr, "%s does not show the screen of step \"%s\":\n%s\n", name_.c_str(),
                    step.c_str(), difference.c_str());
@@ -64,100 +95,172 @@ class CheckedOutput {
 
  private:
   std::string name_;
+  bool cp437_bytes_;
+  Brights brights_;
   kelvor::test_support::VtermScreen shown_;
   bool failed_ = false;
 };
 
-// Our renderer's bytes for each step; the last frame is the end, as the program ends on it.
-std::vector<std::size_t> RendererBytes(const std::vector<PresentedStep>& session,
-                                       TerminalCapabilities capabilities, bool& failed) {
-  kelvor::console::Renderer renderer(capabilities);
-  CheckedOutput shown("kelvor");
-  std::vector<std::size_t> bytes;
-  for (std::size_t step = 0; step < session.size(); ++step) {
-    std::size_t sum = 0;
-    const auto& frames = session[step].frames;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      const bool end = step + 1 == session.size() && i + 1 == frames.size();
-      sum += shown.Show(end ? renderer.Finish(frames[i]) : renderer.Present(frames[i]), frames[i],
-                        session[step].name);
+// The locale a configuration runs in: ncurses writes wide characters in its code set.
+class ConfigurationLocale {
+ public:
+  explicit ConfigurationLocale(bool cp437) {
+    const char* name = "C.UTF-8";
+    if (cp437) {
+      cp437_.emplace();
+      for (const std::string& entry : cp437_->Environment()) {
+        if (entry.rfind("LOCPATH=", 0) == 0) setenv("LOCPATH", entry.c_str() + 8, 1);
+      }
+      name = kelvor::test_support::Cp437Locale::kName;
     }
-    bytes.push_back(sum);
+    if (std::setlocale(LC_ALL, name) == nullptr) {
+      throw std::runtime_error(std::string("no locale ") + name);
+    }
   }
-  failed = failed || shown.failed();
-  return bytes;
-}
+  ~ConfigurationLocale() {
+    unsetenv("LOCPATH");
+    std::setlocale(LC_ALL, "C.UTF-8");
+  }
+  ConfigurationLocale(const ConfigurationLocale&) = delete;
+  ConfigurationLocale& operator=(const ConfigurationLocale&) = delete;
 
-std::size_t Sum(const std::vector<std::size_t>& values) {
-  std::size_t sum = 0;
-  for (std::size_t value : values) sum += value;
-  return sum;
-}
-
-void PrintRow(const std::string& step, const std::string& frames, const Bytes& bytes) {
-  std::printf("| %-26s | %6s | %7zu | %7zu | %12zu | %11zu |\n", step.c_str(), frames.c_str(),
-              bytes.kelvor, bytes.ncurses, bytes.full_repaint, bytes.lower_bound);
-}
+ private:
+  std::optional<kelvor::test_support::Cp437Locale> cp437_;
+};
 
 double Ratio(std::size_t a, std::size_t b) {
   return static_cast<double>(a) / static_cast<double>(b);
 }
 
+void PrintRow(const std::string& step, const std::string& frames, const Bytes& bytes) {
+  std::printf("| %-26s | %6s | %7zu | %7zu | %12zu | %14zu | %11zu |\n", step.c_str(),
+              frames.c_str(), bytes.kelvor, bytes.ncurses, bytes.full_repaint, bytes.changed_glyphs,
+              bytes.tight_floor);
+}
+
+void PrintHeader() {
+  std::printf("| %-26s | %6s | %7s | %7s | %12s | %14s | %11s |\n", "step", "frames", "kelvor",
+              "ncurses", "full repaint", "changed glyphs", "tight floor");
+  std::printf("|%s|%s:|%s:|%s:|%s:|%s:|%s:|\n", std::string(28, '-').c_str(),
+              std::string(7, '-').c_str(), std::string(8, '-').c_str(), std::string(8, '-').c_str(),
+              std::string(13, '-').c_str(), std::string(15, '-').c_str(),
+              std::string(12, '-').c_str());
+}
+
+kelvor::network::NetworkProfile ProfileOf(const Configuration& configuration) {
+  if (!configuration.example_network) return kelvor::network::BuiltInProfile();
+  return kelvor::profile::ReadProfileFolder(std::filesystem::path(KELVOR_NETWORK_FOLDERS) /
+                                            "example")
+      .profile;
+}
+
+// The session on one configuration: its step table, its totals.
+Bytes Measure(const Configuration& configuration, bool& failed) {
+  const std::vector<PresentedStep> session =
+      kelvor::bench::PresentSession(ProfileOf(configuration));
+  const TerminalCapabilities capabilities =
+      kelvor::bench::CapabilitiesOf(configuration.term, configuration.cp437_locale);
+  const WireFormat format{.cp437_bytes = capabilities.cp437_glyphs,
+                          .brights_as_bold = capabilities.colours < 16};
+  const Brights brights = format.brights_as_bold ? Brights::Bold : Brights::Palette;
+  const ConfigurationLocale locale(configuration.cp437_locale);
+
+  kelvor::console::Renderer renderer(capabilities);
+  kelvor::bench::NcursesOutput ncurses(configuration.term, format.brights_as_bold);
+  kelvor::bench::Floors floors(format);
+  CheckedOutput kelvor_shown("kelvor", format.cp437_bytes, brights);
+  CheckedOutput ncurses_shown("ncurses", format.cp437_bytes, brights);
+  CheckedOutput repaint_shown("full repaint", format.cp437_bytes, brights);
+
+  std::printf("\n### %s: %s\n\n", configuration.name, configuration.description);
+  PrintHeader();
+  Bytes total;
+  std::size_t frame_count = 0;
+  for (std::size_t step = 0; step < session.size(); ++step) {
+    Bytes bytes;
+    const std::string& name = session[step].name;
+    const auto& frames = session[step].frames;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const Screen& frame = frames[i];
+      // The program ends on the last frame.
+      const bool end = step + 1 == session.size() && i + 1 == frames.size();
+      bytes.kelvor +=
+          kelvor_shown.Show(end ? renderer.Finish(frame) : renderer.Present(frame), frame, name);
+      bytes.ncurses += ncurses_shown.Show(ncurses.Present(frame), frame, name);
+      bytes.full_repaint +=
+          repaint_shown.Show(kelvor::bench::FullRepaint(frame, format), frame, name);
+      const kelvor::bench::FloorBytes floor = floors.Next(frame);
+      bytes.changed_glyphs += floor.changed_glyphs;
+      bytes.tight_floor += floor.tight;
+    }
+    // At the end ncurses gives the terminal back (endwin leaves its alternate screen).
+    if (step + 1 == session.size()) bytes.ncurses += ncurses.Finish().size();
+    PrintRow(name, std::to_string(frames.size()), bytes);
+    total += bytes;
+    frame_count += frames.size();
+  }
+  PrintRow("all", std::to_string(frame_count), total);
+  failed = failed || kelvor_shown.failed() || ncurses_shown.failed() || repaint_shown.failed();
+
+  std::printf("\nkelvor / ncurses %.3f (goal at most %.2f), kelvor / tight floor %.3f",
+              Ratio(total.kelvor, total.ncurses), kNcursesGoal,
+              Ratio(total.kelvor, total.tight_floor));
+  if (configuration.tight_floor_goal) std::printf(" (goal at most %.2f)", kTightFloorGoal);
+  std::printf(", kelvor / changed-glyph bytes %.3f\n", Ratio(total.kelvor, total.changed_glyphs));
+  std::printf(
+      "total bytes: kelvor %zu, ncurses %zu, full repaint %zu, changed glyphs %zu, tight floor "
+      "%zu\n",
+      total.kelvor, total.ncurses, total.full_repaint, total.changed_glyphs, total.tight_floor);
+  return total;
+}
+
+void RecordGoals(const Configuration& configuration, const Bytes& total) {
+  const double to_ncurses = Ratio(total.kelvor, total.ncurses);
+  const double to_tight = Ratio(total.kelvor, total.tight_floor);
+  std::string goal = "at most " + kelvor::bench::Fixed(kNcursesGoal, 2) + " x ncurses";
+  bool met = to_ncurses <= kNcursesGoal;
+  if (configuration.tight_floor_goal) {
+    goal += ", " + kelvor::bench::Fixed(kTightFloorGoal, 2) + " x tight floor";
+    met = met && to_tight <= kTightFloorGoal;
+  }
+  kelvor::bench::RecordGoal(
+      std::string("session bytes, ") + configuration.name, std::to_string(total.kelvor),
+      "ncurses " + std::to_string(total.ncurses) + " (" + kelvor::bench::Fixed(to_ncurses, 3) +
+          " x), tight floor " + std::to_string(total.tight_floor) + " (" +
+          kelvor::bench::Fixed(to_tight, 3) + " x), changed glyphs " +
+          std::to_string(total.changed_glyphs) + " (" +
+          kelvor::bench::Fixed(Ratio(total.kelvor, total.changed_glyphs), 3) + " x)",
+      goal, met);
+}
+
 }  // namespace
 
 int main() {
-  // ncurses writes wide characters as UTF-8 only in a UTF-8 locale.
   if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) {
     std::fprintf(stderr, "no C.UTF-8 locale\n");
     return 2;
   }
-  const std::vector<PresentedStep> session = kelvor::bench::PresentSession();
   bool failed = false;
-  const std::vector<std::size_t> kelvor = RendererBytes(session, kXterm, failed);
-
-  kelvor::bench::NcursesOutput ncurses;
-  CheckedOutput ncurses_shown("ncurses"), repaint_shown("full repaint");
-  std::printf("| %-26s | %6s | %7s | %7s | %12s | %11s |\n", "step", "frames", "kelvor", "ncurses",
-              "full repaint", "lower bound");
-  std::printf("|%s|%s:|%s:|%s:|%s:|%s:|\n", std::string(28, '-').c_str(),
-              std::string(7, '-').c_str(), std::string(8, '-').c_str(), std::string(8, '-').c_str(),
-              std::string(13, '-').c_str(), std::string(12, '-').c_str());
-  Bytes total;
-  std::size_t frame_count = 0;
-  std::optional<Screen> previous;
-  for (std::size_t step = 0; step < session.size(); ++step) {
-    Bytes bytes;
-    bytes.kelvor = kelvor[step];
-    const std::string& name = session[step].name;
-    for (const Screen& frame : session[step].frames) {
-      bytes.ncurses += ncurses_shown.Show(ncurses.Present(frame), frame, name);
-      bytes.full_repaint += repaint_shown.Show(kelvor::bench::FullRepaint(frame), frame, name);
-      bytes.lower_bound += previous ? kelvor::bench::LowerBoundBytes(*previous, frame)
-                                    : kelvor::bench::LowerBoundBytes(frame);
-      previous = frame;
-    }
-    // At the end ncurses gives the terminal back (endwin leaves its alternate screen).
-    if (step + 1 == session.size()) bytes.ncurses += ncurses.Finish().size();
-    PrintRow(name, std::to_string(session[step].frames.size()), bytes);
-    total += bytes;
-    frame_count += session[step].frames.size();
+  std::vector<Bytes> totals;
+  for (const Configuration& configuration : kConfigurations) {
+    totals.push_back(Measure(configuration, failed));
   }
-  PrintRow("all", std::to_string(frame_count), total);
-  failed = failed || ncurses_shown.failed() || repaint_shown.failed();
 
-  // The same renderer where terminfo lacks ech (the Linux console).
-  TerminalCapabilities without_erase = kXterm;
-  without_erase.erase_characters = false;
-  const std::size_t kelvor_without_erase = Sum(RendererBytes(session, without_erase, failed));
-
-  std::printf(
-      "\nkelvor / ncurses %.3f (goal at most 0.9), kelvor / lower bound %.3f (goal at "
-      "most 1.25)\n",
-      Ratio(total.kelvor, total.ncurses), Ratio(total.kelvor, total.lower_bound));
-  std::printf("kelvor without ech: %zu bytes (%.3f, %.3f)\n", kelvor_without_erase,
-              Ratio(kelvor_without_erase, total.ncurses),
-              Ratio(kelvor_without_erase, total.lower_bound));
-  std::printf("total bytes: kelvor %zu, ncurses %zu, full repaint %zu, lower bound %zu\n",
-              total.kelvor, total.ncurses, total.full_repaint, total.lower_bound);
+  std::printf("\n| %-16s | %7s | %7s | %11s | %14s | %16s | %20s | %23s |\n", "configuration",
+              "kelvor", "ncurses", "tight floor", "changed glyphs", "kelvor / ncurses",
+              "kelvor / tight floor", "kelvor / changed glyphs");
+  std::printf("|%s|%s:|%s:|%s:|%s:|%s:|%s:|%s:|\n", std::string(18, '-').c_str(),
+              std::string(8, '-').c_str(), std::string(8, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(15, '-').c_str(),
+              std::string(17, '-').c_str(), std::string(21, '-').c_str(),
+              std::string(24, '-').c_str());
+  for (std::size_t i = 0; i < kConfigurations.size(); ++i) {
+    const Bytes& total = totals[i];
+    std::printf("| %-16s | %7zu | %7zu | %11zu | %14zu | %16.3f | %20.3f | %23.3f |\n",
+                kConfigurations[i].name, total.kelvor, total.ncurses, total.tight_floor,
+                total.changed_glyphs, Ratio(total.kelvor, total.ncurses),
+                Ratio(total.kelvor, total.tight_floor), Ratio(total.kelvor, total.changed_glyphs));
+    RecordGoals(kConfigurations[i], total);
+  }
   return failed ? 1 : 0;
 }

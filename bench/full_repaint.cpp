@@ -10,12 +10,15 @@ namespace {
 
 constexpr std::array<int, 8> kTerminalColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string Rendition(console::Attribute attribute) {
+std::string Rendition(console::Attribute attribute, bool brights_as_bold) {
   const int foreground = console::ForegroundOf(attribute);
+  const bool bright = foreground >= 8;
   std::string sgr = "\x1b[0";
+  if (brights_as_bold && bright) sgr += ";1";
   if (console::BlinksIn(attribute)) sgr += ";5";
   sgr += ';';
-  sgr += std::to_string((foreground >= 8 ? 90 : 30) + kTerminalColourOfPc[foreground & 7]);
+  sgr +=
+      std::to_string((bright && !brights_as_bold ? 90 : 30) + kTerminalColourOfPc[foreground & 7]);
   sgr += ';';
   sgr += std::to_string(40 + kTerminalColourOfPc[console::BackgroundOf(attribute)]);
   sgr += 'm';
@@ -24,7 +27,7 @@ std::string Rendition(console::Attribute attribute) {
 
 }  // namespace
 
-std::string FullRepaint(const console::Screen& screen) {
+std::string FullRepaint(const console::Screen& screen, WireFormat format) {
   std::string out = "\x1b[?25l\x1b[H";
   bool first = true;
   console::Attribute pen = 0;
@@ -33,10 +36,14 @@ std::string FullRepaint(const console::Screen& screen) {
     if (row > 1) out += "\r\n";
     for (int column = 1; column <= console::kColumns; ++column) {
       const console::Cell& cell = screen.At(row, column);
-      if (first || cell.attribute != pen) out += Rendition(cell.attribute);
+      if (first || cell.attribute != pen) out += Rendition(cell.attribute, format.brights_as_bold);
       first = false;
       pen = cell.attribute;
-      cp437::AppendUtf8(out, cell.glyph == 0 ? U' ' : cp437::ToUnicode(cell.glyph));
+      if (format.cp437_bytes) {
+        out += static_cast<char>(cell.glyph == 0 ? ' ' : cell.glyph);
+      } else {
+        cp437::AppendUtf8(out, cell.glyph == 0 ? U' ' : cp437::ToUnicode(cell.glyph));
+      }
     }
   }
   if (screen.CursorVisible()) {

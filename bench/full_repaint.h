@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "glyph_floors.h"
 #include "screen/screen.h"
 
 namespace kelvor::bench {
 
 // A plain full repaint of a frame, the simplest correct output: from the home position every
 // cell of every row in turn, an SGR wherever the colours change, then the cursor.
-std::string FullRepaint(const console::Screen& screen);
+std::string FullRepaint(const console::Screen& screen, WireFormat format);
 
 }  // namespace kelvor::bench

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,33 +25,37 @@ short CursesColour(int pc_colour) {
   return static_cast<short>(kCursesColourOfPc[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0));
 }
 
-// One pair for each PC foreground (0-15) on each background (0-7).
-short PairFor(console::Attribute attribute) {
-  return static_cast<short>(1 + console::ForegroundOf(attribute) +
-                            16 * console::BackgroundOf(attribute));
-}
-
 }  // namespace
 
-NcursesOutput::NcursesOutput() {
+NcursesOutput::NcursesOutput(const std::string& term, bool brights_as_bold)
+    : brights_as_bold_(brights_as_bold) {
   output_ = std::tmpfile();
   input_ = std::fopen("/dev/null", "r");
   if (output_ == nullptr || input_ == nullptr) throw std::runtime_error("no file for ncurses");
-  // The size comes from here, not from the environment or a window.
-  use_env(FALSE);
-  terminal_ = newterm("xterm-256color", output_, input_);
-  if (terminal_ == nullptr) throw std::runtime_error("ncurses knows no xterm-256color");
+  // The size comes from here, not from a window; the environment is where ncurses takes it
+  // when the terminfo entry has none (linux has none).
+  setenv("LINES", std::to_string(console::kRows).c_str(), 1);
+  setenv("COLUMNS", std::to_string(console::kColumns).c_str(), 1);
+  use_env(TRUE);
+  terminal_ = newterm(term.c_str(), output_, input_);
+  if (terminal_ == nullptr) throw std::runtime_error("ncurses knows no " + term);
   set_term(terminal_);
   if (resizeterm(console::kRows, console::kColumns) != OK) {
     throw std::runtime_error("ncurses cannot take a 25 x 80 screen");
   }
   start_color();
-  for (int background = 0; background < 8; ++background) {
-    for (int foreground = 0; foreground < 16; ++foreground) {
-      const auto attribute = static_cast<console::Attribute>(foreground + 16 * background);
-      init_pair(PairFor(attribute), CursesColour(foreground), CursesColour(background));
-    }
+}
+
+short NcursesOutput::PairFor(int foreground, int background) {
+  const int key = foreground + 16 * background;
+  if (const auto found = pairs_.find(key); found != pairs_.end()) return found->second;
+  const auto pair = static_cast<short>(pairs_.size() + 1);
+  if (pair >= COLOR_PAIRS ||
+      init_pair(pair, CursesColour(foreground), CursesColour(background)) != OK) {
+    throw std::runtime_error("ncurses has no colour pair left");
   }
+  pairs_.emplace(key, pair);
+  return pair;
 }
 
 NcursesOutput::~NcursesOutput() {
@@ -65,9 +71,14 @@ std::string NcursesOutput::Present(const console::Screen& screen) {
       const console::Cell& cell = screen.At(row, column);
       const wchar_t glyph[] = {
           static_cast<wchar_t>(cell.glyph == 0 ? U' ' : cp437::ToUnicode(cell.glyph)), L'\0'};
+      const int foreground = console::ForegroundOf(cell.attribute);
+      const bool bold = brights_as_bold_ && foreground >= 8;
+      attr_t attributes = console::BlinksIn(cell.attribute) ? A_BLINK : A_NORMAL;
+      if (bold) attributes |= A_BOLD;
       cchar_t wide{};
-      setcchar(&wide, glyph, console::BlinksIn(cell.attribute) ? A_BLINK : A_NORMAL,
-               PairFor(cell.attribute), nullptr);
+      setcchar(&wide, glyph, attributes,
+               PairFor(bold ? foreground & 7 : foreground, console::BackgroundOf(cell.attribute)),
+               nullptr);
       // The bottom right cell is stored although the cursor cannot move on past it (ERR).
       mvwadd_wch(stdscr, row - 1, column - 1, &wide);
     }

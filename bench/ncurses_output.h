@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "screen/screen.h"
@@ -10,14 +11,16 @@ typedef struct screen SCREEN;
 
 namespace kelvor::bench {
 
-// ncurses drawing the same screens on an xterm-256color in 16 colours: each frame is written
-// into stdscr cell by cell (glyph as a wide character, a colour pair for each PC colour pair,
-// blink as A_BLINK, the cursor where the model has it) and then refreshed. Its output goes
-// to a temporary file, so every byte it writes is counted. ncurses has one current terminal
-// per process: one of these at a time.
+// ncurses drawing the same screens on a terminal of the given terminfo entry, in the locale
+// the process has set: each frame is written into stdscr cell by cell (glyph as a wide
+// character, a colour pair for each PC colour pair, blink as A_BLINK, the cursor where the
+// model has it) and then refreshed. The bright foregrounds are colours 8-15, or on an
+// 8-colour terminal A_BOLD with colours 0-7; a pair is made when a frame first needs it. Its
+// output goes to a temporary file, so every byte it writes is counted. ncurses has one
+// current terminal per process: one of these at a time.
 class NcursesOutput {
  public:
-  NcursesOutput();
+  NcursesOutput(const std::string& term, bool brights_as_bold);
   ~NcursesOutput();
   NcursesOutput(const NcursesOutput&) = delete;
   NcursesOutput& operator=(const NcursesOutput&) = delete;
@@ -29,6 +32,12 @@ class NcursesOutput {
 
  private:
   std::string TakeOutput();
+  // The pair for the PC colours (foreground 0-15 or 0-7, background 0-7), made when first
+  // asked for.
+  short PairFor(int foreground, int background);
+
+  bool brights_as_bold_;
+  std::map<int, short> pairs_;
 
   std::FILE* output_ = nullptr;
   std::FILE* input_ = nullptr;

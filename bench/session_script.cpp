@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/echolist/echo_list_screens.h"
 #include "console/key_strings.h"
 #include "support/scenario.h"
 #include "support/temp_directory.h"
@@ -26,7 +27,7 @@ std::vector<std::string> Typed(const std::string& text) {
 
 }  // namespace
 
-std::vector<SessionStep> SessionSteps() {
+std::vector<SessionStep> SessionSteps(const network::NetworkProfile& profile) {
   std::vector<SessionStep> steps = {
       {"start", {}},
       {"Down to Exit", {keys::kDown}},
@@ -47,24 +48,35 @@ std::vector<SessionStep> SessionSteps() {
   }
   steps.push_back({"confirm with y", {"y"}});
   steps.push_back({"view the echo list", {keys::kRight, keys::kEnter}});
-  steps.push_back({"next page: end of list", {" "}});
+  const std::size_t entries = profile.echo_list.size();
+  const std::size_t pages = (entries + echolist::kEntriesPerPage - 1) / echolist::kEntriesPerPage;
+  for (std::size_t page = 2; page <= pages; ++page) {
+    steps.push_back({"next page: " + std::to_string(page) + " of " + std::to_string(pages), {" "}});
+  }
+  // With no entries at all the list opens on its closing page.
+  if (pages > 0) steps.push_back({"next page: end of list", {" "}});
   steps.push_back({"back to the menu", {" "}});
   steps.push_back({"exit screen", {keys::kLeft, keys::kEnter}});
   return steps;
 }
 
-std::vector<std::string> SessionKeys() {
+std::vector<std::string> SessionKeys(const network::NetworkProfile& profile) {
   std::vector<std::string> keys;
-  for (const SessionStep& step : SessionSteps()) {
+  for (const SessionStep& step : SessionSteps(profile)) {
     keys.insert(keys.end(), step.keys.begin(), step.keys.end());
   }
   return keys;
 }
 
-std::vector<PresentedStep> PresentSession() {
+std::vector<std::string> PrintKeys() {
+  // Right to the Echos menu, Down to Print, Enter; a key for the notice after the print-out.
+  return {keys::kRight, keys::kDown, keys::kEnter, " "};
+}
+
+std::vector<PresentedStep> PresentSession(const network::NetworkProfile& profile) {
   test_support::TempCurrentDirectory directory;
-  const std::vector<std::string> keys = SessionKeys();
-  const test_support::ScenarioOutcome outcome = test_support::RunScenario(keys);
+  const std::vector<std::string> keys = SessionKeys(profile);
+  const test_support::ScenarioOutcome outcome = test_support::RunScenario(keys, profile);
   if (!outcome.ended || outcome.screens_at_waits.size() != keys.size()) {
     throw std::runtime_error("the session did not wait once per key and end on the last one: " +
                              std::to_string(outcome.screens_at_waits.size()) + " waits for " +
@@ -75,7 +87,7 @@ std::vector<PresentedStep> PresentSession() {
   frames.push_back(outcome.screen);
   std::vector<PresentedStep> presented;
   std::size_t next = 0;
-  for (const SessionStep& step : SessionSteps()) {
+  for (const SessionStep& step : SessionSteps(profile)) {
     PresentedStep part{step.name, {}};
     const std::size_t count = step.keys.empty() ? 1 : step.keys.size();
     for (std::size_t i = 0; i < count; ++i) part.frames.push_back(frames[next++]);

@@ -1,0 +1,153 @@
+#include "glyph_floors.h"
+
+#include <string>
+
+#include "screen/cp437.h"
+
+namespace kelvor::bench {
+namespace {
+
+using console::Attribute;
+using console::Cell;
+
+constexpr std::array<int, 8> kTerminalColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsBlank(const Cell& cell) {
+  return cell.glyph == ' ' || cell.glyph == 0;
+}
+
+bool LooksTheSame(const Cell& a, const Cell& b) {
+  if (IsBlank(a) && IsBlank(b)) {
+    return console::BackgroundOf(a.attribute) == console::BackgroundOf(b.attribute) &&
+           console::BlinksIn(a.attribute) == console::BlinksIn(b.attribute);
+  }
+  return a.glyph == b.glyph && a.attribute == b.attribute;
+}
+
+// What a cell needs of the pen: its colours, of a blank only the background and blink.
+struct Wanted {
+  std::optional<int> foreground;
+  std::optional<bool> bold;
+  int background = 40;
+  bool blink = false;
+};
+
+Wanted WantedFor(const Cell& cell, bool brights_as_bold) {
+  const int pc = console::ForegroundOf(cell.attribute);
+  Wanted wanted;
+  wanted.background = 40 + kTerminalColourOfPc[console::BackgroundOf(cell.attribute)];
+  wanted.blink = console::BlinksIn(cell.attribute);
+  if (IsBlank(cell)) return wanted;
+  if (brights_as_bold) {
+    wanted.foreground = 30 + kTerminalColourOfPc[pc & 7];
+    wanted.bold = pc >= 8;
+  } else {
+    wanted.foreground = (pc >= 8 ? 90 : 30) + kTerminalColourOfPc[pc & 7];
+    wanted.bold = false;
+  }
+  return wanted;
+}
+
+}  // namespace
+
+FloorBytes Floors::Next(const console::Screen& frame) {
+  FrameFloor best;
+  if (shown_) {
+    best = Measure(frame, *shown_, pen_);
+  } else {
+    for (int background = 0; background < 8; ++background) {
+      Cells erased;
+      for (auto& row : erased) row.fill(Cell{' ', static_cast<Attribute>(background << 4 | 7)});
+      FrameFloor floor = Measure(frame, erased, std::nullopt);
+      if (background == 0 || floor.bytes.tight < best.bytes.tight) best = floor;
+    }
+    shown_.emplace();
+  }
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      (*shown_)[row - 1][column - 1] = frame.At(row, column);
+    }
+  }
+  pen_ = best.pen;
+  return best.bytes;
+}
+
+Floors::FrameFloor Floors::Measure(const console::Screen& frame, const Cells& shown,
+                                   std::optional<Pen> pen) const {
+  FrameFloor floor;
+  // The shortest SGR from the pen to what the cell needs: only the parts that differ, or
+  // a reset (an empty first parameter) and every part the cell needs.
+  const auto switch_to = [&pen, &floor](const Wanted& wanted) {
+    Pen reset;
+    std::size_t reset_length = 3;  // ESC [ and m
+    if (wanted.bold == true) {
+      reset.bold = true;
+      reset_length += 2;
+    }
+    if (wanted.blink) {
+      reset.blink = true;
+      reset_length += 2;
+    }
+    if (wanted.foreground) {
+      reset.foreground = *wanted.foreground;
+      reset_length += 3;
+    }
+    reset.background = wanted.background;
+    reset_length += 3;
+    if (pen) {
+      Pen changed = *pen;
+      std::size_t length = 0;
+      const auto add = [&length](std::size_t digits) { length += (length == 0 ? 0 : 1) + digits; };
+      if (wanted.bold && *wanted.bold != pen->bold) add(*wanted.bold ? 1 : 2);
+      if (wanted.blink != pen->blink) add(wanted.blink ? 1 : 2);
+      if (wanted.foreground && *wanted.foreground != pen->foreground) add(2);
+      if (wanted.background != pen->background) add(2);
+      if (wanted.bold) changed.bold = *wanted.bold;
+      changed.blink = wanted.blink;
+      if (wanted.foreground) changed.foreground = *wanted.foreground;
+      changed.background = wanted.background;
+      if (length == 0) return;
+      if (length + 3 <= reset_length) {
+        floor.bytes.tight += length + 3;
+        pen = changed;
+        return;
+      }
+    }
+    floor.bytes.tight += reset_length;
+    pen = reset;
+  };
+
+  int rows_with_changes = 0;
+  for (int row = 1; row <= console::kRows; ++row) {
+    bool row_changes = false;
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const Cell& cell = frame.At(row, column);
+      if (LooksTheSame(shown[row - 1][column - 1], cell)) continue;
+      row_changes = true;
+      switch_to(WantedFor(cell, format_.brights_as_bold));
+      if (IsBlank(cell)) {
+        // The run: the blanks of this look from here on, changed or not.
+        while (column < console::kColumns && IsBlank(frame.At(row, column + 1)) &&
+               LooksTheSame(frame.At(row, column + 1), cell)) {
+          ++column;
+        }
+        floor.bytes.tight += 1;
+        continue;
+      }
+      std::string glyph;
+      if (format_.cp437_bytes) {
+        glyph = std::string(1, static_cast<char>(cell.glyph));
+      } else {
+        cp437::AppendUtf8(glyph, cp437::ToUnicode(cell.glyph));
+      }
+      floor.bytes.changed_glyphs += glyph.size();
+      floor.bytes.tight += glyph.size();
+    }
+    if (row_changes) ++rows_with_changes;
+  }
+  if (rows_with_changes > 1) floor.bytes.tight += static_cast<std::size_t>(rows_with_changes - 1);
+  floor.pen = pen;
+  return floor;
+}
+
+}  // namespace kelvor::bench

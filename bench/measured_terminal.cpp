@@ -1,0 +1,29 @@
+#include "measured_terminal.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "terminal/terminfo.h"
+
+#include <term.h>  // last: it defines macros with common names (lines, columns, ...)
+
+namespace kelvor::bench {
+
+console::TerminalCapabilities CapabilitiesOf(const std::string& term, bool cp437_locale) {
+  setenv("TERM", term.c_str(), 1);
+  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const bool loaded = fd >= 0 && console::LoadTerminfo(fd);
+  if (fd >= 0) close(fd);
+  if (!loaded) throw std::runtime_error("no terminfo entry for " + term);
+  console::TerminalCapabilities capabilities;
+  console::ReadTerminfoCapabilities(capabilities);
+  del_curterm(cur_term);
+  capabilities.linux_console_cursor = term.rfind("linux", 0) == 0;
+  capabilities.cp437_glyphs = cp437_locale;
+  return capabilities;
+}
+
+}  // namespace kelvor::bench
