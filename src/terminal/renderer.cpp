@@ -111,7 +111,8 @@ bool Renderer::LooksTheSame(const Cell& a, const Cell& b) const {
 }
 
 // The pen a cell is drawn in. A blank takes only the background and blink of its own and
-// keeps the rest of the pen, as its foreground (and the bold of a bright one) cannot be seen.
+// keeps the rest of the pen, as its foreground (and the bold of a bright one) cannot be seen
+// (DrawRow may give it the foreground of the glyph after it instead).
 Renderer::Pen Renderer::PenForCell(const Cell& cell) const {
   Pen pen = PenFor(cell.attribute);
   if (pen_ && SentGlyph(cell.glyph) == ' ') {
@@ -260,11 +261,28 @@ void Renderer::DrawChangedCells(std::string& out, const Screen& screen) {
 void Renderer::DrawRow(std::string& out, const Screen& screen, int row, int erase_from,
                        std::vector<int>* erase_points) {
   const bool may_erase_to_end = window_columns_ <= kColumns;
+  int glyph_after_blanks = 0;  // the first column after the blanks looked along last
   for (int column = NextChanged(screen, row, 1); column <= kColumns;
        column = NextChanged(screen, row, column)) {
     const Cell& cell = screen.At(row, column);
     MoveTo(out, screen, row, column);
-    SetPen(out, PenForCell(cell));
+    Pen pen = PenForCell(cell);
+    if (pen_ && SentGlyph(cell.glyph) == ' ') {
+      // The glyph after these blanks: when it needs another foreground in the same
+      // background, the blanks take it, so that it comes in the same SGR.
+      if (column >= glyph_after_blanks) {
+        glyph_after_blanks = column + 1;
+        while (glyph_after_blanks <= kColumns &&
+               LooksTheSame(screen.At(row, glyph_after_blanks), cell)) {
+          ++glyph_after_blanks;
+        }
+      }
+      if (glyph_after_blanks <= kColumns && !Shows(screen, row, glyph_after_blanks)) {
+        const Pen following = PenFor(screen.At(row, glyph_after_blanks).attribute);
+        if (following.background == pen.background && following.blink == pen.blink) pen = following;
+      }
+    }
+    SetPen(out, pen);
     if (column == erase_from) {
       out += kEraseToLineEnd;
       for (int erased = column; erased <= kColumns; ++erased) {

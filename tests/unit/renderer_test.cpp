@@ -477,8 +477,8 @@ TEST(RendererRuns, BrightBlanksAreErasedOnAnEightColourTerminalAndBlinkingOnesWr
 }
 
 // A blank is drawn by its background and blink alone: one whose foreground alone changes is
-// not sent again, blanks in several foregrounds are erased as one run, and a blank does not
-// change the pen's foreground.
+// not sent again, blanks in several foregrounds are erased as one run, and blanks take the
+// foreground of the glyph after them, so that one SGR serves both.
 TEST(RendererRuns, BlanksAreDrawnByTheirBackgroundAndBlinkAlone) {
   for (const int colours : {256, 8}) {
     SCOPED_TRACE(std::to_string(colours) + " colours");
@@ -495,7 +495,8 @@ TEST(RendererRuns, BlanksAreDrawnByTheirBackgroundAndBlinkAlone) {
     terminal.Present(Screen{});
     const std::string erased = terminal.Present(screen);
     EXPECT_TRUE(Contains(erased, "\x1b[60X")) << "one erase for columns 10-69";
-    EXPECT_EQ(test_support::ControlSequences(erased, 'm'), 2) << "red, then the bright x";
+    EXPECT_EQ(test_support::ControlSequences(erased, 'm'), 1)
+        << "the blanks take the foreground of the x after them: one SGR for both";
     EXPECT_TRUE(terminal.Shows(screen));
 
     for (int column = 10; column <= 69; ++column) screen.At(5, column).attribute = 0x41;
