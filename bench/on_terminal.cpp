@@ -1,15 +1,16 @@
 // The program on a pseudo-terminal shown on libvterm (xterm-256color, 25 x 80, UTF-8).
 // Arguments: RUNS (21) and IDLE (10).
 //
-// - the peak resident memory (the reaped child's ru_maxrss) over the fixed session, which
-//   never prints, and over the same session with the echo list printed before the end, on a
-//   private CUPS server; each key is sent once the screen shows what the program presents
-//   at that wait;
 // - the time from exec to the first complete main screen, paired with an ncurses program
 //   that paints the same screen and a C program that writes the program's own bytes for it:
 //   the clock starts before the fork and stops when the emulated screen first agrees with
 //   the model of the main screen in every cell (text and colour); RUNS rounds of the three,
-//   each round in another order, then the minimum and the median of each;
+//   each round in another order, then the minimum and the median of each; and the peak
+//   memory of each at that point (VmHWM);
+// - the peak resident memory (the reaped child's ru_maxrss) over the fixed session, which
+//   never prints, and over the same session with the echo list printed before the end, on a
+//   private CUPS server; each key is sent once the screen shows what the program presents
+//   at that wait;
 // - the system calls of each of the three from exec until the first key is read (strace);
 // - the CPU time the program takes while it waits at the main screen for IDLE seconds, read
 //   from its own scheduler counters (/proc/PID/schedstat: nanoseconds on a CPU, times
@@ -31,6 +32,7 @@
 
 #include "devices/cups_printer.h"
 #include "goal_rows.h"
+#include "network/echo_list.h"
 #include "network/network_profile.h"
 #include "session_script.h"
 #include "support/cups_server.h"
@@ -105,6 +107,17 @@ long OwnStatusKilobytes(const std::string& field) {
   return -1;
 }
 
+// The peak resident memory of a running process so far (VmHWM), in kB; that of its own
+// image only, unlike ru_maxrss, which also counts what the forked child held before exec.
+long PeakKilobytesOf(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  Fail("cannot read the peak memory of process " + std::to_string(pid));
+}
+
 struct SchedulerCounters {
   long long nanoseconds_on_cpu = 0;
   long long times_scheduled = 0;
@@ -129,7 +142,10 @@ Screen MainScreen() {
 // ends on the last. Returns the bytes the program wrote.
 std::size_t Play(ShownProgram& program, const std::vector<std::string>& keys,
                  const std::vector<Screen>& models) {
-  if (models.size() != keys.size()) Fail("the session does not wait once per key");
+  if (models.size() != keys.size()) {
+    Fail("the session waits " + std::to_string(models.size()) + " times for " +
+         std::to_string(keys.size()) + " keys");
+  }
   for (std::size_t i = 0; i < keys.size(); ++i) {
     program.WaitToShow(models[i], "at wait " + std::to_string(i + 1));
     program.session.SendKeys(kelvor::bench::XtermBytes(keys[i]));
@@ -180,7 +196,7 @@ std::size_t InProcessBytes(const kelvor::network::NetworkProfile& profile) {
   return bytes;
 }
 
-void MeasurePeakMemory() {
+void MeasurePeakMemory(const std::string& at_first_screen) {
   const kelvor::network::NetworkProfile& profile = kelvor::network::BuiltInProfile();
   const std::vector<std::string> keys = kelvor::bench::SessionKeys(profile);
   // The child starts as a copy of this process: its count can start no lower than this.
@@ -214,7 +230,8 @@ void MeasurePeakMemory() {
   std::vector<Screen> models;
   {
     kelvor::test_support::TempCurrentDirectory directory;
-    kelvor::console::CupsPrinter printer(server.socket_path());
+    kelvor::console::CupsPrinter printer(kelvor::network::PrintOutTitle(profile.settings),
+                                         server.socket_path());
     models =
         kelvor::test_support::RunScenarioWithPrinter(printing, printer, profile).screens_at_waits;
   }
@@ -230,7 +247,8 @@ void MeasurePeakMemory() {
               own_anonymous);
 
   kelvor::bench::RecordGoal("peak memory before printing", std::to_string(before_printing) + " kB",
-                            "-", "at most " + std::to_string(kMemoryGoalKilobytes) + " kB (4 MB)",
+                            "at the first screen: " + at_first_screen,
+                            "at most " + std::to_string(kMemoryGoalKilobytes) + " kB (4 MB)",
                             before_printing <= kMemoryGoalKilobytes);
   kelvor::bench::RecordGoal("peak memory after printing", std::to_string(after_printing) + " kB",
                             "-", "-", std::nullopt);
@@ -260,10 +278,12 @@ Spread SpreadOf(std::vector<double> values) {
   return {values.front(), values[values.size() / 2]};
 }
 
-void MeasureStartup(int runs) {
+// Returns the peak memory of each at its first screen (medians), as a text.
+std::string MeasureStartup(int runs) {
   const Screen main_screen = MainScreen();
   const std::string peer_bytes(first_screen_bytes, first_screen_byte_count);
   std::array<std::vector<double>, 3> milliseconds;
+  std::array<std::vector<double>, 3> kilobytes;
   for (int run = 0; run < runs; ++run) {
     for (std::size_t turn = 0; turn < Contenders().size(); ++turn) {
       const std::size_t which = (static_cast<std::size_t>(run) + turn) % Contenders().size();
@@ -275,6 +295,7 @@ void MeasureStartup(int runs) {
                          std::string("at the start of the ") + Contenders()[which].name);
       milliseconds[which].push_back(
           std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      kilobytes[which].push_back(static_cast<double>(PeakKilobytesOf(program.session.pid())));
       if (which == 0 && program.session.output() != peer_bytes) {
         Fail("the program's bytes for its main screen (" +
              std::to_string(program.session.bytes_received()) +
@@ -306,6 +327,13 @@ void MeasureStartup(int runs) {
           kelvor::bench::Fixed(minimum_ratio, 2) + " x); C program " + figure(spreads[2]),
       "at most " + kelvor::bench::Fixed(kStartupGoal, 1) + " x the ncurses program",
       median_ratio <= kStartupGoal);
+  std::string memory;
+  for (std::size_t i = 0; i < Contenders().size(); ++i) {
+    memory += std::string(i == 0 ? "" : ", ") + Contenders()[i].name + " " +
+              kelvor::bench::Fixed(SpreadOf(kilobytes[i]).median, 0) + " kB";
+  }
+  std::printf("peak resident memory at the first screen (VmHWM, medians): %s\n", memory.c_str());
+  return memory;
 }
 
 // The system calls in an strace log before the first key is read (the wait for it counted).
@@ -356,8 +384,8 @@ void MeasureSystemCalls() {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   const int idle_seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-  MeasurePeakMemory();
-  MeasureStartup(runs);
+  const std::string at_first_screen = MeasureStartup(runs);
+  MeasurePeakMemory(at_first_screen);
   MeasureSystemCalls();
   MeasureIdle(idle_seconds);
   return 0;

@@ -2,13 +2,16 @@
 // profile compiler, the compile of the source it writes, and the link.
 //
 // Builds the program once so that everything else it needs is up to date, marks the .NA
-// file changed, and times the second build. Goal: under 10 seconds.
+// file changed, and times the second build. Goal: under 10 seconds (a row of the table of
+// goals).
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "goal_rows.h"
 
 namespace {
 
@@ -39,5 +42,8 @@ int main() {
   std::printf(
       "A changed list of 5000 echoes: the program built again in %.1f s (goal under %.0f s)\n",
       took.count(), kGoalSeconds);
-  return took.count() < kGoalSeconds ? 0 : 1;
+  kelvor::bench::RecordGoal(
+      "build after a changed list of 5000 echoes", kelvor::bench::Fixed(took.count(), 1) + " s",
+      "-", "under " + kelvor::bench::Fixed(kGoalSeconds, 0) + " s", took.count() < kGoalSeconds);
+  return 0;
 }

@@ -8,7 +8,9 @@ packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev)
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 # locales: localedef and the IBM437 character map, for the code page 437 terminal tests.
 # mandoc and groff-base: the man page's lint check.
-test_packages=(googletest libgtest-dev libvterm-dev cups-daemon locales mandoc groff-base binkd crashmail)
+# strace: the start-up system calls that make bench counts.
+test_packages=(googletest libgtest-dev libvterm-dev cups-daemon locales mandoc groff-base binkd crashmail
+               strace)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
