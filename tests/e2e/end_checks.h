@@ -10,9 +10,23 @@
 #include <termios.h>
 
 #include "support/program_on_terminal.h"
+#include "support/scenario.h"
 
-// What the end-to-end tests check when the program ends on its terminal.
+// What the end-to-end tests check of the terminal while the program runs on it, and when it
+// ends.
 namespace kelvor::test_support {
+
+// The terminal in raw mode, as the program keeps it while it runs.
+inline void ExpectRawModes(const std::optional<termios>& modes) {
+  ASSERT_TRUE(modes.has_value()) << "the terminal's modes cannot be read";
+  EXPECT_EQ(modes->c_lflag & (ICANON | ECHO | ISIG), 0u) << "the terminal is not in raw mode";
+}
+
+// Started, drawn, and the terminal in raw mode: a restore that did nothing would be seen.
+inline void ExpectRunningRaw(ProgramOnTerminal& run) {
+  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  ExpectRawModes(run.session().CurrentModes());
+}
 
 // The terminal's modes after the end are the ones it had before the program started.
 inline void ExpectSameModes(const termios& before, const std::optional<termios>& after) {

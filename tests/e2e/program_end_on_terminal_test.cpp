@@ -32,14 +32,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kEndBound = 5s;
 
-// Started, drawn, and the terminal in raw mode: a restore that did nothing would be seen.
-void ExpectRunningRaw(ProgramOnTerminal& run) {
-  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
-  const std::optional<termios> modes = run.session().CurrentModes();
-  ASSERT_TRUE(modes.has_value());
-  EXPECT_EQ(modes->c_lflag & (ICANON | ECHO | ISIG), 0u) << "the terminal is not in raw mode";
-}
-
 class ExitKeysTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExitKeysTest, EndWithStatusZeroAndGiveTheTerminalBack) {

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -70,6 +74,9 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
   const char* working_directory =
       options.working_directory.empty() ? nullptr : options.working_directory.c_str();
   const StandardInput standard_input = options.standard_input;
+  const StandardOutput standard_output = options.standard_output;
+  const char* standard_output_file = options.standard_output_file.c_str();
+  const bool nonblocking_terminal = options.nonblocking_terminal;
 
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
@@ -79,6 +86,20 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
     if (working_directory != nullptr && chdir(working_directory) != 0) _exit(126);
     if (standard_input != StandardInput::Terminal) close(STDIN_FILENO);
     if (standard_input == StandardInput::DevNull && open("/dev/null", O_RDONLY) != STDIN_FILENO) {
+      _exit(126);
+    }
+    if (standard_output == StandardOutput::File) {
+      const int file = open(standard_output_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (file < 0 || dup2(file, STDOUT_FILENO) != STDOUT_FILENO) _exit(126);
+    }
+    if (standard_output == StandardOutput::ClosedPipe) {
+      int pipe_fds[2];
+      if (pipe(pipe_fds) != 0 || dup2(pipe_fds[1], STDOUT_FILENO) != STDOUT_FILENO) _exit(126);
+      close(pipe_fds[0]);  // the reader is gone before the program starts
+    }
+    // The standard error is the terminal here, on the description the others share.
+    if (nonblocking_terminal &&
+        fcntl(STDERR_FILENO, F_SETFL, fcntl(STDERR_FILENO, F_GETFL) | O_NONBLOCK) != 0) {
       _exit(126);
     }
     close_range(3, ~0U, 0);
@@ -127,8 +148,51 @@ void PtySession::Hangup() {
   master_fd_ = -1;
 }
 
+void PtySession::StopOutput() {
+  if (tcflow(slave_fd_, TCOOFF) != 0) Fail("tcflow TCOOFF");
+}
+
+void PtySession::ResumeOutput() {
+  if (tcflow(slave_fd_, TCOON) != 0) Fail("tcflow TCOON");
+}
+
 void PtySession::Signal(int signal_number) {
   if (!exit_status_) kill(pid_, signal_number);
+}
+
+void PtySession::SignalForeground(int signal_number) {
+  // The master sees the foreground process group of the terminal it drives.
+  const pid_t group = tcgetpgrp(master_fd_);
+  if (group <= 0) Fail("tcgetpgrp");
+  if (kill(-group, signal_number) != 0) Fail("kill");
+}
+
+std::optional<int> PtySession::WaitingToWriteTo() const {
+  if (exit_status_) return std::nullopt;
+  // The system call it sleeps in and its first arguments ("running" while it runs).
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
+  long number = -1;
+  unsigned long first = 0;
+  unsigned long second = 0;
+  if (!(file >> number >> std::hex >> first >> second)) return std::nullopt;
+  if (number == SYS_write || number == SYS_writev) return static_cast<int>(first);
+  bool in_poll = number == SYS_ppoll;
+#ifdef SYS_poll
+  in_poll = in_poll || number == SYS_poll;
+#endif
+  // poll(2)'s descriptors, read from the program's memory.
+  pollfd fds[8];
+  const unsigned long count = second;
+  if (!in_poll || count == 0 || count > std::size(fds)) return std::nullopt;
+  iovec local{fds, count * sizeof(pollfd)};
+  iovec remote{reinterpret_cast<void*>(first), local.iov_len};
+  if (process_vm_readv(pid_, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(local.iov_len)) {
+    return std::nullopt;
+  }
+  for (const pollfd& fd : std::span(fds, count)) {
+    if ((fd.events & POLLOUT) != 0) return fd.fd;
+  }
+  return std::nullopt;
 }
 
 std::optional<termios> PtySession::CurrentModes() const {
@@ -189,6 +253,21 @@ bool PtySession::ReadUntil(const std::function<bool()>& done, std::chrono::milli
     if (left.count() == 0) return false;
     if (master_fd_ < 0 && exit_status_) return false;  // nothing more can come
     PumpOnce(left);
+  }
+}
+
+bool PtySession::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  constexpr std::chrono::milliseconds kCheckEvery{5};
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    const std::chrono::milliseconds left = Remaining(deadline);
+    if (left.count() == 0) return false;
+    if (master_fd_ < 0 && exit_status_) {
+      poll(nullptr, 0, static_cast<int>(std::min(left, kCheckEvery).count()));
+    } else {
+      PumpOnce(std::min(left, kCheckEvery));
+    }
   }
 }
 

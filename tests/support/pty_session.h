@@ -17,6 +17,10 @@ namespace kelvor::test_support {
 // What the program's standard input is: the terminal, as usual, or not.
 enum class StandardInput { Terminal, Closed, DevNull };
 
+// What the program's standard output is: the terminal, as usual, a file, or a pipe whose
+// reader has gone (a write fails with EPIPE and raises SIGPIPE).
+enum class StandardOutput { Terminal, File, ClosedPipe };
+
 struct PtyOptions {
   std::string binary = KELVOR_BINARY;
   // The program's arguments after its name.
@@ -31,6 +35,11 @@ struct PtyOptions {
   // The child's current directory; empty: the parent's.
   std::string working_directory;
   StandardInput standard_input = StandardInput::Terminal;
+  StandardOutput standard_output = StandardOutput::Terminal;
+  std::string standard_output_file;  // StandardOutput::File: created or emptied
+  // O_NONBLOCK on the terminal's file description, the one the standard streams share, as
+  // another program may have left it.
+  bool nonblocking_terminal = false;
 };
 
 // How a child process ended.
@@ -62,14 +71,28 @@ class PtySession {
   // Closes the master side: the program's terminal hangs up (SIGHUP, then EIO).
   void Hangup();
 
+  // The terminal takes none of the program's output until ResumeOutput, as when its reader
+  // stops reading (a frozen link): the program's writes wait, or fail with EAGAIN.
+  void StopOutput();
+  void ResumeOutput();
+
   // Reads the program's output into the sink until done() holds or the timeout passes;
   // done() is checked first and after every read. Returns whether it held.
   bool ReadUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  // The same, done() checked every few milliseconds as well: for a condition no output
+  // announces.
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   // Keeps reading the output until the program ends; nullopt if it has not within the
   // timeout.
   std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout);
   // Sends a signal to the program.
   void Signal(int signal_number);
+  // Sends a signal to the terminal's foreground process group, as the terminal itself does
+  // for Ctrl-Z: the program, or the job a job-control parent has put in the foreground.
+  void SignalForeground(int signal_number);
+  // The descriptor the program sleeps on until it takes bytes: in poll(2) for POLLOUT, or in
+  // a write(2) that blocks. nullopt while it waits for no such thing.
+  std::optional<int> WaitingToWriteTo() const;
 
   // The terminal's modes as they were before the program started, and as they are now;
   // nullopt once the terminal has hung up.
