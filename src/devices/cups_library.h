@@ -12,18 +12,41 @@ namespace kelvor::console {
 inline constexpr char kCupsLibraryName[] = "libcups.so.2";
 
 // The libcups functions the printer calls, each of the type the library declares.
-#define KELVOR_CUPS_FUNCTIONS(X)                                                                   \
-  X(cupsCancelDestJob)                                                                             \
-  X(cupsCopyDestInfo)                                                                              \
-  X(cupsCreateDestJob)                                                                             \
-  X(cupsDoRequest)                                                                                 \
-  X(cupsEncryption) X(cupsFinishDestDocument) X(cupsFreeDestInfo) X(cupsFreeDests)                 \
-      X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastError) X(cupsServer) X(cupsStartDestDocument) \
-          X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2) X(httpError)    \
-              X(httpFlushWrite) X(httpGetActivity) X(httpGetFd) X(httpSetTimeout) X(ippAddString)  \
-                  X(ippAddStrings) X(ippDelete) X(ippFindAttribute) X(ippGetCount)                 \
-                      X(ippGetInteger) X(ippGetStatusCode) X(ippGetString) X(ippNewRequest)        \
-                          X(ippPort)
+// clang-format off
+#define KELVOR_CUPS_FUNCTIONS(X) \
+  X(cupsCancelDestJob) \
+  X(cupsCopyDestInfo) \
+  X(cupsCreateDestJob) \
+  X(cupsDoRequest) \
+  X(cupsEncryption) \
+  X(cupsFinishDestDocument) \
+  X(cupsFreeDestInfo) \
+  X(cupsFreeDests) \
+  X(cupsGetNamedDest) \
+  X(cupsGetOption) \
+  X(cupsLastError) \
+  X(cupsServer) \
+  X(cupsStartDestDocument) \
+  X(cupsWriteRequestData) \
+  X(httpAssembleURIf) \
+  X(httpClose) \
+  X(httpConnect2) \
+  X(httpError) \
+  X(httpFlushWrite) \
+  X(httpGetActivity) \
+  X(httpGetFd) \
+  X(httpSetTimeout) \
+  X(ippAddString) \
+  X(ippAddStrings) \
+  X(ippDelete) \
+  X(ippFindAttribute) \
+  X(ippGetCount) \
+  X(ippGetInteger) \
+  X(ippGetStatusCode) \
+  X(ippGetString) \
+  X(ippNewRequest) \
+  X(ippPort)
+// clang-format on
 
 // libcups loaded into the process, as a table of its functions. Most runs never print, so the
 // library and the two dozen it brings are loaded only when the first line is printed.

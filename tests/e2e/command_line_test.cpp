@@ -32,7 +32,8 @@ TEST(CommandLineTest, VersionNamesEachBuildsNetworkAndEchoCount) {
   for (const Build& build : {
            Build{KELVOR_BINARY, "kelvor " + kVersion + "\nNetwork: none named (2 echoes)\n"},
            Build{KELVOR_EXAMPLE_BINARY,
-                 "kelvor_example " + kVersion + "\nNetwork: TamarackNet (41 echoes, version 2026-12-01)\n"},
+                 "kelvor_example " + kVersion +
+                     "\nNetwork: TamarackNet (41 echoes, version 2026-12-01)\n"},
        }) {
     const CommandResult run = RunCommand(build.binary, {"--version"});
     ASSERT_TRUE(run.status.has_value()) << build.binary;
