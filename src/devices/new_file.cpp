@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -64,23 +65,11 @@ std::optional<ErrorCode> NewFile::Create(int directory, const std::string& host_
 }
 
 std::optional<ErrorCode> NewFile::CreateNamed() {
-  std::random_device random;
-  bool short_form = false;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name = TempName(host_name_, short_form, random);
+  return TakeHiddenName(FileStep::kOpen, [this](const std::string& name) {
     fd_ = ::openat(directory_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    0666);
-    if (fd_ >= 0) {
-      temp_name_ = std::move(name);
-      return std::nullopt;
-    }
-    if (errno == ENAMETOOLONG && !short_form) {
-      short_form = true;
-    } else if (errno != EEXIST) {
-      return FileError(errno, FileStep::kOpen);
-    }
-  }
-  return ErrorCode::kTooManyFiles;
+    return fd_ >= 0;
+  });
 }
 
 bool NewFile::LinkUnnamedAs(const std::string& name) const {
@@ -89,18 +78,24 @@ bool NewFile::LinkUnnamedAs(const std::string& name) const {
 }
 
 std::optional<ErrorCode> NewFile::LinkUnnamed() {
+  return TakeHiddenName(FileStep::kWrite,
+                        [this](const std::string& name) { return LinkUnnamedAs(name); });
+}
+
+std::optional<ErrorCode> NewFile::TakeHiddenName(
+    FileStep step, const std::function<bool(const std::string&)>& take) {
   std::random_device random;
   bool short_form = false;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = TempName(host_name_, short_form, random);
-    if (LinkUnnamedAs(name)) {
+    if (take(name)) {
       temp_name_ = std::move(name);
       return std::nullopt;
     }
     if (errno == ENAMETOOLONG && !short_form) {
       short_form = true;
     } else if (errno != EEXIST) {
-      return FileError(errno, FileStep::kWrite);
+      return FileError(errno, step);
     }
   }
   return ErrorCode::kTooManyFiles;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "console/error_code.h"
+#include "devices/file_errors.h"
 
 namespace kelvor::console {
 
@@ -41,6 +43,10 @@ class NewFile {
   bool LinkUnnamedAs(const std::string& name) const;
   // Gives it a hidden name of its own.
   [[nodiscard]] std::optional<ErrorCode> LinkUnnamed();
+  // Tries hidden names until take gets one (true); a failure other than the name being taken
+  // or too long is the error of that step.
+  [[nodiscard]] std::optional<ErrorCode> TakeHiddenName(
+      FileStep step, const std::function<bool(const std::string&)>& take);
   void TakeOldPermissions() const;
   void RemoveStaleLeftovers() const;
 
