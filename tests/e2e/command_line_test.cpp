@@ -12,16 +12,25 @@ namespace {
 
 const std::string kVersion(command_line::ProgramVersion());
 const std::string kUsage =
-    "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS] [--to HOST[:PORT]] "
-    "[--packet OUT.PKT]";
+    "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
+    "              [--to HOST[:PORT]] [--packet OUT.PKT]";
+const std::string kCopyright =
+    "Copyright (C) 2026 The KELVOR authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
+// --help in any spelling, anywhere on the line, before "--".
 TEST(CommandLineTest, HelpGoesToStandardOutputWithStatusZero) {
-  const CommandResult run = RunCommand(KELVOR_BINARY, {"--help"});
-  ASSERT_TRUE(run.status.has_value()) << "still running";
-  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << Describe(*run.status);
-  EXPECT_TRUE(run.standard_output.starts_with(kUsage + "\n")) << run.standard_output;
-  EXPECT_NE(run.standard_output.find("--version"), std::string::npos);
-  EXPECT_EQ(run.standard_error, "");
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"--he"}, {"--fast", "SMITH.APP", "--help"}}) {
+    const CommandResult run = RunCommand(KELVOR_BINARY, arguments);
+    ASSERT_TRUE(run.status.has_value()) << "still running";
+    EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << Describe(*run.status);
+    EXPECT_TRUE(run.standard_output.starts_with(kUsage + "\n")) << run.standard_output;
+    EXPECT_NE(run.standard_output.find("  -V, --version  "), std::string::npos);
+    EXPECT_EQ(run.standard_error, "");
+  }
 }
 
 TEST(CommandLineTest, VersionNamesEachBuildsNetworkAndEchoCount) {
@@ -30,12 +39,18 @@ TEST(CommandLineTest, VersionNamesEachBuildsNetworkAndEchoCount) {
     std::string version;
   };
   for (const Build& build : {
-           Build{KELVOR_BINARY, "kelvor " + kVersion + "\nNetwork: none named (2 echoes)\n"},
+           Build{KELVOR_BINARY,
+                 "kelvor (KELVOR) " + kVersion + "\nNetwork: none named (2 echoes)\n" + kCopyright},
+           // The example network takes applications by --send: where they go is told first.
            Build{KELVOR_EXAMPLE_BINARY,
-                 "kelvor_example " + kVersion +
-                     "\nNetwork: TamarackNet (41 echoes, version 2026-12-01)\n"},
+                 "kelvor_example (KELVOR) " + kVersion +
+                     "\nNetwork: TamarackNet (41 echoes, version 2026-12-01)\n"
+                     "--send goes to: node 1:3941/17 (Odile Br\xc3\xa4nnstr\xc3\xb6m)\n"
+                     "  at the binkp host binkp.tamarack.example.org:24554\n"
+                     "  from the applicant address 1:3941/9999\n" +
+                     kCopyright},
        }) {
-    const CommandResult run = RunCommand(build.binary, {"--version"});
+    const CommandResult run = RunCommand(build.binary, {"-V"});
     ASSERT_TRUE(run.status.has_value()) << build.binary;
     EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << Describe(*run.status);
     EXPECT_EQ(run.standard_output, build.version);
@@ -44,16 +59,33 @@ TEST(CommandLineTest, VersionNamesEachBuildsNetworkAndEchoCount) {
 }
 
 TEST(CommandLineTest, AnyOtherArgumentGivesTheUsageOnStandardErrorAndStatusTwo) {
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"--fast"}, {"-h"}, {"SMITH.APP"}, {""}, {"--help", "--version"}, {"--help=1"}}) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--fast"},
+                                             {"-x"},
+                                             {"SMITH.APP"},
+                                             {""},
+                                             {"--", "--help"},
+                                             {"--version", "--send", "A"},
+                                             {"--help=1"}}) {
     const CommandResult run = RunCommand(KELVOR_BINARY, arguments);
     ASSERT_TRUE(run.status.has_value()) << arguments[0];
     EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = command_line::kExitUsage}))
         << arguments[0] << ": " << Describe(*run.status);
     EXPECT_EQ(run.standard_output, "") << arguments[0];
     EXPECT_TRUE(run.standard_error.starts_with("kelvor: ")) << run.standard_error;
-    EXPECT_TRUE(run.standard_error.ends_with("\n" + kUsage + "\n")) << run.standard_error;
+    EXPECT_TRUE(run.standard_error.ends_with("\n" + kUsage +
+                                             "\nTry 'kelvor --help' for more information.\n"))
+        << run.standard_error;
   }
+}
+
+TEST(CommandLineTest, AUsageErrorNamesTheProgramAsItWasCalled) {
+  const CommandResult run = RunCommand(KELVOR_EXAMPLE_BINARY, {"--fast"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_TRUE(run.standard_error.starts_with("kelvor_example: unknown option '--fast'\n"))
+      << run.standard_error;
+  EXPECT_TRUE(run.standard_error.ends_with("Try 'kelvor_example --help' for more information.\n"))
+      << run.standard_error;
 }
 
 TEST(CommandLineTest, AnOutputThatCannotBeWrittenIsAnError) {

@@ -19,19 +19,29 @@ using command_line::GivenOptions;
 using command_line::Mistake;
 using command_line::Option;
 
-// A table with options that take values beside the two that go alone.
+// A table with options that take values beside the two that go alone; --send and --setup
+// share their first letters, so "--se" stands for neither.
 constexpr std::array kTable = {
-    Option{.name = "--help", .value_name = "", .help = "show the help", .alone = true},
-    Option{.name = "--version", .value_name = "", .help = "show the version", .alone = true},
+    Option{.name = "--help",
+           .short_name = 'h',
+           .value_name = "",
+           .help = "show the help",
+           .alone = true},
+    Option{.name = "--version",
+           .short_name = 'V',
+           .value_name = "",
+           .help = "show the version",
+           .alone = true},
     Option{.name = "--send", .value_name = "FILE", .help = "send a file"},
+    Option{.name = "--setup", .value_name = "", .help = "set up"},
     Option{.name = "--to", .value_name = "HOST[:PORT]", .help = "where to"},
-    Option{.name = "--quiet", .value_name = "", .help = "say less"},
+    Option{.name = "--quiet", .short_name = 'q', .value_name = "", .help = "say less"},
 };
 
 struct ParseCase {
   const char* name;
   std::vector<std::string_view> arguments;
-  // The options read, name=value each; or, when `mistake` is set, the message.
+  // The options read, name=value each, and the first mistake's message (empty for none).
   std::vector<std::string> read;
   std::string mistake;
 };
@@ -42,19 +52,14 @@ std::ostream& operator<<(std::ostream& out, const ParseCase& c) {
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseTest, ReadsTheOptionsOrSaysWhatIsWrong) {
-  const auto parsed = command_line::Parse(GetParam().arguments, kTable);
-  if (!GetParam().mistake.empty()) {
-    ASSERT_TRUE(std::holds_alternative<Mistake>(parsed));
-    EXPECT_EQ(std::get<Mistake>(parsed).message, GetParam().mistake);
-    return;
-  }
-  ASSERT_TRUE(std::holds_alternative<GivenOptions>(parsed)) << std::get<Mistake>(parsed).message;
+TEST_P(ParseTest, ReadsTheOptionsAndSaysWhatIsWrong) {
+  const command_line::ReadLine line = command_line::Parse(GetParam().arguments, kTable);
   std::vector<std::string> read;
-  for (const auto& [name, value] : std::get<GivenOptions>(parsed).options) {
+  for (const auto& [name, value] : line.given.options) {
     read.push_back(std::string(name) + "=" + value);
   }
   EXPECT_EQ(read, GetParam().read);
+  EXPECT_EQ(line.mistake ? line.mistake->message : "", GetParam().mistake);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,38 +67,78 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"Nothing", {}, {}, ""}, ParseCase{"Help", {"--help"}, {"--help="}, ""},
         ParseCase{"Version", {"--version"}, {"--version="}, ""},
+        ParseCase{"ShortForms", {"-h"}, {"--help="}, ""},
+        ParseCase{
+            "ShortFormsTogether", {"-qh"}, {"--quiet=", "--help="}, "option --help goes alone"},
         ParseCase{"ValuesBothWays",
                   {"--send", "SMITH.APP", "--to=hub.example:24554", "--quiet"},
                   {"--send=SMITH.APP", "--to=hub.example:24554", "--quiet="},
                   ""},
+        ParseCase{"Abbreviations",
+                  {"--sen", "F", "--t=h", "--q"},
+                  {"--send=F", "--to=h", "--quiet="},
+                  ""},
+        ParseCase{
+            "AbbreviationOfTwo", {"--se", "F"}, {}, "option '--se' is ambiguous: --send, --setup"},
         ParseCase{"ValueThatLooksLikeAnOption", {"--send", "--quiet"}, {"--send=--quiet"}, ""},
         ParseCase{"EmptyValue", {"--send="}, {"--send="}, ""},
+        ParseCase{"DoubleDashAlone", {"--"}, {}, ""},
+        ParseCase{"DoubleDashEndsTheOptions",
+                  {"--quiet", "--", "--help"},
+                  {"--quiet="},
+                  "unexpected argument '--help'"},
         ParseCase{"Unknown", {"--fast"}, {}, "unknown option '--fast'"},
         ParseCase{"UnknownWithValue", {"--fast=yes"}, {}, "unknown option '--fast'"},
-        ParseCase{"ShortOption", {"-h"}, {}, "unexpected argument '-h'"},
+        ParseCase{"UnknownShort", {"-x"}, {}, "unknown option '-x'"},
         ParseCase{"Word", {"SMITH.APP"}, {}, "unexpected argument 'SMITH.APP'"},
+        ParseCase{"Dash", {"-"}, {}, "unexpected argument '-'"},
         ParseCase{"EmptyArgument", {""}, {}, "unexpected argument ''"},
-        ParseCase{"DoubleDash", {"--"}, {}, "unexpected argument '--'"},
         ParseCase{"ControlBytesShownSafely", {"\x1b[2J"}, {}, "unexpected argument '?[2J'"},
-        ParseCase{"WordAfterAnOption", {"--quiet", "x"}, {}, "unexpected argument 'x'"},
+        ParseCase{
+            "ControlBytesInAnOptionShownSafely", {"--\x1b[2J"}, {}, "unknown option '--?[2J'"},
+        // The first mistake is the one told; the options are read past it.
+        ParseCase{"ReadOnPastAMistake",
+                  {"--quiet", "x", "--fast", "-h"},
+                  {"--quiet=", "--help="},
+                  "unexpected argument 'x'"},
         ParseCase{"SwitchWithValue", {"--help=yes"}, {}, "option --help takes no value"},
+        ParseCase{"AbbreviatedSwitchWithValue", {"--q=yes"}, {}, "option --quiet takes no value"},
         ParseCase{"MissingValue", {"--send"}, {}, "option --send needs a value (FILE)"},
-        ParseCase{"Twice", {"--quiet", "--quiet"}, {}, "option --quiet is given twice"},
-        ParseCase{"AloneWithAnother", {"--send", "F", "--help"}, {}, "option --help goes alone"},
-        ParseCase{"HelpAndVersion", {"--help", "--version"}, {}, "option --help goes alone"}),
+        ParseCase{"Twice", {"--quiet", "-q"}, {"--quiet="}, "option --quiet is given twice"},
+        ParseCase{"AloneWithAnother",
+                  {"--send", "F", "--help"},
+                  {"--send=F", "--help="},
+                  "option --help goes alone"},
+        ParseCase{"HelpAndVersion",
+                  {"--help", "--version"},
+                  {"--help=", "--version="},
+                  "option --help goes alone"}),
     [](const ::testing::TestParamInfo<ParseCase>& test_info) {
       return std::string(test_info.param.name);
     });
 
+TEST(ParseTest, ReadsAgainFromTheStart) {
+  // getopt_long keeps its place between calls; each reading starts afresh.
+  EXPECT_EQ(
+      command_line::Parse(std::vector<std::string_view>{"-q", "--fast"}, kTable).mistake->message,
+      "unknown option '--fast'");
+  EXPECT_FALSE(
+      command_line::Parse(std::vector<std::string_view>{"-q"}, kTable).mistake.has_value());
+}
+
 TEST(CommandLineTextTest, UsageLineAndOptionListComeFromTheTable) {
   EXPECT_EQ(command_line::UsageLine("kelvor", kTable),
-            "usage: kelvor [--help | --version] [--send FILE] [--to HOST[:PORT]] [--quiet]");
+            "usage: kelvor [--help | --version] [--send FILE] [--setup] [--to HOST[:PORT]]\n"
+            "              [--quiet]");
+  EXPECT_EQ(command_line::UsageLine("k", std::span(kTable).subspan(2, 2)),
+            "usage: k [--send FILE] [--setup]");
   EXPECT_EQ(command_line::OptionList(kTable),
-            "  --help            show the help\n"
-            "  --version         show the version\n"
-            "  --send FILE       send a file\n"
-            "  --to HOST[:PORT]  where to\n"
-            "  --quiet           say less\n");
+            "  -h, --help            show the help\n"
+            "  -V, --version         show the version\n"
+            "      --send FILE       send a file\n"
+            "      --setup           set up\n"
+            "      --to HOST[:PORT]  where to\n"
+            "  -q, --quiet           say less\n");
 }
 
 network::NetworkProfile Profile(std::optional<std::string> name, std::size_t echoes) {
@@ -113,13 +158,24 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(ProgramOptionsTest, VersionNamesTheProgramTheNetworkAndItsEchoCount) {
+const std::vector<std::string> kCopyright = {
+    "Copyright (C) 2026 The KELVOR authors.", "License MIT: <https://opensource.org/licenses/MIT>.",
+    "This is free software: you are free to change and redistribute it.",
+    "There is NO WARRANTY, to the extent permitted by law."};
+
+std::vector<std::string> Joined(std::vector<std::string> head,
+                                const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+TEST(ProgramOptionsTest, VersionNamesTheProgramTheNetworkWhereSendGoesAndTheLicense) {
   const std::string version(command_line::ProgramVersion());
   EXPECT_EQ(Lines(command_line::VersionText("kelvor-tamaracknet", Profile("TamarackNet", 42))),
-            (std::vector<std::string>{"kelvor-tamaracknet " + version,
-                                      "Network: TamarackNet (42 echoes)"}));
+            Joined({"kelvor-tamaracknet (KELVOR) " + version, "Network: TamarackNet (42 echoes)"},
+                   kCopyright));
   EXPECT_EQ(Lines(command_line::VersionText("kelvor", Profile(std::nullopt, 2))),
-            (std::vector<std::string>{"kelvor " + version, "Network: none named (2 echoes)"}));
+            Joined({"kelvor (KELVOR) " + version, "Network: none named (2 echoes)"}, kCopyright));
   network::NetworkProfile dated = Profile("TamarackNet", 41);
   dated.settings.version = "2026-12-01";
   EXPECT_EQ(Lines(command_line::VersionText("kelvor", dated))[1],
@@ -127,34 +183,68 @@ TEST(ProgramOptionsTest, VersionNamesTheProgramTheNetworkAndItsEchoCount) {
   // Profile texts are code page 437 (0x84 is a-umlaut); what is printed is UTF-8.
   EXPECT_EQ(Lines(command_line::VersionText("k", Profile("N\x84t", 1)))[1],
             "Network: N\xc3\xa4t (1 echo)");
+
+  // Where --send delivers, before anything is sent: binkp's port where the host names none.
+  struct SendCase {
+    std::optional<std::string> coordinator, node, binkp, applicant_address;
+    std::vector<std::string> lines;
+  };
+  for (const SendCase& c : {
+           SendCase{"Odile Br\x84nnstr\x94m",
+                    "1:3941/17",
+                    "binkp.example.org",
+                    "1:3941/9999",
+                    {"--send goes to: node 1:3941/17 (Odile Br\xc3\xa4nnstr\xc3\xb6m)",
+                     "  at the binkp host binkp.example.org:24554",
+                     "  from the applicant address 1:3941/9999"}},
+           SendCase{std::nullopt,
+                    "2:5020/1",
+                    "[2001:db8::1]:24555",
+                    std::nullopt,
+                    {"--send goes to: node 2:5020/1", "  at the binkp host [2001:db8::1]:24555",
+                     "  from the address given with --from"}},
+       }) {
+    network::NetworkProfile sending = Profile("TamarackNet", 41);
+    sending.settings.echo_coordinator = c.coordinator;
+    sending.settings.coordinator_node = c.node;
+    sending.settings.coordinator_binkp = c.binkp;
+    sending.settings.applicant_address = c.applicant_address;
+    EXPECT_EQ(Lines(command_line::VersionText("kelvor-tamaracknet", sending)),
+              Joined(Joined({"kelvor-tamaracknet (KELVOR) " + version,
+                             "Network: TamarackNet (41 echoes)"},
+                            c.lines),
+                     kCopyright));
+  }
 }
 
 const std::string kUsage =
-    "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS] [--to HOST[:PORT]] "
-    "[--packet OUT.PKT]";
+    "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
+    "              [--to HOST[:PORT]] [--packet OUT.PKT]";
 
 TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
   const network::NetworkProfile profile = Profile("TamarackNet", 3);
   const auto answer = [&](std::vector<std::string_view> arguments) {
-    return command_line::AnswerCommandLine("kelvor", arguments, profile);
+    return command_line::AnswerCommandLine("kelvor-tamaracknet", arguments, profile);
   };
+  EXPECT_EQ(command_line::UsageLine("kelvor", command_line::ProgramOptions()), kUsage);
   EXPECT_FALSE(answer({}).has_value()) << "no arguments: the program runs on the terminal";
+  EXPECT_FALSE(answer({"--"}).has_value()) << "only the end of the options: the same";
 
-  const auto help = answer({"--help"});
-  ASSERT_TRUE(help.has_value());
-  EXPECT_EQ(help->status, 0);
-  EXPECT_EQ(help->standard_error, "");
-  EXPECT_TRUE(help->standard_output.starts_with(kUsage + "\n"));
-  EXPECT_NE(help->standard_output.find("apply to join TamarackNet"), std::string::npos);
+  const std::string help = command_line::HelpText("kelvor-tamaracknet", profile);
+  EXPECT_TRUE(
+      help.starts_with("usage: kelvor-tamaracknet [--help | --version] [--send FILE.APP]\n"))
+      << help;
+  EXPECT_NE(help.find("apply to join TamarackNet"), std::string::npos);
   for (const Option& option : command_line::ProgramOptions()) {
     const std::string spelled =
         std::string(option.name) +
         (option.value_name.empty() ? "" : " " + std::string(option.value_name));
-    EXPECT_NE(help->standard_output.find("  " + spelled + "  "), std::string::npos) << option.name;
+    EXPECT_NE(help.find(spelled + "  "), std::string::npos) << option.name;
   }
+  EXPECT_NE(help.find("  -h, --help  "), std::string::npos);
+  EXPECT_NE(help.find("  -V, --version  "), std::string::npos);
   // How the application is sent follows from whether the network names its node's host.
-  EXPECT_NE(help->standard_output.find("takes applications by other means than --send"),
-            std::string::npos);
+  EXPECT_NE(help.find("takes applications by other means than --send"), std::string::npos);
   network::NetworkProfile sending = profile;
   sending.settings.coordinator_binkp = "binkp.example.org";
   const std::string sending_help = command_line::HelpText("kelvor", sending);
@@ -162,22 +252,54 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
             std::string::npos);
   EXPECT_EQ(sending_help.find("other means"), std::string::npos);
 
-  const auto version = answer({"--version"});
-  ASSERT_TRUE(version.has_value());
-  EXPECT_EQ(version->status, 0);
-  EXPECT_EQ(version->standard_output, command_line::VersionText("kelvor", profile));
-  EXPECT_EQ(version->standard_error, "");
+  // --help (in any of its spellings) wins over anything else on the line, mistakes included;
+  // after "--" it is no option.
+  for (const auto& arguments :
+       std::vector<std::vector<std::string_view>>{{"--help"},
+                                                  {"-h"},
+                                                  {"--he"},
+                                                  {"--version", "--help"},
+                                                  {"SMITH.APP", "-h"},
+                                                  {"--fast", "--help"},
+                                                  {"--send", "X.APP", "--to", "-", "--help"}}) {
+    const auto given = answer(arguments);
+    ASSERT_TRUE(given.has_value()) << arguments[0];
+    EXPECT_EQ(given->status, 0) << arguments[0];
+    EXPECT_EQ(given->standard_output, help) << arguments[0];
+    EXPECT_EQ(given->standard_error, "") << arguments[0];
+  }
 
-  for (const auto& wrong : std::vector<std::vector<std::string_view>>{
-           {"--fast"}, {"-h"}, {"SMITH.APP"}, {"--help", "--version"}, {"--version=1"}}) {
-    const auto mistake = answer(wrong);
-    ASSERT_TRUE(mistake.has_value()) << wrong[0];
-    EXPECT_EQ(mistake->status, command_line::kExitUsage) << wrong[0];
-    EXPECT_EQ(mistake->standard_output, "") << wrong[0];
-    const std::vector<std::string> lines = Lines(mistake->standard_error);
-    ASSERT_EQ(lines.size(), 2u) << mistake->standard_error;
-    EXPECT_TRUE(lines[0].starts_with("kelvor: ")) << lines[0];
-    EXPECT_EQ(lines[1], kUsage);
+  for (const auto& arguments :
+       std::vector<std::vector<std::string_view>>{{"--version"}, {"-V"}, {"--vers"}}) {
+    const auto version = answer(arguments);
+    ASSERT_TRUE(version.has_value());
+    EXPECT_EQ(version->status, 0);
+    EXPECT_EQ(version->standard_output, command_line::VersionText("kelvor-tamaracknet", profile));
+    EXPECT_EQ(version->standard_error, "");
+  }
+
+  struct MistakeCase {
+    std::vector<std::string_view> arguments;
+    std::string message;
+  };
+  for (const MistakeCase& c : std::vector<MistakeCase>{
+           {{"--fast"}, "unknown option '--fast'"},
+           {{"-x"}, "unknown option '-x'"},
+           {{"SMITH.APP"}, "unexpected argument 'SMITH.APP'"},
+           {{"--", "--help"}, "unexpected argument '--help'"},
+           {{"--version", "--send", "X.APP"}, "option --version goes alone"},
+           {{"--version=1"}, "option --version takes no value"},
+           {{"--from", "1:2/3"}, "option --from goes with --send"},
+           {{"--send", "X.APP", "--to", "h", "--packet", "P"},
+            "options --to and --packet do not go together: --packet connects nowhere"}}) {
+    const auto mistake = answer(c.arguments);
+    ASSERT_TRUE(mistake.has_value()) << c.message;
+    EXPECT_EQ(mistake->status, command_line::kExitUsage) << c.message;
+    EXPECT_EQ(mistake->standard_output, "") << c.message;
+    EXPECT_EQ(mistake->standard_error,
+              "kelvor-tamaracknet: " + c.message + "\n" +
+                  command_line::UsageLine("kelvor-tamaracknet", command_line::ProgramOptions()) +
+                  "\nTry 'kelvor-tamaracknet --help' for more information.\n");
   }
 }
 

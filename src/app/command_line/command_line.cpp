@@ -1,15 +1,19 @@
 #include "app/command_line/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
+#include <cstddef>
 
 namespace kelvor::command_line {
 namespace {
 
-const Option* Find(std::span<const Option> table, std::string_view name) {
-  const auto found =
-      std::find_if(table.begin(), table.end(), [&](const Option& o) { return o.name == name; });
-  return found == table.end() ? nullptr : &*found;
-}
+// getopt_long's code for a long option without a short form: past every byte a short option
+// can be.
+constexpr int kLongOnlyCode = 0x100;
+
+// The usage's lines are shorter than this, to fit an 80-column terminal.
+constexpr std::size_t kUsageWidth = 80;
 
 // An argument as a message shows it: quoted, control bytes as '?', so a stray escape
 // sequence in an argument cannot reach the terminal.
@@ -28,6 +32,51 @@ std::string Spelled(const Option& option) {
   return text;
 }
 
+int CodeOf(const Option& option, std::size_t index) {
+  return option.short_name != 0 ? static_cast<unsigned char>(option.short_name)
+                                : kLongOnlyCode + static_cast<int>(index);
+}
+
+const Option* OptionOfCode(std::span<const Option> table, int code) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (CodeOf(table[i], i) == code) return &table[i];
+  }
+  return nullptr;
+}
+
+// The arguments as getopt_long takes them: a writable argv, the program's name first.
+class ArgumentVector {
+ public:
+  explicit ArgumentVector(std::span<const std::string_view> arguments) {
+    texts_.emplace_back("kelvor");
+    for (const std::string_view argument : arguments) texts_.emplace_back(argument);
+    for (std::string& text : texts_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+  int Count() const { return static_cast<int>(texts_.size()); }
+  char** Vector() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
+};
+
+// Why getopt_long refused the long option `argument` ("--name" or "--name=value") that it
+// answers without naming: an abbreviation of several options, or no option at all.
+std::string UnreadLongOption(std::string_view argument, std::span<const Option> table) {
+  const std::string_view name = argument.substr(0, argument.find('='));
+  std::string candidates;
+  for (const Option& option : table) {
+    if (option.name.starts_with(name)) {
+      candidates += (candidates.empty() ? "" : ", ") + std::string(option.name);
+    }
+  }
+  if (candidates.find(',') != std::string::npos) {
+    return "option " + Quoted(name) + " is ambiguous: " + candidates;
+  }
+  return "unknown option " + Quoted(name);
+}
+
 }  // namespace
 
 bool GivenOptions::Has(std::string_view name) const {
@@ -41,68 +90,115 @@ const std::string* GivenOptions::Value(std::string_view name) const {
   return nullptr;
 }
 
-std::variant<GivenOptions, Mistake> Parse(std::span<const std::string_view> arguments,
-                                          std::span<const Option> table) {
-  GivenOptions given;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (!argument.starts_with("--") || argument == "--") {
-      return Mistake{"unexpected argument " + Quoted(argument)};
+ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Option> table) {
+  // "-": operands come back in place (code 1), so each is refused where it stands; ":": a
+  // missing value is told apart from an unknown option.
+  std::string short_options = "-:";
+  std::vector<std::string> long_names;
+  for (const Option& option : table) {
+    long_names.emplace_back(option.name.substr(2));
+    if (option.short_name != 0) {
+      short_options += option.short_name;
+      if (!option.value_name.empty()) short_options += ':';
     }
-    const std::size_t equals = argument.find('=');
-    const Option* option = Find(table, argument.substr(0, equals));
-    if (option == nullptr) {
-      return Mistake{"unknown option " + Quoted(argument.substr(0, equals))};
-    }
-    if (given.Has(option->name)) {
-      return Mistake{"option " + std::string(option->name) + " is given twice"};
-    }
-    std::string value;
-    if (option->value_name.empty()) {
-      if (equals != std::string_view::npos) {
-        return Mistake{"option " + std::string(option->name) + " takes no value"};
+  }
+  std::vector<struct option> long_options;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    long_options.push_back({long_names[i].c_str(),
+                            table[i].value_name.empty() ? no_argument : required_argument, nullptr,
+                            CodeOf(table[i], i)});
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+
+  ReadLine line;
+  const auto mistake = [&](std::string message) {
+    if (!line.mistake) line.mistake = Mistake{std::move(message)};
+  };
+  ArgumentVector argv(arguments);
+  // getopt_long keeps its place in globals: optind 0 starts a fresh reading, opterr 0 keeps
+  // its own messages off the standard error (the caller says what is wrong).
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int previous = optind == 0 ? 1 : optind;
+    const int code = getopt_long(argv.Count(), argv.Vector(), short_options.c_str(),
+                                 long_options.data(), nullptr);
+    if (code == -1) break;
+    const std::string_view argument = argv.Vector()[previous];
+    if (code == 1) {
+      mistake("unexpected argument " + Quoted(optarg));
+    } else if (code == ':') {
+      const Option* option = OptionOfCode(table, optopt);
+      mistake("option " + std::string(option->name) + " needs a value (" +
+              std::string(option->value_name) + ")");
+    } else if (code == '?') {
+      const Option* option = optopt != 0 ? OptionOfCode(table, optopt) : nullptr;
+      if (option != nullptr) {
+        mistake("option " + std::string(option->name) + " takes no value");
+      } else if (optopt != 0) {
+        mistake("unknown option " + Quoted(std::string{'-', static_cast<char>(optopt)}));
+      } else {
+        mistake(UnreadLongOption(argument, table));
       }
-    } else if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
     } else {
-      return Mistake{"option " + std::string(option->name) + " needs a value (" +
-                     std::string(option->value_name) + ")"};
-    }
-    given.options.emplace_back(option->name, std::move(value));
-  }
-  for (const auto& [name, value] : given.options) {
-    if (Find(table, name)->alone && given.options.size() > 1) {
-      return Mistake{"option " + std::string(name) + " goes alone"};
+      const Option* option = OptionOfCode(table, code);
+      if (line.given.Has(option->name)) {
+        mistake("option " + std::string(option->name) + " is given twice");
+      } else {
+        line.given.options.emplace_back(option->name, optarg != nullptr ? optarg : "");
+      }
     }
   }
-  return given;
+  for (int i = optind; i < argv.Count(); ++i) {
+    mistake("unexpected argument " + Quoted(argv.Vector()[i]));
+  }
+  for (const Option& option : table) {
+    if (option.alone && line.given.Has(option.name) && line.given.options.size() > 1) {
+      mistake("option " + std::string(option.name) + " goes alone");
+    }
+  }
+  return line;
 }
 
 std::string UsageLine(std::string_view program, std::span<const Option> table) {
   std::string alternatives;
-  std::string others;
+  std::vector<std::string> groups;
   for (const Option& option : table) {
     if (option.alone) {
       alternatives += (alternatives.empty() ? "" : " | ") + Spelled(option);
     } else {
-      others += " [" + Spelled(option) + "]";
+      groups.push_back("[" + Spelled(option) + "]");
     }
   }
-  std::string line = "usage: " + std::string(program);
-  if (!alternatives.empty()) line += " [" + alternatives + "]";
-  return line + others;
+  if (!alternatives.empty()) groups.insert(groups.begin(), "[" + alternatives + "]");
+  // Wrapped between groups to fit 80 columns, the lines after the first lined up under it.
+  const std::string head = "usage: " + std::string(program);
+  std::string usage = head;
+  std::size_t column = head.size();
+  for (const std::string& group : groups) {
+    if (column > head.size() && column + 1 + group.size() >= kUsageWidth) {
+      usage += "\n" + std::string(head.size(), ' ');
+      column = head.size();
+    }
+    usage += " " + group;
+    column += 1 + group.size();
+  }
+  return usage;
 }
 
 std::string OptionList(std::span<const Option> table) {
+  const auto spelled = [](const Option& option) {
+    const std::string short_form =
+        option.short_name != 0 ? std::string{'-', option.short_name, ','} : "   ";
+    return short_form + " " + Spelled(option);
+  };
   std::size_t width = 0;
-  for (const Option& option : table) width = std::max(width, Spelled(option).size());
+  for (const Option& option : table) width = std::max(width, spelled(option).size());
   std::string list;
   for (const Option& option : table) {
-    const std::string spelled = Spelled(option);
-    list += "  " + spelled + std::string(width - spelled.size() + 2, ' ') +
-            std::string(option.help) + "\n";
+    const std::string text = spelled(option);
+    list +=
+        "  " + text + std::string(width - text.size() + 2, ' ') + std::string(option.help) + "\n";
   }
   return list;
 }

@@ -1,26 +1,30 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
-// Reading the command line against a table of long options. A program's table says what it
-// accepts; the parser knows nothing of what the options mean.
+// Reading the command line against a table of options, the GNU way (getopt_long): long
+// options and their unambiguous abbreviations, the short forms the table gives, "--name VALUE" or
+// "--name=VALUE", "--" ending the options. A program's table says what it accepts; the reader
+// knows nothing of what the options mean.
 namespace kelvor::command_line {
 
 // One option: "--name" alone (a switch), or "--name VALUE" and "--name=VALUE" when it has a
 // value name.
 struct Option {
   std::string_view name;        // with its two dashes: "--help"
+  char short_name = 0;          // 'h' for "-h"; 0 for none
   std::string_view value_name;  // the value as the help shows it ("FILE"); empty for a switch
   std::string_view help;        // one line for the help text
-  bool alone = false;           // valid only as the one argument (--help, --version)
+  bool alone = false;           // valid only as the one option (--help, --version)
 };
 
-// The options given, in the order given, each with its value (empty for a switch).
+// The options given, in the order given, each under its table name (an abbreviation or a
+// short form is read as the option it stands for) with its value (empty for a switch).
 struct GivenOptions {
   std::vector<std::pair<std::string_view, std::string>> options;
 
@@ -30,23 +34,30 @@ struct GivenOptions {
   bool Empty() const { return options.empty(); }
 };
 
-// Why a command line cannot be read, said for the user ("unknown option --fast").
+// Why a command line cannot be read, said for the user ("unknown option '--fast'").
 struct Mistake {
   std::string message;
 };
 
-// Reads the arguments that follow the program's name. Every argument must be an option of
-// the table, each given at most once, a switch without a value, any other with one; an
-// option marked `alone` must be the only one.
-std::variant<GivenOptions, Mistake> Parse(std::span<const std::string_view> arguments,
-                                          std::span<const Option> table);
+// What the reader found: every option it could read, and the first mistake, if any. The
+// options are read past a mistake so that a --help anywhere can still be answered.
+struct ReadLine {
+  GivenOptions given;
+  std::optional<Mistake> mistake;
+};
 
-// "usage: kelvor [--help | --version]": the options marked `alone` as alternatives, then
-// each other option with its value name.
+// Reads the arguments that follow the program's name. Every argument must be an option of
+// the table (no operands, before or after "--"), each given at most once, a switch without a
+// value, any other with one; an option marked `alone` must be the only one.
+ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Option> table);
+
+// "usage: kelvor [--help | --version] [--send FILE]": the options marked `alone` as
+// alternatives, then each other option with its value name; wrapped to 79 columns, without
+// a line end after the last line.
 std::string UsageLine(std::string_view program, std::span<const Option> table);
 
-// The table as the help lists it: one option a line, name and value name, then its help,
-// the helps lined up.
+// The table as the help lists it: one option a line, its short form, name and value name,
+// then its help, the helps lined up.
 std::string OptionList(std::span<const Option> table);
 
 }  // namespace kelvor::command_line

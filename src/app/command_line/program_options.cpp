@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/send/send_application.h"
+#include "delivery/binkp_endpoint.h"
 
 #include "screen/cp437.h"
 
@@ -14,10 +15,15 @@ namespace kelvor::command_line {
 namespace {
 
 constexpr std::array kProgramOptions = {
-    Option{.name = "--help", .value_name = "", .help = "show this help and exit", .alone = true},
-    Option{.name = "--version",
+    Option{.name = "--help",
+           .short_name = 'h',
            .value_name = "",
-           .help = "show the version, the network and its echo count, and exit",
+           .help = "show this help and exit",
+           .alone = true},
+    Option{.name = "--version",
+           .short_name = 'V',
+           .value_name = "",
+           .help = "show the version and the network's details, and exit",
            .alone = true},
     Option{.name = "--send",
            .value_name = "FILE.APP",
@@ -86,6 +92,24 @@ std::string EchoCount(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " echo" : " echoes");
 }
 
+// Where --send delivers in a network that takes applications so, told before anything is
+// sent: the coordinator and their node, the binkp host and port, the address sent from.
+std::string SendTarget(const network::NetworkSettings& settings) {
+  if (!settings.coordinator_binkp) return "";
+  const auto endpoint = delivery::ParseBinkpEndpoint(*settings.coordinator_binkp);
+  const std::string host =
+      endpoint ? delivery::FormatBinkpEndpoint(*endpoint) : *settings.coordinator_binkp;
+  const std::string node =
+      settings.coordinator_node ? cp437::ToUtf8(*settings.coordinator_node) : "(none named)";
+  const std::string coordinator =
+      settings.echo_coordinator ? " (" + cp437::ToUtf8(*settings.echo_coordinator) + ")" : "";
+  const std::string from = settings.applicant_address
+                               ? "the applicant address " + *settings.applicant_address
+                               : "the address given with --from";
+  return "--send goes to: node " + node + coordinator + "\n  at the binkp host " + host +
+         "\n  from " + from + "\n";
+}
+
 }  // namespace
 
 std::span<const Option> ProgramOptions() {
@@ -99,10 +123,15 @@ std::string_view ProgramVersion() {
 std::string VersionText(std::string_view program, const network::NetworkProfile& profile) {
   const std::string name = NetworkName(profile);
   const std::optional<std::string>& list_version = profile.settings.version;
-  return std::string(program) + " " + std::string(ProgramVersion()) + "\n" +
+  return std::string(program) + " (KELVOR) " + std::string(ProgramVersion()) + "\n" +
          "Network: " + (name.empty() ? "none named" : name) + " (" +
          EchoCount(profile.echo_list.size()) +
-         (list_version ? ", version " + cp437::ToUtf8(*list_version) : "") + ")\n";
+         (list_version ? ", version " + cp437::ToUtf8(*list_version) : "") + ")\n" +
+         SendTarget(profile.settings) +
+         "Copyright (C) 2026 The KELVOR authors.\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 namespace {
@@ -134,30 +163,29 @@ std::string HelpText(std::string_view program, const network::NetworkProfile& pr
 std::optional<Answer> AnswerCommandLine(std::string_view program,
                                         std::span<const std::string_view> arguments,
                                         const network::NetworkProfile& profile) {
-  if (arguments.empty()) return std::nullopt;
-  const auto parsed = Parse(arguments, ProgramOptions());
-  if (const auto* mistake = std::get_if<Mistake>(&parsed)) {
-    return Answer{.status = kExitUsage,
-                  .standard_output = "",
-                  .standard_error = std::string(program) + ": " + mistake->message + "\n" +
-                                    UsageLine(program, ProgramOptions()) + "\n"};
+  const ReadLine line = Parse(arguments, ProgramOptions());
+  const GivenOptions& given = line.given;
+  // --help wins over everything else on the line, mistakes included.
+  if (given.Has("--help")) {
+    return Answer{.status = 0, .standard_output = HelpText(program, profile), .standard_error = ""};
   }
-  const GivenOptions& given = std::get<GivenOptions>(parsed);
-  if (const auto mistake = SendMistake(given)) {
+  std::optional<std::string> mistake =
+      line.mistake ? std::optional(line.mistake->message) : SendMistake(given);
+  if (mistake) {
     return Answer{.status = kExitUsage,
                   .standard_output = "",
                   .standard_error = std::string(program) + ": " + *mistake + "\n" +
-                                    UsageLine(program, ProgramOptions()) + "\n"};
+                                    UsageLine(program, ProgramOptions()) + "\nTry '" +
+                                    std::string(program) + " --help' for more information.\n"};
   }
-  if (given.Has("--send")) {
+  if (given.Empty()) return std::nullopt;  // no arguments, or only "--": the screen program
+  if (given.Has("--version")) {
     return Answer{
-        .status = Send(program, given, profile), .standard_output = "", .standard_error = ""};
+        .status = 0, .standard_output = VersionText(program, profile), .standard_error = ""};
   }
-  if (given.Has("--help"))
-    return Answer{.status = 0, .standard_output = HelpText(program, profile), .standard_error = ""};
-  // --version: the only other option, and arguments were given.
+  // --send: the only other option the others go with.
   return Answer{
-      .status = 0, .standard_output = VersionText(program, profile), .standard_error = ""};
+      .status = Send(program, given, profile), .standard_output = "", .standard_error = ""};
 }
 
 }  // namespace kelvor::command_line

@@ -21,8 +21,9 @@ std::span<const Option> ProgramOptions();
 // The program's version number ("0.1.0").
 std::string_view ProgramVersion();
 
-// The program's version, the network it is built for, the size of its echo list and the
-// profile's version when it has one.
+// The program's version in the GNU form: the name and version first, the network it is built
+// for with the size of its echo list and the profile's version when it has one, where --send
+// delivers when the network takes applications so, then the copyright and the license.
 std::string VersionText(std::string_view program, const network::NetworkProfile& profile);
 
 // The help: the usage line, what the program is, the options.
@@ -36,8 +37,9 @@ struct Answer {
   std::string standard_error;
 };
 
-// The answer to the arguments after the program's name; nullopt when there are none and the
-// program runs on the terminal.
+// The answer to the arguments after the program's name; nullopt when there are none (or only
+// "--") and the program runs on the terminal. --help wins over anything else on the line; a
+// line that cannot be read is told with the usage and where to learn more.
 std::optional<Answer> AnswerCommandLine(std::string_view program,
                                         std::span<const std::string_view> arguments,
                                         const network::NetworkProfile& profile);
