@@ -31,8 +31,8 @@ namespace {
 
 using kelvor::bench::PresentedStep;
 using kelvor::bench::WireFormat;
-using kelvor::console::Screen;
-using kelvor::console::TerminalCapabilities;
+using kelvor::screen::Screen;
+using kelvor::terminal::TerminalCapabilities;
 using kelvor::test_support::Brights;
 
 constexpr double kNcursesGoal = 0.8;
@@ -78,12 +78,12 @@ class CheckedOutput {
       : name_(std::move(name)),
         cp437_bytes_(cp437_bytes),
         brights_(brights),
-        shown_(kelvor::console::kRows, kelvor::console::kColumns) {}
+        shown_(kelvor::screen::kRows, kelvor::screen::kColumns) {}
 
   std::size_t Show(const std::string& bytes, const Screen& frame, const std::string& step) {
     shown_.Feed(cp437_bytes_ ? kelvor::test_support::Cp437ToUtf8(bytes) : bytes);
     const std::string difference =
-        kelvor::test_support::ShownScreenDiff(shown_, frame, kelvor::console::kRows, brights_);
+        kelvor::test_support::ShownScreenDiff(shown_, frame, kelvor::screen::kRows, brights_);
     if (!difference.empty() && !failed_) {
       std::fprintf(stderr, "%s does not show the screen of step \"%s\":\n%s\n", name_.c_str(),
                    step.c_str(), difference.c_str());
@@ -162,10 +162,10 @@ Bytes Measure(const Configuration& configuration, bool& failed) {
       kelvor::bench::CapabilitiesOf(configuration.term, configuration.cp437_locale);
   const WireFormat format{.cp437_bytes = capabilities.cp437_glyphs,
                           .brights_as_bold = capabilities.colours < 16};
-  const Brights brights = format.brights_as_bold ? Brights::Bold : Brights::Palette;
+  const Brights brights = format.brights_as_bold ? Brights::kBold : Brights::kPalette;
   const ConfigurationLocale locale(configuration.cp437_locale);
 
-  kelvor::console::Renderer renderer(capabilities);
+  kelvor::terminal::Renderer renderer(capabilities);
   kelvor::bench::NcursesOutput ncurses(configuration.term, format.brights_as_bold);
   kelvor::bench::Floors floors(format);
   CheckedOutput kelvor_shown("kelvor", format.cp437_bytes, brights);

@@ -7,8 +7,8 @@
 namespace kelvor::bench {
 namespace {
 
-using console::Attribute;
-using console::Cell;
+using screen::Attribute;
+using screen::Cell;
 
 constexpr std::array<int, 8> kTerminalColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -18,8 +18,8 @@ bool IsBlank(const Cell& cell) {
 
 bool LooksTheSame(const Cell& a, const Cell& b) {
   if (IsBlank(a) && IsBlank(b)) {
-    return console::BackgroundOf(a.attribute) == console::BackgroundOf(b.attribute) &&
-           console::BlinksIn(a.attribute) == console::BlinksIn(b.attribute);
+    return screen::BackgroundOf(a.attribute) == screen::BackgroundOf(b.attribute) &&
+           screen::BlinksIn(a.attribute) == screen::BlinksIn(b.attribute);
   }
   return a.glyph == b.glyph && a.attribute == b.attribute;
 }
@@ -33,10 +33,10 @@ struct Wanted {
 };
 
 Wanted WantedFor(const Cell& cell, bool brights_as_bold) {
-  const int pc = console::ForegroundOf(cell.attribute);
+  const int pc = screen::ForegroundOf(cell.attribute);
   Wanted wanted;
-  wanted.background = 40 + kTerminalColourOfPc[console::BackgroundOf(cell.attribute)];
-  wanted.blink = console::BlinksIn(cell.attribute);
+  wanted.background = 40 + kTerminalColourOfPc[screen::BackgroundOf(cell.attribute)];
+  wanted.blink = screen::BlinksIn(cell.attribute);
   if (IsBlank(cell)) return wanted;
   if (brights_as_bold) {
     wanted.foreground = 30 + kTerminalColourOfPc[pc & 7];
@@ -50,7 +50,7 @@ Wanted WantedFor(const Cell& cell, bool brights_as_bold) {
 
 }  // namespace
 
-FloorBytes Floors::Next(const console::Screen& frame) {
+FloorBytes Floors::Next(const screen::Screen& frame) {
   FrameFloor best;
   if (shown_) {
     best = Measure(frame, *shown_, pen_);
@@ -63,8 +63,8 @@ FloorBytes Floors::Next(const console::Screen& frame) {
     }
     shown_.emplace();
   }
-  for (int row = 1; row <= console::kRows; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
+  for (int row = 1; row <= screen::kRows; ++row) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
       (*shown_)[row - 1][column - 1] = frame.At(row, column);
     }
   }
@@ -72,7 +72,7 @@ FloorBytes Floors::Next(const console::Screen& frame) {
   return best.bytes;
 }
 
-Floors::FrameFloor Floors::Measure(const console::Screen& frame, const Cells& shown,
+Floors::FrameFloor Floors::Measure(const screen::Screen& frame, const Cells& shown,
                                    std::optional<Pen> pen) const {
   FrameFloor floor;
   // The shortest SGR from the pen to what the cell needs: only the parts that differ, or
@@ -118,16 +118,16 @@ Floors::FrameFloor Floors::Measure(const console::Screen& frame, const Cells& sh
   };
 
   int rows_with_changes = 0;
-  for (int row = 1; row <= console::kRows; ++row) {
+  for (int row = 1; row <= screen::kRows; ++row) {
     bool row_changes = false;
-    for (int column = 1; column <= console::kColumns; ++column) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
       const Cell& cell = frame.At(row, column);
       if (LooksTheSame(shown[row - 1][column - 1], cell)) continue;
       row_changes = true;
       switch_to(WantedFor(cell, format_.brights_as_bold));
       if (IsBlank(cell)) {
         // The run: the blanks of this look from here on, changed or not.
-        while (column < console::kColumns && IsBlank(frame.At(row, column + 1)) &&
+        while (column < screen::kColumns && IsBlank(frame.At(row, column + 1)) &&
                LooksTheSame(frame.At(row, column + 1), cell)) {
           ++column;
         }
@@ -138,7 +138,7 @@ Floors::FrameFloor Floors::Measure(const console::Screen& frame, const Cells& sh
       if (format_.cp437_bytes) {
         glyph = std::string(1, static_cast<char>(cell.glyph));
       } else {
-        cp437::AppendUtf8(glyph, cp437::ToUnicode(cell.glyph));
+        screen::cp437::AppendUtf8(glyph, screen::cp437::ToUnicode(cell.glyph));
       }
       floor.bytes.changed_glyphs += glyph.size();
       floor.bytes.tight += glyph.size();

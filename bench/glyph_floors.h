@@ -41,7 +41,7 @@ class Floors {
   explicit Floors(WireFormat format) : format_(format) {}
 
   // The floors for the next frame of the session.
-  FloorBytes Next(const console::Screen& frame);
+  FloorBytes Next(const screen::Screen& frame);
 
  private:
   // The terminal's rendition in SGR numbers; -1 for a colour left at the terminal's default.
@@ -51,14 +51,13 @@ class Floors {
     int background = -1;
     bool blink = false;
   };
-  using Cells = std::array<std::array<console::Cell, console::kColumns>, console::kRows>;
+  using Cells = std::array<std::array<screen::Cell, screen::kColumns>, screen::kRows>;
   struct FrameFloor {
     FloorBytes bytes;
     std::optional<Pen> pen;
   };
 
-  FrameFloor Measure(const console::Screen& frame, const Cells& shown,
-                     std::optional<Pen> pen) const;
+  FrameFloor Measure(const screen::Screen& frame, const Cells& shown, std::optional<Pen> pen) const;
 
   WireFormat format_;
   std::optional<Cells> shown_;

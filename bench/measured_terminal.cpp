@@ -12,14 +12,14 @@
 
 namespace kelvor::bench {
 
-console::TerminalCapabilities CapabilitiesOf(const std::string& term, bool cp437_locale) {
+terminal::TerminalCapabilities CapabilitiesOf(const std::string& term, bool cp437_locale) {
   setenv("TERM", term.c_str(), 1);
   const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const bool loaded = fd >= 0 && console::LoadTerminfo(fd);
+  const bool loaded = fd >= 0 && terminal::LoadTerminfo(fd);
   if (fd >= 0) close(fd);
   if (!loaded) throw std::runtime_error("no terminfo entry for " + term);
-  console::TerminalCapabilities capabilities;
-  console::ReadTerminfoCapabilities(capabilities);
+  terminal::TerminalCapabilities capabilities;
+  terminal::ReadTerminfoCapabilities(capabilities);
   del_curterm(cur_term);
   capabilities.linux_console_cursor = term.rfind("linux", 0) == 0;
   capabilities.cp437_glyphs = cp437_locale;

@@ -34,13 +34,13 @@ NcursesOutput::NcursesOutput(const std::string& term, bool brights_as_bold)
   if (output_ == nullptr || input_ == nullptr) throw std::runtime_error("no file for ncurses");
   // The size comes from here, not from a window; the environment is where ncurses takes it
   // when the terminfo entry has none (linux has none).
-  setenv("LINES", std::to_string(console::kRows).c_str(), 1);
-  setenv("COLUMNS", std::to_string(console::kColumns).c_str(), 1);
+  setenv("LINES", std::to_string(screen::kRows).c_str(), 1);
+  setenv("COLUMNS", std::to_string(screen::kColumns).c_str(), 1);
   use_env(TRUE);
   terminal_ = newterm(term.c_str(), output_, input_);
   if (terminal_ == nullptr) throw std::runtime_error("ncurses knows no " + term);
   set_term(terminal_);
-  if (resizeterm(console::kRows, console::kColumns) != OK) {
+  if (resizeterm(screen::kRows, screen::kColumns) != OK) {
     throw std::runtime_error("ncurses cannot take a 25 x 80 screen");
   }
   start_color();
@@ -65,19 +65,20 @@ NcursesOutput::~NcursesOutput() {
   if (output_ != nullptr) std::fclose(output_);
 }
 
-std::string NcursesOutput::Present(const console::Screen& screen) {
-  for (int row = 1; row <= console::kRows; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      const console::Cell& cell = screen.At(row, column);
+std::string NcursesOutput::Present(const screen::Screen& screen) {
+  for (int row = 1; row <= screen::kRows; ++row) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
+      const screen::Cell& cell = screen.At(row, column);
       const wchar_t glyph[] = {
-          static_cast<wchar_t>(cell.glyph == 0 ? U' ' : cp437::ToUnicode(cell.glyph)), L'\0'};
-      const int foreground = console::ForegroundOf(cell.attribute);
+          static_cast<wchar_t>(cell.glyph == 0 ? U' ' : screen::cp437::ToUnicode(cell.glyph)),
+          L'\0'};
+      const int foreground = screen::ForegroundOf(cell.attribute);
       const bool bold = brights_as_bold_ && foreground >= 8;
-      attr_t attributes = console::BlinksIn(cell.attribute) ? A_BLINK : A_NORMAL;
+      attr_t attributes = screen::BlinksIn(cell.attribute) ? A_BLINK : A_NORMAL;
       if (bold) attributes |= A_BOLD;
       cchar_t wide{};
       setcchar(&wide, glyph, attributes,
-               PairFor(bold ? foreground & 7 : foreground, console::BackgroundOf(cell.attribute)),
+               PairFor(bold ? foreground & 7 : foreground, screen::BackgroundOf(cell.attribute)),
                nullptr);
       // The bottom right cell is stored although the cursor cannot move on past it (ERR).
       mvwadd_wch(stdscr, row - 1, column - 1, &wide);
@@ -85,7 +86,7 @@ std::string NcursesOutput::Present(const console::Screen& screen) {
   }
   if (screen.CursorVisible()) {
     leaveok(stdscr, FALSE);
-    wmove(stdscr, std::min(screen.Row(), console::kRows) - 1, screen.Column() - 1);
+    wmove(stdscr, std::min(screen.Row(), screen::kRows) - 1, screen.Column() - 1);
     curs_set(1);
   } else {
     leaveok(stdscr, TRUE);

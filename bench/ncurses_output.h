@@ -26,7 +26,7 @@ class NcursesOutput {
   NcursesOutput& operator=(const NcursesOutput&) = delete;
 
   // The bytes ncurses writes to bring the terminal up to date with the screen.
-  std::string Present(const console::Screen& screen);
+  std::string Present(const screen::Screen& screen);
   // The bytes of endwin, the end of the session.
   std::string Finish();
 

@@ -52,7 +52,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using kelvor::console::Screen;
+using kelvor::screen::Screen;
 using kelvor::test_support::PtyOptions;
 
 constexpr std::chrono::milliseconds kWaitBound = 10s;
@@ -76,13 +76,12 @@ struct ShownProgram {
   void WaitToShow(const Screen& model, const std::string& when) {
     const bool shows = session.ReadUntil(
         [&] {
-          return kelvor::test_support::ShownScreenDiff(shown, model, kelvor::console::kRows)
-              .empty();
+          return kelvor::test_support::ShownScreenDiff(shown, model, kelvor::screen::kRows).empty();
         },
         kWaitBound);
     if (!shows) {
       Fail("the terminal does not show the screen " + when + ":\n" +
-           kelvor::test_support::ShownScreenDiff(shown, model, kelvor::console::kRows));
+           kelvor::test_support::ShownScreenDiff(shown, model, kelvor::screen::kRows));
     }
   }
   void WaitForEnd() {
@@ -93,7 +92,7 @@ struct ShownProgram {
     return session.usage()->ru_maxrss;
   }
 
-  kelvor::test_support::VtermScreen shown{kelvor::console::kRows, kelvor::console::kColumns};
+  kelvor::test_support::VtermScreen shown{kelvor::screen::kRows, kelvor::screen::kColumns};
   kelvor::test_support::PtySession session;
 };
 
@@ -179,11 +178,11 @@ void MeasureIdle(int seconds) {
 // What the renderer sends over the whole fixed session in-process, for the check that the
 // program on the pty sends the same.
 std::size_t InProcessBytes(const kelvor::network::NetworkProfile& profile) {
-  kelvor::console::Renderer renderer({.colours = 256,
-                                      .back_colour_erase = true,
-                                      .cp437_glyphs = false,
-                                      .linux_console_cursor = false,
-                                      .erase_characters = true});
+  kelvor::terminal::Renderer renderer({.colours = 256,
+                                       .back_colour_erase = true,
+                                       .cp437_glyphs = false,
+                                       .linux_console_cursor = false,
+                                       .erase_characters = true});
   const std::vector<kelvor::bench::PresentedStep> session = kelvor::bench::PresentSession(profile);
   std::size_t bytes = 0;
   for (std::size_t step = 0; step < session.size(); ++step) {
@@ -230,7 +229,7 @@ void MeasurePeakMemory(const std::string& at_first_screen) {
   std::vector<Screen> models;
   {
     kelvor::test_support::TempCurrentDirectory directory;
-    kelvor::console::CupsPrinter printer(kelvor::network::PrintOutTitle(profile.settings),
+    kelvor::devices::CupsPrinter printer(kelvor::network::PrintOutTitle(profile.settings),
                                          server.socket_path());
     models =
         kelvor::test_support::RunScenarioWithPrinter(printing, printer, profile).screens_at_waits;

@@ -21,7 +21,7 @@ const std::vector<std::pair<std::string, std::string>> kFields = {
 std::vector<std::string> Typed(const std::string& text) {
   std::vector<std::string> keys;
   for (char c : text) keys.emplace_back(1, c);
-  keys.push_back(keys::kEnter);
+  keys.push_back(console::keys::kEnter);
   return keys;
 }
 
@@ -30,24 +30,24 @@ std::vector<std::string> Typed(const std::string& text) {
 std::vector<SessionStep> SessionSteps(const network::NetworkProfile& profile) {
   std::vector<SessionStep> steps = {
       {"start", {}},
-      {"Down to Exit", {keys::kDown}},
-      {"Up to Begin", {keys::kUp}},
-      {"Right to Echos", {keys::kRight}},
-      {"Down to Print", {keys::kDown}},
-      {"Up to View", {keys::kUp}},
-      {"Right to Exit title", {keys::kRight}},
-      {"Left to Echos", {keys::kLeft}},
-      {"Left to Info", {keys::kLeft}},
-      {"Left to Exit title", {keys::kLeft}},
-      {"Right to Info", {keys::kRight}},
-      {"Enter the form", {keys::kEnter}},
+      {"Down to Exit", {console::keys::kDown}},
+      {"Up to Begin", {console::keys::kUp}},
+      {"Right to Echos", {console::keys::kRight}},
+      {"Down to Print", {console::keys::kDown}},
+      {"Up to View", {console::keys::kUp}},
+      {"Right to Exit title", {console::keys::kRight}},
+      {"Left to Echos", {console::keys::kLeft}},
+      {"Left to Info", {console::keys::kLeft}},
+      {"Left to Exit title", {console::keys::kLeft}},
+      {"Right to Info", {console::keys::kRight}},
+      {"Enter the form", {console::keys::kEnter}},
   };
   int number = 1;
   for (const auto& [name, value] : kFields) {
     steps.push_back({"field " + std::to_string(number++) + ": " + name, Typed(value)});
   }
   steps.push_back({"confirm with y", {"y"}});
-  steps.push_back({"view the echo list", {keys::kRight, keys::kEnter}});
+  steps.push_back({"view the echo list", {console::keys::kRight, console::keys::kEnter}});
   const std::size_t entries = profile.echo_list.size();
   const std::size_t pages = (entries + echolist::kEntriesPerPage - 1) / echolist::kEntriesPerPage;
   for (std::size_t page = 2; page <= pages; ++page) {
@@ -56,7 +56,7 @@ std::vector<SessionStep> SessionSteps(const network::NetworkProfile& profile) {
   // With no entries at all the list opens on its closing page.
   if (pages > 0) steps.push_back({"next page: end of list", {" "}});
   steps.push_back({"back to the menu", {" "}});
-  steps.push_back({"exit screen", {keys::kLeft, keys::kEnter}});
+  steps.push_back({"exit screen", {console::keys::kLeft, console::keys::kEnter}});
   return steps;
 }
 
@@ -70,7 +70,7 @@ std::vector<std::string> SessionKeys(const network::NetworkProfile& profile) {
 
 std::vector<std::string> PrintKeys() {
   // Right to the Echos menu, Down to Print, Enter; a key for the notice after the print-out.
-  return {keys::kRight, keys::kDown, keys::kEnter, " "};
+  return {console::keys::kRight, console::keys::kDown, console::keys::kEnter, " "};
 }
 
 std::vector<PresentedStep> PresentSession(const network::NetworkProfile& profile) {
@@ -83,7 +83,7 @@ std::vector<PresentedStep> PresentSession(const network::NetworkProfile& profile
                              std::to_string(keys.size()) + " keys");
   }
   // Wait i shows what key i-1 did; the screen after the last key is the one it ended on.
-  std::vector<console::Screen> frames = outcome.screens_at_waits;
+  std::vector<screen::Screen> frames = outcome.screens_at_waits;
   frames.push_back(outcome.screen);
   std::vector<PresentedStep> presented;
   std::size_t next = 0;

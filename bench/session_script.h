@@ -21,7 +21,7 @@ struct SessionStep {
 // step, the start, has no keys and the one screen of the first wait).
 struct PresentedStep {
   std::string name;
-  std::vector<console::Screen> frames;
+  std::vector<screen::Screen> frames;
 };
 
 std::vector<SessionStep> SessionSteps(const network::NetworkProfile& profile);

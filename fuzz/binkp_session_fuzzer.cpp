@@ -44,12 +44,12 @@ class FuzzLink final : public delivery::Link {
   void Send(std::string_view bytes, delivery::Clock::time_point) override { sent += bytes; }
 
   std::size_t Receive(std::span<char> into, delivery::Clock::time_point) override {
-    if (input_.empty()) throw LinkError(LinkError::Kind::Closed, "closed");
+    if (input_.empty()) throw LinkError(LinkError::Kind::kClosed, "closed");
     const std::uint8_t command = input_.Byte();
-    if (command == kTimesOut) throw LinkError(LinkError::Kind::TimedOut, "timed out");
-    if (command == kCloses) throw LinkError(LinkError::Kind::Closed, "closed");
+    if (command == kTimesOut) throw LinkError(LinkError::Kind::kTimedOut, "timed out");
+    if (command == kCloses) throw LinkError(LinkError::Kind::kClosed, "closed");
     const std::string_view bytes = input_.Take(std::min<std::size_t>(command, into.size()));
-    if (bytes.empty()) throw LinkError(LinkError::Kind::Closed, "closed");
+    if (bytes.empty()) throw LinkError(LinkError::Kind::kClosed, "closed");
     std::copy(bytes.begin(), bytes.end(), into.begin());
     received += bytes;
     return bytes.size();
@@ -128,7 +128,7 @@ long long SizeOf(std::string_view word) {
 // The other side took the file at its size: an M_GOT naming it and its size.
 bool Took(const std::vector<Frame>& frames, const delivery::OutboundFile& file) {
   for (const Frame& frame : frames) {
-    if (!frame.Is(Command::Got)) continue;
+    if (!frame.Is(Command::kGot)) continue;
     const std::vector<std::string_view> words = Words(frame.data);
     if (words.size() >= 2 && words[0] == file.name &&
         SizeOf(words[1]) == static_cast<long long>(file.bytes.size())) {
@@ -151,22 +151,22 @@ void CheckSent(const std::string& sent, std::size_t offered) {
       continue;
     }
     switch (static_cast<Command>(frame.command)) {
-      case Command::Nul:
+      case Command::kNul:
         break;
-      case Command::Adr:
+      case Command::kAdr:
         Require(!address_sent && frame.data == "1:3941/9999.5", "the 4D address, once");
         address_sent = true;
         break;
-      case Command::Pwd:
+      case Command::kPwd:
         Require(address_sent && !password_sent && frame.data == "-",
                 "the password \"-\", once, after the address");
         password_sent = true;
         break;
-      case Command::File:
-      case Command::Eob:
+      case Command::kFile:
+      case Command::kEob:
         Require(password_sent, "files and the end of the batch only after the password");
         break;
-      case Command::Skip:
+      case Command::kSkip:
         ++skips;
         break;
       default:
@@ -211,14 +211,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool whole = true;
   const std::vector<Frame> received = FramesOf(link.received, whole);
   std::size_t offered = 0;
-  for (const Frame& frame : received) offered += frame.Is(Command::File) ? 1 : 0;
+  for (const Frame& frame : received) offered += frame.Is(Command::kFile) ? 1 : 0;
   CheckSent(link.sent, offered);
   if (returned) {
     for (const delivery::OutboundFile& file : files) {
       Require(Took(received, file), "it returns only once every file was taken at its size");
     }
     bool ended = false;
-    for (const Frame& frame : received) ended = ended || frame.Is(Command::Eob);
+    for (const Frame& frame : received) ended = ended || frame.Is(Command::kEob);
     Require(ended, "it returns only once the other side ended its batch");
     Require(link.closed, "it closes the link when done");
   }

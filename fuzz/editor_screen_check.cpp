@@ -5,12 +5,12 @@
 
 namespace kelvor::fuzz {
 
-using console::kColumns;
-using console::kTextWindowRows;
+using screen::kColumns;
+using screen::kTextWindowRows;
 
-void CheckEditedLineOnScreen(const console::Screen& before, const console::Screen& after,
+void CheckEditedLineOnScreen(const screen::Screen& before, const screen::Screen& after,
                              int first_row, int first_column, std::string_view text) {
-  const console::Cell blank{' ', after.CurrentAttribute()};
+  const screen::Cell blank{' ', after.CurrentAttribute()};
   // The cells a full text and the cell after it can take, in reading order from the first.
   const int first = (first_row - 1) * kColumns + (first_column - 1);
   const int reach = first + static_cast<int>(console::kMaxLineLength) + 1;
@@ -18,13 +18,13 @@ void CheckEditedLineOnScreen(const console::Screen& before, const console::Scree
   for (int linear = 0; linear < kTextWindowRows * kColumns; ++linear) {
     const int row = linear / kColumns + 1;
     const int column = linear % kColumns + 1;
-    const console::Cell& now = after.At(row, column);
-    const console::Cell& was = before.At(row, column);
+    const screen::Cell& now = after.At(row, column);
+    const screen::Cell& was = before.At(row, column);
     const int index = linear - first;
     if (index < 0 || linear >= reach) {
       Require(now == was, "the editor writes only the cells of its text");
     } else if (index < static_cast<int>(text.size())) {
-      Require(now == console::Cell{static_cast<unsigned char>(text[index]), blank.attribute},
+      Require(now == screen::Cell{static_cast<unsigned char>(text[index]), blank.attribute},
               "the screen shows the text as returned, in the current colour");
     } else {
       if (now != blank) freed = false;

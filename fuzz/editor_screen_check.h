@@ -11,7 +11,7 @@ namespace kelvor::fuzz {
 // on, in the current colour; after it, cells the text once reached and no longer does are
 // blank in that colour, then the cells are as they were; every other cell of rows 1-24 is as
 // it was. Aborts, naming the property, when that is not so.
-void CheckEditedLineOnScreen(const console::Screen& before, const console::Screen& after,
+void CheckEditedLineOnScreen(const screen::Screen& before, const screen::Screen& after,
                              int first_row, int first_column, std::string_view text);
 
 }  // namespace kelvor::fuzz

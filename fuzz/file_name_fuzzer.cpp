@@ -29,7 +29,7 @@ std::string Cp437Of(std::string_view utf8) {
     for (std::size_t k = 1; k < length; ++k) {
       code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     }
-    const auto byte = cp437::FromUnicode(code_point);
+    const auto byte = screen::cp437::FromUnicode(code_point);
     if (!byte) return {};
     bytes += static_cast<char>(*byte);
     i += length;
@@ -38,7 +38,7 @@ std::string Cp437Of(std::string_view utf8) {
 }
 
 void CheckAccepted(std::string_view name, const std::string& host_name) {
-  Require(name.size() <= console::kMaxFileNameLength,
+  Require(name.size() <= devices::kMaxFileNameLength,
           "an accepted name has at most 129 characters");
   Require(name.front() != '.', "an accepted name never starts with a dot");
   std::string upper(name);
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kelvor;
   using namespace kelvor::fuzz;
   const std::string_view name(reinterpret_cast<const char*>(data), size);
-  const console::CheckedFileName checked = console::CheckFileName(name);
+  const devices::CheckedFileName checked = devices::CheckFileName(name);
   if (!checked.error) {
     CheckAccepted(name, checked.host_name);
     return 0;

@@ -27,8 +27,8 @@
 namespace kelvor::fuzz {
 namespace {
 
-using console::KeyDecoder;
-using console::KeyDecoderOptions;
+using terminal::KeyDecoder;
+using terminal::KeyDecoderOptions;
 
 // The most the decoder may hold beyond what it had after construction, with its keys taken
 // after every read of at most 64 bytes: the held sequence, one read and the keys of one read
@@ -46,7 +46,7 @@ KeyDecoderOptions ReadOptions(FuzzBytes& in) {
   KeyDecoderOptions options;
   options.erase = (settings & 1) != 0 ? 0x08 : 0x7F;
   options.encoding =
-      (settings & 2) != 0 ? console::InputEncoding::Cp437 : console::InputEncoding::Utf8;
+      (settings & 2) != 0 ? terminal::InputEncoding::kCp437 : terminal::InputEncoding::kUtf8;
   const int terminal_keys = (settings >> 2) & 3;
   const auto& scan_codes = ExtendedScanCodes();
   for (int i = 0; i < terminal_keys; ++i) {
@@ -54,7 +54,8 @@ KeyDecoderOptions ReadOptions(FuzzBytes& in) {
     sequence += in.Take(in.Byte() % 6 + 1);
     const std::uint8_t scan = in.Byte();
     // terminfo.cpp only ever maps a sequence to a PC key string or to "dropped".
-    std::string key = scan == 0 ? "" : keys::Extended(scan_codes[scan % scan_codes.size()]);
+    std::string key =
+        scan == 0 ? "" : console::keys::Extended(scan_codes[scan % scan_codes.size()]);
     options.terminal_keys.emplace_back(std::move(sequence), std::move(key));
   }
   return options;

@@ -31,8 +31,8 @@
 namespace kelvor::fuzz {
 namespace {
 
-using console::kColumns;
-using console::kRows;
+using screen::kColumns;
+using screen::kRows;
 using test_support::ScriptedHost;
 using test_support::ScriptEnded;
 using test_support::Typing;
@@ -41,25 +41,25 @@ std::string ReadKey(FuzzBytes& in) {
   const std::uint8_t first = in.Byte();
   if (first != 0) return std::string(1, static_cast<char>(first));
   const std::uint8_t scan = in.Byte();
-  if (scan == 0) return keys::kCtrlBreak;
-  if (IsPcKey(keys::Extended(scan))) return keys::Extended(scan);
+  if (scan == 0) return console::keys::kCtrlBreak;
+  if (IsPcKey(console::keys::Extended(scan))) return console::keys::Extended(scan);
   const auto& codes = ExtendedScanCodes();
-  return keys::Extended(codes[scan % codes.size()]);
+  return console::keys::Extended(codes[scan % codes.size()]);
 }
 
 // Rows 1-24 filled with cells unlike any the editor writes (the blink bit is set), so that
 // every change shows.
-void FillTextWindow(console::Screen& screen) {
-  const auto attribute = static_cast<console::Attribute>(screen.CurrentAttribute() | 0x80);
-  for (int row = 1; row <= console::kTextWindowRows; ++row) {
+void FillTextWindow(screen::Screen& screen) {
+  const auto attribute = static_cast<screen::Attribute>(screen.CurrentAttribute() | 0x80);
+  for (int row = 1; row <= screen::kTextWindowRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const auto glyph = static_cast<unsigned char>('!' + (row * kColumns + column) % 94);
-      screen.At(row, column) = console::Cell{glyph, attribute};
+      screen.At(row, column) = screen::Cell{glyph, attribute};
     }
   }
 }
 
-void CheckCursorOnScreen(const console::Screen& screen) {
+void CheckCursorOnScreen(const screen::Screen& screen) {
   Require(screen.Row() >= 1 && screen.Row() <= kRows && screen.Column() >= 1 &&
               screen.Column() <= kColumns,
           "the cursor stays on the 80 x 25 screen");
@@ -75,22 +75,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t settings = in.Byte();
   const bool input_line = (settings & 1) != 0;
   const bool line_end_after = (settings & 2) != 0;
-  const Typing typing = (settings & 4) != 0 ? Typing::AllAhead : Typing::OneKeyPerWait;
-  const int row = in.Byte() % console::kRows + 1;
-  const int column = in.Byte() % console::kColumns + 1;
+  const Typing typing = (settings & 4) != 0 ? Typing::kAllAhead : Typing::kOneKeyPerWait;
+  const int row = in.Byte() % screen::kRows + 1;
+  const int column = in.Byte() % screen::kColumns + 1;
   const std::uint8_t colour = in.Byte();
   const std::string prompt(in.Take(in.Byte() % 8));
 
   std::vector<std::string> script;
   while (!in.empty()) script.push_back(ReadKey(in));
   // InputLine asks again after "Redo from start": the second Enter gives it an empty line.
-  script.push_back(keys::kEnter);
-  if (input_line) script.push_back(keys::kEnter);
+  script.push_back(console::keys::kEnter);
+  if (input_line) script.push_back(console::keys::kEnter);
 
   ScriptedHost host(script, /*stdout_is_screen=*/true, typing);
   host.SetStandardInputIsKeyboard((settings & 16) == 0);
   console::Console console(host);
-  console::Screen& screen = console.screen();
+  screen::Screen& screen = console.screen();
   screen.SetColour(colour & 15, (colour >> 4) & 7);
   FillTextWindow(screen);
   if ((settings & 8) != 0) {
@@ -98,12 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     screen.DrawFunctionKeyLine();
   }
   if ((settings & 32) != 0) {
-    screen.MoveTo(row, console::kColumns);
+    screen.MoveTo(row, screen::kColumns);
     screen.WriteRaw("x");  // the cursor now stands past column 80
   } else {
     screen.MoveTo(row, column);
   }
-  const console::Screen before = screen;
+  const screen::Screen before = screen;
   const int first_row = screen.PastEnd() ? row + 1 : row;
   const int first_column = screen.PastEnd() ? 1 : screen.Column();
 
@@ -124,10 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(host.discards() > 0, "the editor ends on Enter");
   }
   if (ended_by_enter) {
-    Require(!host.consumed().empty() && host.consumed().back() == keys::kEnter,
+    Require(!host.consumed().empty() && host.consumed().back() == console::keys::kEnter,
             "the editor ends on Enter");
   }
-  for (const console::Screen& shown : host.screens_at_waits()) CheckCursorOnScreen(shown);
+  for (const screen::Screen& shown : host.screens_at_waits()) CheckCursorOnScreen(shown);
   CheckCursorOnScreen(screen);
   return 0;
 }

@@ -8,7 +8,7 @@ namespace kelvor::fuzz {
 namespace {
 
 std::vector<unsigned char> ListScanCodes() {
-  using namespace keys::scan;
+  using namespace console::keys::scan;
   std::vector<unsigned char> codes = {kCtrl2, kShiftTab, kHome, kUp,   kPgUp, kLeft,
                                       kRight, kEnd,      kDown, kPgDn, kIns,  kDel};
   const auto add_range = [&codes](unsigned char first, unsigned char last) {
@@ -21,7 +21,7 @@ std::vector<unsigned char> ListScanCodes() {
   add_range(kShiftF1, kAltF1 + 9);  // Shift-, Ctrl- and Alt-F1 to F10
   add_range(kCtrlPrtSc, kCtrlHome);
   add_range(kAlt1, kAltF12);  // Alt digits, minus, equals, Ctrl-PgUp, F11 and F12 forms
-  codes.push_back(static_cast<unsigned char>(keys::kUnmappable[1]));
+  codes.push_back(static_cast<unsigned char>(console::keys::kUnmappable[1]));
   std::sort(codes.begin(), codes.end());
   return codes;
 }

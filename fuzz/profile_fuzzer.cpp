@@ -90,11 +90,11 @@ void CheckAcceptedTexts(const network::NetworkProfile& profile) {
 }
 
 // The rows of a screen as text.
-std::vector<std::string> Rows(const console::Screen& screen) {
+std::vector<std::string> Rows(const screen::Screen& screen) {
   std::vector<std::string> rows;
-  for (int row = 1; row <= console::kRows; ++row) {
+  for (int row = 1; row <= screen::kRows; ++row) {
     std::string text;
-    for (int column = 1; column <= console::kColumns; ++column) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
       text += static_cast<char>(screen.At(row, column).glyph);
     }
     rows.push_back(std::move(text));
@@ -102,7 +102,7 @@ std::vector<std::string> Rows(const console::Screen& screen) {
   return rows;
 }
 
-void RequireOnOneRow(const console::Screen& screen, std::string_view value, const char* property) {
+void RequireOnOneRow(const screen::Screen& screen, std::string_view value, const char* property) {
   const std::vector<std::string> rows = Rows(screen);
   Require(std::any_of(rows.begin(), rows.end(),
                       [value](const std::string& row) { return row.find(value) != row.npos; }),
@@ -154,7 +154,7 @@ void CheckEchoListPages(const network::NetworkProfile& profile) {
   }
   const int right_side = network::kEchoListFrameColumn + network::kEchoListFrameInnerWidth + 1;
   std::size_t shown = 0;
-  for (const console::Screen& page : host.screens_at_waits()) {
+  for (const screen::Screen& page : host.screens_at_waits()) {
     for (int row = 5; row <= 21; ++row) {
       Require(page.At(row, right_side).glyph == 0xB3, "the echo list's frame stays whole");
     }

@@ -42,13 +42,13 @@ int Say(std::string_view program, const kelvor::command_line::Answer& answer) {
 // The program on its terminal, printing to printer.
 int Run(kelvor::console::Printer& printer) {
   try {
-    kelvor::console::TerminalHost host;
-    kelvor::console::OutputFiles files;
+    kelvor::terminal::TerminalHost host;
+    kelvor::devices::OutputFiles files;
     kelvor::console::Console console(host, files, printer);
     const int status = kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile());
     host.Finish(console.screen());
     return status;
-  } catch (const kelvor::console::TerminalUnavailable& e) {
+  } catch (const kelvor::terminal::TerminalUnavailable& e) {
     std::fprintf(stderr, "kelvor: %s\n", e.what());
   } catch (const kelvor::console::ProgramEnd& end) {
     return end.status;  // the terminal went away while the last screen was shown
@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
           program, arguments, kelvor::network::BuiltInProfile())) {
     return Say(program, *answer);
   }
-  kelvor::console::CupsPrinter printer(
+  kelvor::devices::CupsPrinter printer(
       kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));
-  printer.EndWaitsOn(kelvor::console::TerminalHost::SignalWatch());
+  printer.EndWaitsOn(kelvor::terminal::TerminalHost::SignalWatch());
   const int status = Run(printer);
   // The screen said only "68"; the reason goes below it, once the terminal is given back.
   if (!printer.LibraryFailure().empty()) {

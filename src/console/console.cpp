@@ -27,8 +27,8 @@ void Console::SetForeground(int foreground) {
 }
 
 void Console::Locate(int row, int column) {
-  const int last_row = screen_.FunctionKeyLineOn() ? kTextWindowRows : kRows;
-  if (row < 1 || row > last_row || column < 1 || column > kColumns) {
+  const int last_row = screen_.FunctionKeyLineOn() ? screen::kTextWindowRows : screen::kRows;
+  if (row < 1 || row > last_row || column < 1 || column > screen::kColumns) {
     RaiseError(ErrorCode::kIllegalFunctionCall);
     return;
   }
@@ -40,7 +40,7 @@ void Console::Print(std::string_view text, bool line_end) {
 }
 
 void Console::PrintNumber(std::int32_t value, bool line_end) {
-  Print(FormatNumber(value), line_end);
+  Print(screen::FormatNumber(value), line_end);
 }
 
 std::string Console::Repeat(int count, std::string_view text) {
@@ -176,11 +176,11 @@ void Console::CloseChannels(bool commit) {
 void Console::RestoreScreenForEnd() {
   if (screen_.FunctionKeyLineOn()) {
     screen_.SetFunctionKeyLine(false);
-    for (int column = 1; column <= kColumns; ++column) {
-      screen_.At(kRows, column) = Cell{' ', screen_.CurrentAttribute()};
+    for (int column = 1; column <= screen::kColumns; ++column) {
+      screen_.At(screen::kRows, column) = screen::Cell{' ', screen_.CurrentAttribute()};
     }
   }
-  screen_.ShowCursor(CursorShape::Underline);
+  screen_.ShowCursor(screen::CursorShape::kUnderline);
 }
 
 }  // namespace kelvor::console

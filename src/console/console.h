@@ -72,8 +72,8 @@ class Console {
   // Ctrl-C or Ctrl-Break in the line editor: "*Break*" at the cursor, the key prompt, status 0.
   [[noreturn]] void EndWithBreak();
 
-  Screen& screen() { return screen_; }
-  const Screen& screen() const { return screen_; }
+  screen::Screen& screen() { return screen_; }
+  const screen::Screen& screen() const { return screen_; }
   Host& host() { return host_; }
 
  private:
@@ -90,7 +90,7 @@ class Console {
   NoPrinter no_printer_;
   FileChannels& files_;
   Printer& printer_;
-  Screen screen_;
+  screen::Screen screen_;
   ErrorHandler handler_;
   bool handler_running_ = false;
 };

@@ -17,11 +17,11 @@ class Host {
   virtual std::string NextKey() = 0;
   // Shows the screen, then blocks until a key may be waiting. Ends the program (throws
   // ProgramEnd) on hangup, end of input or a terminating signal.
-  virtual void WaitForKey(const Screen& screen) = 0;
+  virtual void WaitForKey(const screen::Screen& screen) = 0;
   // Shows the screen as it is now.
-  virtual void Present(const Screen& screen) = 0;
+  virtual void Present(const screen::Screen& screen) = 0;
   // Shows the screen, then sounds the bell: character 7 on the standard output.
-  virtual void Beep(const Screen& screen) = 0;
+  virtual void Beep(const screen::Screen& screen) = 0;
   // Whether the standard output is the terminal the screen is shown on.
   virtual bool StandardOutputIsScreen() const = 0;
   // Writes bytes to a redirected standard output.

@@ -4,7 +4,7 @@
 
 // The PC key strings the keyboard poll returns: one character for an ordinary key,
 // character 0 and the scan code for an extended key.
-namespace kelvor::keys {
+namespace kelvor::console::keys {
 
 inline std::string Extended(unsigned char scan_code) {
   return std::string{'\0', static_cast<char>(scan_code)};
@@ -72,4 +72,4 @@ inline const std::string kCtrlBreak = std::string(2, '\0');
 // wherever a key is tested.
 inline const std::string kUnmappable = Extended(0xFF);
 
-}  // namespace kelvor::keys
+}  // namespace kelvor::console::keys

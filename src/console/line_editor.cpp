@@ -26,10 +26,10 @@ bool IsWordCharacter(char c) {
 }
 
 // A cursor past column 80 first moves to column 1 of the next row, which is blanked.
-Screen& StartAtCursor(Screen& screen) {
+screen::Screen& StartAtCursor(screen::Screen& screen) {
   if (screen.PastEnd()) {
     screen.LineEnd();
-    screen.At(screen.Row(), screen.Column()) = Cell{' ', screen.CurrentAttribute()};
+    screen.At(screen.Row(), screen.Column()) = screen::Cell{' ', screen.CurrentAttribute()};
   }
   return screen;
 }
@@ -64,7 +64,7 @@ class LineEditor {
       held_key_.reset();
       return key;
     }
-    screen_.ShowCursor(insert_ ? CursorShape::HalfBlock : CursorShape::Underline);
+    screen_.ShowCursor(insert_ ? screen::CursorShape::kHalfBlock : screen::CursorShape::kUnderline);
     std::string key = console_.WaitEditorKey();
     screen_.HideCursor();
     return key;
@@ -184,7 +184,7 @@ class LineEditor {
   void PlaceCursor() {
     const CellPlace place = cells_.PlaceOf(position_);
     if (position_ == text_.size() && position_ > 0 && place.column == 1) {
-      screen_.At(place.row, place.column) = Cell{' ', screen_.CurrentAttribute()};
+      screen_.At(place.row, place.column) = screen::Cell{' ', screen_.CurrentAttribute()};
     }
     screen_.MoveTo(place.row, place.column);
   }
@@ -196,13 +196,13 @@ class LineEditor {
       screen_.DrawFunctionKeyLine();
       return;
     }
-    for (int column = 1; column <= kColumns; ++column) {
-      screen_.At(kRows, column) = Cell{' ', screen_.CurrentAttribute()};
+    for (int column = 1; column <= screen::kColumns; ++column) {
+      screen_.At(screen::kRows, column) = screen::Cell{' ', screen_.CurrentAttribute()};
     }
   }
 
   Console& console_;
-  Screen& screen_;
+  screen::Screen& screen_;
   TextCells cells_;
   std::string text_;
   std::size_t position_ = 0;

@@ -8,26 +8,26 @@
 
 namespace kelvor::console {
 
-TextCells::TextCells(Screen& screen) : screen_(screen), first_column_(screen.Column()) {
+TextCells::TextCells(screen::Screen& screen) : screen_(screen), first_column_(screen.Column()) {
   rows_[0] = screen.Row();
 }
 
 CellPlace TextCells::PlaceOf(std::size_t index) {
   const std::size_t linear = static_cast<std::size_t>(first_column_ - 1) + index;
-  return {RowOf(linear / kColumns), static_cast<int>(linear % kColumns) + 1};
+  return {RowOf(linear / screen::kColumns), static_cast<int>(linear % screen::kColumns) + 1};
 }
 
 void TextCells::Put(std::size_t index, unsigned char glyph) {
   const CellPlace place = PlaceOf(index);
-  screen_.At(place.row, place.column) = Cell{glyph, screen_.CurrentAttribute()};
+  screen_.At(place.row, place.column) = screen::Cell{glyph, screen_.CurrentAttribute()};
 }
 
 int TextCells::RowOf(std::size_t text_row) {
   while (placed_ <= text_row) {
     const int above = rows_[placed_ - 1];
-    if (above >= kTextWindowRows) {
+    if (above >= screen::kTextWindowRows) {
       ScrollWindow();
-      rows_[placed_] = kTextWindowRows;
+      rows_[placed_] = screen::kTextWindowRows;
     } else {
       rows_[placed_] = above + 1;
     }
@@ -37,10 +37,10 @@ int TextCells::RowOf(std::size_t text_row) {
 }
 
 void TextCells::ScrollWindow() {
-  screen_.MoveTo(kTextWindowRows, 1);
+  screen_.MoveTo(screen::kTextWindowRows, 1);
   screen_.LineEnd();  // scrolls, filling row 24 in the current colour
   for (std::size_t k = 0; k < placed_; ++k) {
-    if (rows_[k] <= kTextWindowRows) --rows_[k];
+    if (rows_[k] <= screen::kTextWindowRows) --rows_[k];
   }
 }
 

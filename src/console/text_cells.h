@@ -19,7 +19,7 @@ struct CellPlace {
 class TextCells {
  public:
   // The text starts at the screen's cursor, which is not past the end.
-  explicit TextCells(Screen& screen);
+  explicit TextCells(screen::Screen& screen);
 
   // The cell of the character at index (up to kMaxLineLength: the cell after a full
   // text), placing its row first, which may scroll the text window.
@@ -30,12 +30,13 @@ class TextCells {
 
  private:
   // The rows a full text and the cell after it can span when it starts in column 80.
-  static constexpr std::size_t kMaxRows = (kColumns - 1 + kMaxLineLength) / kColumns + 1;
+  static constexpr std::size_t kMaxRows =
+      (screen::kColumns - 1 + kMaxLineLength) / screen::kColumns + 1;
 
   int RowOf(std::size_t text_row);
   void ScrollWindow();
 
-  Screen& screen_;
+  screen::Screen& screen_;
   int first_column_;
   std::array<int, kMaxRows> rows_{};  // the screen row of each placed row of the text
   std::size_t placed_ = 1;

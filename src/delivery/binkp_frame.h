@@ -13,17 +13,17 @@
 namespace kelvor::delivery {
 
 enum class Command : std::uint8_t {
-  Nul = 0,
-  Adr = 1,
-  Pwd = 2,
-  File = 3,
-  Ok = 4,
-  Eob = 5,
-  Got = 6,
-  Err = 7,
-  Bsy = 8,
-  Get = 9,
-  Skip = 10,
+  kNul = 0,
+  kAdr = 1,
+  kPwd = 2,
+  kFile = 3,
+  kOk = 4,
+  kEob = 5,
+  kGot = 6,
+  kErr = 7,
+  kBsy = 8,
+  kGet = 9,
+  kSkip = 10,
 };
 
 inline constexpr std::size_t kMostFrameBytes = 0x7FFF;

@@ -85,10 +85,10 @@ class Session {
   SessionOutcome Run(std::span<const OutboundFile> files) {
     SendHandshake();
     WaitForAddress();
-    Send(CommandFrame(Command::Pwd, "-"), "sending the password");
+    Send(CommandFrame(Command::kPwd, "-"), "sending the password");
     WaitForAcceptance();
     for (const OutboundFile& file : files) SendFile(file);
-    Send(CommandFrame(Command::Eob, ""), "ending the session");
+    Send(CommandFrame(Command::kEob, ""), "ending the session");
     const auto until = Deadline();
     while (!remote_batch_ended_) Handle(NextFrame(until, "waiting for the end of the session"));
     link_.Close(Deadline());
@@ -102,12 +102,12 @@ class Session {
 
   [[noreturn]] void LinkFailed(const LinkError& error, std::string_view doing) const {
     switch (error.kind()) {
-      case LinkError::Kind::TimedOut:
+      case LinkError::Kind::kTimedOut:
         Fail(options_.peer_name + " did not answer within " + WaitText(options_.step_timeout) +
              " (" + std::string(doing) + ")");
-      case LinkError::Kind::Closed:
+      case LinkError::Kind::kClosed:
         Fail("the connection to " + options_.peer_name + " was lost (" + std::string(doing) + ")");
-      case LinkError::Kind::Failed:
+      case LinkError::Kind::kFailed:
         break;
     }
     Fail("the connection to " + options_.peer_name + " failed (" + std::string(doing) +
@@ -141,24 +141,24 @@ class Session {
   void SendHandshake() {
     std::string bytes;
     const auto line = [&bytes](std::string_view text) {
-      bytes += CommandFrame(Command::Nul, text);
+      bytes += CommandFrame(Command::kNul, text);
     };
     line("SYS " + SystemLineText(identity_.system_name));
     line("ZYZ " + SystemLineText(identity_.sysop));
     line("LOC " + SystemLineText(identity_.location));
     line("VER " + SystemLineText(identity_.mailer) + " binkp/1.0");
     line(TimeLine(options_.now));
-    bytes += CommandFrame(Command::Adr, FormatFtnAddress(identity_.address));
+    bytes += CommandFrame(Command::kAdr, FormatFtnAddress(identity_.address));
     Send(bytes, "sending our address");
   }
 
   // The frames of the handshake every step shares: system lines, busy and error ends.
   bool HandleHandshakeFrame(const Frame& frame) {
-    if (frame.Is(Command::Nul)) {
+    if (frame.Is(Command::kNul)) {
       NoteSystemLine(frame.data);
       return true;
     }
-    if (frame.Is(Command::Bsy)) {
+    if (frame.Is(Command::kBsy)) {
       Fail(options_.peer_name + " is busy: " + Said(frame.data) + "; try again later");
     }
     return false;
@@ -179,10 +179,10 @@ class Session {
     for (;;) {
       const Frame frame = NextFrame(until, "waiting for its address");
       if (HandleHandshakeFrame(frame)) continue;
-      if (frame.Is(Command::Err)) {
+      if (frame.Is(Command::kErr)) {
         Fail(options_.peer_name + " refused the session: " + Said(frame.data));
       }
-      if (frame.Is(Command::Adr)) return CheckAddress(frame.data);
+      if (frame.Is(Command::kAdr)) return CheckAddress(frame.data);
       if (frame.is_command) {
         Fail(options_.peer_name + " broke the binkp protocol: command " +
              std::to_string(frame.command) + " before its address");
@@ -213,16 +213,16 @@ class Session {
     for (;;) {
       const Frame frame = NextFrame(until, "waiting for it to accept the session");
       if (HandleHandshakeFrame(frame)) continue;
-      if (frame.Is(Command::Err) && AboutPassword(frame.data)) {
+      if (frame.Is(Command::kErr) && AboutPassword(frame.data)) {
         Fail(outcome_.remote_address + " wants a password for " +
              FormatFtnAddress(identity_.address) + " (" + Said(frame.data) +
              "); this program sends without one: ask the coordinator, or send the packet "
              "with a mailer of your own (--packet)");
       }
-      if (frame.Is(Command::Err)) {
+      if (frame.Is(Command::kErr)) {
         Fail(options_.peer_name + " refused the session: " + Said(frame.data));
       }
-      if (frame.Is(Command::Ok)) return;
+      if (frame.Is(Command::kOk)) return;
       if (frame.is_command) {
         Fail(options_.peer_name + " broke the binkp protocol: command " +
              std::to_string(frame.command) + " before accepting the session");
@@ -240,7 +240,7 @@ class Session {
       const Frame frame = NextFrame(until, doing);
       const std::vector<std::string_view> words = Words(frame.data);
       const bool ours = !words.empty() && words[0] == file.name;
-      if (ours && frame.Is(Command::Got)) {
+      if (ours && frame.Is(Command::kGot)) {
         if (words.size() < 2 || Number(words[1]) != static_cast<long long>(file.bytes.size())) {
           Fail(outcome_.remote_address + " took " + file.name +
                " with another size: " + Said(frame.data));
@@ -248,11 +248,11 @@ class Session {
         progress_("received by " + outcome_.remote_address);
         return;
       }
-      if (ours && frame.Is(Command::Skip)) {
+      if (ours && frame.Is(Command::kSkip)) {
         Fail(outcome_.remote_address + " refused " + file.name +
              " (M_SKIP): it will not take it now; nothing was delivered");
       }
-      if (ours && frame.Is(Command::Get)) {
+      if (ours && frame.Is(Command::kGet)) {
         const auto offset = words.size() >= 4 ? Number(words[3]) : std::nullopt;
         if (!offset || *offset > static_cast<long long>(file.bytes.size()) ||
             ++resumes > kMostResumes) {
@@ -268,8 +268,8 @@ class Session {
 
   void SendFrom(const OutboundFile& file, std::size_t offset) {
     std::string bytes = CommandFrame(
-        Command::File, file.name + " " + std::to_string(file.bytes.size()) + " " +
-                           std::to_string(file.modified) + " " + std::to_string(offset));
+        Command::kFile, file.name + " " + std::to_string(file.bytes.size()) + " " +
+                            std::to_string(file.modified) + " " + std::to_string(offset));
     for (std::size_t at = offset; at < file.bytes.size(); at += kDataChunkBytes) {
       bytes += DataFrame(std::string_view(file.bytes).substr(at, kDataChunkBytes));
     }
@@ -279,24 +279,24 @@ class Session {
   // A frame outside the exchange under way: what the other side offers is refused, its
   // data dropped; it ending its batch, an error or a busy node noted.
   void Handle(const Frame& frame) {
-    if (!frame.is_command || frame.Is(Command::Nul)) return;
-    if (frame.Is(Command::File)) {
+    if (!frame.is_command || frame.Is(Command::kNul)) return;
+    if (frame.Is(Command::kFile)) {
       const std::vector<std::string_view> words = Words(frame.data);
       std::string refusal;
       for (std::size_t i = 0; i < words.size() && i < 3; ++i) {
         refusal += (i == 0 ? "" : " ") + std::string(words[i]);
       }
-      Send(CommandFrame(Command::Skip, refusal), "refusing a file it offered");
+      Send(CommandFrame(Command::kSkip, refusal), "refusing a file it offered");
       return;
     }
-    if (frame.Is(Command::Eob)) {
+    if (frame.Is(Command::kEob)) {
       remote_batch_ended_ = true;
       return;
     }
-    if (frame.Is(Command::Err)) {
+    if (frame.Is(Command::kErr)) {
       Fail(options_.peer_name + " ended the session: " + Said(frame.data));
     }
-    if (frame.Is(Command::Bsy)) {
+    if (frame.Is(Command::kBsy)) {
       Fail(options_.peer_name + " is busy: " + Said(frame.data) + "; try again later");
     }
   }

@@ -18,7 +18,7 @@ std::string WaitText(std::chrono::milliseconds wait);
 // Why a link stopped carrying bytes.
 class LinkError : public std::runtime_error {
  public:
-  enum class Kind { TimedOut, Closed, Failed };
+  enum class Kind { kTimedOut, kClosed, kFailed };
   LinkError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
   Kind kind() const { return kind_; }
 

@@ -109,30 +109,30 @@ void TcpLink::Send(std::string_view bytes, Clock::time_point deadline) {
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!WaitFor(fd_, POLLOUT, deadline)) {
-        throw LinkError(LinkError::Kind::TimedOut, "the other side stopped taking data");
+        throw LinkError(LinkError::Kind::kTimedOut, "the other side stopped taking data");
       }
       continue;
     }
     if (errno == EPIPE || errno == ECONNRESET) {
-      throw LinkError(LinkError::Kind::Closed, "the other side closed the connection");
+      throw LinkError(LinkError::Kind::kClosed, "the other side closed the connection");
     }
-    throw LinkError(LinkError::Kind::Failed, std::strerror(errno));
+    throw LinkError(LinkError::Kind::kFailed, std::strerror(errno));
   }
 }
 
 std::size_t TcpLink::Receive(std::span<char> into, Clock::time_point deadline) {
   for (;;) {
     if (!WaitFor(fd_, POLLIN, deadline)) {
-      throw LinkError(LinkError::Kind::TimedOut, "no answer");
+      throw LinkError(LinkError::Kind::kTimedOut, "no answer");
     }
     const ssize_t got = recv(fd_, into.data(), into.size(), 0);
     if (got > 0) return static_cast<std::size_t>(got);
-    if (got == 0) throw LinkError(LinkError::Kind::Closed, "the other side closed the connection");
+    if (got == 0) throw LinkError(LinkError::Kind::kClosed, "the other side closed the connection");
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
     if (errno == ECONNRESET) {
-      throw LinkError(LinkError::Kind::Closed, "the other side reset the connection");
+      throw LinkError(LinkError::Kind::kClosed, "the other side reset the connection");
     }
-    throw LinkError(LinkError::Kind::Failed, std::strerror(errno));
+    throw LinkError(LinkError::Kind::kFailed, std::strerror(errno));
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 std::string LoaderError() {
@@ -44,4 +44,4 @@ CupsLibraryLoad LoadCupsLibrary(const std::string& name) {
   return load;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace kelvor::console {
+namespace kelvor::devices {
 
 // The CUPS client library as the package depends on it.
 inline constexpr char kCupsLibraryName[] = "libcups.so.2";
@@ -67,4 +67,4 @@ struct CupsLibraryLoad {
 // threads' data and exit handlers may point into it.
 CupsLibraryLoad LoadCupsLibrary(const std::string& name);
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -13,7 +13,7 @@
 #include "devices/cups_printer_state.h"
 #include "screen/cp437.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 // The longest the printer waits for the server at one step of an exchange (libcups waits up to
@@ -29,7 +29,7 @@ constexpr double kWaitSliceSeconds = 0.1;
 // The watch's socket slots.
 constexpr int kControlSocket = 0;
 constexpr int kJobSocket = 1;
-static_assert(kJobSocket < EndingSignalWatch::kSockets);
+static_assert(kJobSocket < console::EndingSignalWatch::kSockets);
 
 struct DeleteResponse {
   decltype(&::ippDelete) function;
@@ -67,7 +67,7 @@ std::vector<std::string> Keywords(const CupsLibrary& cups, ipp_attribute_t* attr
 CupsPrinter::CupsPrinter(std::string_view job_title) : CupsPrinter(job_title, "") {}
 
 CupsPrinter::CupsPrinter(std::string_view job_title, std::string server, std::string library)
-    : job_title_(cp437::ToUtf8(job_title)),
+    : job_title_(screen::cp437::ToUtf8(job_title)),
       server_(std::move(server)),
       library_name_(std::move(library)) {}
 
@@ -75,21 +75,21 @@ CupsPrinter::~CupsPrinter() {
   Finish();
 }
 
-std::optional<ErrorCode> CupsPrinter::Send(std::string_view bytes) {
-  std::optional<ErrorCode> error;
+std::optional<console::ErrorCode> CupsPrinter::Send(std::string_view bytes) {
+  std::optional<console::ErrorCode> error;
   if (EndingSignal() == 0) error = SendLine(bytes);
   // A signal that ends the program ends the print-out, whatever became of the line: a wait it
   // cut short is no printer's fault.
   if (const int ending = EndingSignal(); ending != 0) {
     ended_by_signal_ = true;
     Finish();
-    throw ProgramEnd{kExitSignalBase + ending};
+    throw console::ProgramEnd{console::kExitSignalBase + ending};
   }
   return error;
 }
 
-std::optional<ErrorCode> CupsPrinter::SendLine(std::string_view bytes) {
-  if (!LoadLibrary()) return ErrorCode::kDeviceUnavailable;
+std::optional<console::ErrorCode> CupsPrinter::SendLine(std::string_view bytes) {
+  if (!LoadLibrary()) return console::ErrorCode::kDeviceUnavailable;
   NoteSockets();
   if (!control_) control_ = Connect(kControlSocket);
   if (!control_) return LostServer();
@@ -98,7 +98,7 @@ std::optional<ErrorCode> CupsPrinter::SendLine(std::string_view bytes) {
   if (!job_stream_) {
     if (const auto error = OpenJob()) return error;
   }
-  if (const auto error = Write(cp437::ToUtf8Text(bytes))) return error;
+  if (const auto error = Write(screen::cp437::ToUtf8Text(bytes))) return error;
   printing_ = true;
   return std::nullopt;
 }
@@ -167,15 +167,15 @@ int CupsPrinter::KeepWaiting(http_t* connection, void* printer) {
   return std::time(nullptr) - self.cups_->httpGetActivity(connection) < kTimeoutSeconds ? 1 : 0;
 }
 
-std::optional<ErrorCode> CupsPrinter::FindDestination() {
+std::optional<console::ErrorCode> CupsPrinter::FindDestination() {
   if (destination_) return std::nullopt;
   destination_ = Destination(cups_->cupsGetNamedDest(control_.get(), nullptr, nullptr),
                              {cups_->cupsFreeDests});
-  if (!destination_) return Failure(control_, ErrorCode::kDeviceUnavailable);
+  if (!destination_) return Failure(control_, console::ErrorCode::kDeviceUnavailable);
   return std::nullopt;
 }
 
-std::optional<ErrorCode> CupsPrinter::CheckState() {
+std::optional<console::ErrorCode> CupsPrinter::CheckState() {
   static const char* const kAttributes[] = {"printer-state", "printer-state-reasons"};
   ipp_t* request = cups_->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   cups_->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
@@ -183,8 +183,9 @@ std::optional<ErrorCode> CupsPrinter::CheckState() {
   cups_->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                        std::size(kAttributes), nullptr, kAttributes);
   const Response response(cups_->cupsDoRequest(control_.get(), request, "/"), {cups_->ippDelete});
-  if (!response) return Failure(control_, ErrorCode::kDeviceUnavailable);
-  if (!Succeeded(cups_->ippGetStatusCode(response.get()))) return ErrorCode::kDeviceUnavailable;
+  if (!response) return Failure(control_, console::ErrorCode::kDeviceUnavailable);
+  if (!Succeeded(cups_->ippGetStatusCode(response.get())))
+    return console::ErrorCode::kDeviceUnavailable;
   const int state = cups_->ippGetInteger(
       cups_->ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
   return ErrorForPrinterState(
@@ -192,29 +193,30 @@ std::optional<ErrorCode> CupsPrinter::CheckState() {
                                                       IPP_TAG_KEYWORD)));
 }
 
-std::optional<ErrorCode> CupsPrinter::OpenJob() {
+std::optional<console::ErrorCode> CupsPrinter::OpenJob() {
   Connection stream = Connect(kJobSocket);
   if (!stream) return LostServer();
   DestinationInfo info(cups_->cupsCopyDestInfo(stream.get(), destination_.get()),
                        {cups_->cupsFreeDestInfo});
-  if (!info) return Failure(stream, ErrorCode::kDeviceUnavailable);
+  if (!info) return Failure(stream, console::ErrorCode::kDeviceUnavailable);
   int job_id = 0;
   const ipp_status_t created = cups_->cupsCreateDestJob(
       stream.get(), destination_.get(), info.get(), &job_id, job_title_.c_str(), 0, nullptr);
   // Refused, as by a destination that does not accept jobs.
-  if (!Succeeded(created) || job_id == 0) return Failure(stream, ErrorCode::kDeviceUnavailable);
+  if (!Succeeded(created) || job_id == 0)
+    return Failure(stream, console::ErrorCode::kDeviceUnavailable);
   if (cups_->cupsStartDestDocument(stream.get(), destination_.get(), info.get(), job_id,
                                    job_title_.c_str(), kDocumentFormat, 0, nullptr,
                                    /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
     cups_->cupsCancelDestJob(control_.get(), destination_.get(), job_id);
-    return Failure(stream, ErrorCode::kDeviceUnavailable);
+    return Failure(stream, console::ErrorCode::kDeviceUnavailable);
   }
   job_stream_ = std::move(stream);
   job_info_ = std::move(info);
   return std::nullopt;
 }
 
-std::optional<ErrorCode> CupsPrinter::Write(std::string_view bytes) {
+std::optional<console::ErrorCode> CupsPrinter::Write(std::string_view bytes) {
   // A write of no bytes would end the document.
   if (bytes.empty()) return std::nullopt;
   // Flushed at once so that a lost server shows at this line, not at the end of the job.
@@ -223,9 +225,9 @@ std::optional<ErrorCode> CupsPrinter::Write(std::string_view bytes) {
       cups_->httpFlushWrite(job_stream_.get()) >= 0) {
     return std::nullopt;
   }
-  const ErrorCode error = cups_->httpError(job_stream_.get()) == ETIMEDOUT
-                              ? ErrorCode::kDeviceTimeout
-                              : ErrorCode::kDeviceFault;
+  const console::ErrorCode error = cups_->httpError(job_stream_.get()) == ETIMEDOUT
+                                       ? console::ErrorCode::kDeviceTimeout
+                                       : console::ErrorCode::kDeviceFault;
   // The server has lost the document; what is left of the print-out starts a new job.
   AbandonJob();
   return error;
@@ -236,21 +238,21 @@ void CupsPrinter::AbandonJob() {
   job_info_.reset();
 }
 
-ErrorCode CupsPrinter::LostServer() {
+console::ErrorCode CupsPrinter::LostServer() {
   // Its job's document is lost with it; the rest of the print-out starts a new job once the
   // server is back.
   AbandonJob();
-  return printing_ ? ErrorCode::kDeviceFault : ErrorCode::kDeviceUnavailable;
+  return printing_ ? console::ErrorCode::kDeviceFault : console::ErrorCode::kDeviceUnavailable;
 }
 
-ErrorCode CupsPrinter::Failure(Connection& connection, ErrorCode refusal) {
+console::ErrorCode CupsPrinter::Failure(Connection& connection, console::ErrorCode refusal) {
   const int error = cups_->httpError(connection.get());
   const bool unanswered =
       error != 0 || cups_->cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
   if (!unanswered) return refusal;
   // A connection that failed starts afresh at the next line.
   connection.reset();
-  return error == ETIMEDOUT ? ErrorCode::kDeviceTimeout : LostServer();
+  return error == ETIMEDOUT ? console::ErrorCode::kDeviceTimeout : LostServer();
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

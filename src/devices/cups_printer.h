@@ -10,7 +10,7 @@
 #include "console/printer.h"
 #include "devices/cups_library.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 
 // The printer behind a CUPS destination: the user's default (lpoptions, PRINTER or LPDEST, else
 // the server's default). Before each line the destination's state is asked of the server
@@ -30,7 +30,7 @@ namespace kelvor::console {
 // libcups's own waits go on through signals. Given the program's watch on its ending signal
 // (EndWaitsOn), the printer's waits end as soon as that signal comes: the print-out is
 // abandoned and Send ends the program (ProgramEnd, 128 + the signal).
-class CupsPrinter final : public Printer {
+class CupsPrinter final : public console::Printer {
  public:
   // The user's CUPS server (client.conf, CUPS_SERVER); each print-out is a job of that title
   // (code page 437, as the lines are).
@@ -43,11 +43,11 @@ class CupsPrinter final : public Printer {
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
 
-  [[nodiscard]] std::optional<ErrorCode> Send(std::string_view bytes) override;
+  [[nodiscard]] std::optional<console::ErrorCode> Send(std::string_view bytes) override;
   void Finish() override;
 
   // The watch outlives the printer.
-  void EndWaitsOn(EndingSignalWatch watch) { watch_ = watch; }
+  void EndWaitsOn(console::EndingSignalWatch watch) { watch_ = watch; }
 
   // Empty, or why libcups could not be loaded: the loader's message.
   const std::string& LibraryFailure() const { return library_failure_; }
@@ -78,7 +78,7 @@ class CupsPrinter final : public Printer {
 
   // Loads libcups once; false when it cannot be had.
   bool LoadLibrary();
-  [[nodiscard]] std::optional<ErrorCode> SendLine(std::string_view bytes);
+  [[nodiscard]] std::optional<console::ErrorCode> SendLine(std::string_view bytes);
   // The signal ending the program, 0 while none has come.
   int EndingSignal() const { return watch_.number != nullptr ? *watch_.number : 0; }
   // Asked by libcups each time a wait has gone a slice without an answer: whether to go on.
@@ -87,17 +87,17 @@ class CupsPrinter final : public Printer {
   Connection Connect(int slot) const;
   // The sockets of the open connections in their slots, as libcups may have connected anew.
   void NoteSockets() const;
-  [[nodiscard]] std::optional<ErrorCode> FindDestination();
-  [[nodiscard]] std::optional<ErrorCode> CheckState();
-  [[nodiscard]] std::optional<ErrorCode> OpenJob();
-  [[nodiscard]] std::optional<ErrorCode> Write(std::string_view bytes);
+  [[nodiscard]] std::optional<console::ErrorCode> FindDestination();
+  [[nodiscard]] std::optional<console::ErrorCode> CheckState();
+  [[nodiscard]] std::optional<console::ErrorCode> OpenJob();
+  [[nodiscard]] std::optional<console::ErrorCode> Write(std::string_view bytes);
   void AbandonJob();
   // The error for a server that cannot be reached (any more).
-  [[nodiscard]] ErrorCode LostServer();
+  [[nodiscard]] console::ErrorCode LostServer();
   // The error for an exchange on connection that failed: a device timeout when the server did
   // not answer in time, LostServer() when it could not be reached, else (it answered,
   // refusing) refusal.
-  [[nodiscard]] ErrorCode Failure(Connection& connection, ErrorCode refusal);
+  [[nodiscard]] console::ErrorCode Failure(Connection& connection, console::ErrorCode refusal);
 
   std::string job_title_;  // UTF-8
   std::string server_;     // empty: the user's
@@ -109,8 +109,8 @@ class CupsPrinter final : public Printer {
   Connection job_stream_;  // the open job's document, busy until it is finished
   DestinationInfo job_info_;
   bool printing_ = false;  // a line of the current print-out has gone out
-  EndingSignalWatch watch_;
+  console::EndingSignalWatch watch_;
   bool ended_by_signal_ = false;  // then the print-out is abandoned, never finished
 };
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

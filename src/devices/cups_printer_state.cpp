@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 constexpr int kPrinterStopped = 5;
@@ -36,8 +36,8 @@ bool IsOutOfPaper(std::string_view keyword) {
 
 }  // namespace
 
-std::optional<ErrorCode> ErrorForPrinterState(int printer_state,
-                                              const std::vector<std::string>& reasons) {
+std::optional<console::ErrorCode> ErrorForPrinterState(int printer_state,
+                                                       const std::vector<std::string>& reasons) {
   const bool stopped = printer_state == kPrinterStopped;
   bool fault = stopped;
   for (const std::string& text : reasons) {
@@ -47,12 +47,12 @@ std::optional<ErrorCode> ErrorForPrinterState(int printer_state,
     const bool is_error = reason.severity == Severity::kError;
     if (IsOutOfPaper(reason.keyword) &&
         (stopped || is_error || reason.severity == Severity::kUnstated)) {
-      return ErrorCode::kOutOfPaper;
+      return console::ErrorCode::kOutOfPaper;
     }
     if (reason.keyword == "offline" || is_error) fault = true;
   }
-  if (fault) return ErrorCode::kDeviceFault;
+  if (fault) return console::ErrorCode::kDeviceFault;
   return std::nullopt;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -6,7 +6,7 @@
 
 #include "console/error_code.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 
 // The error a CUPS destination's state calls for before a line is printed, or nothing when
 // the line may go out. printer_state is the IPP printer-state (3 idle, 4 processing, 5 stopped);
@@ -17,7 +17,7 @@ namespace kelvor::console {
 //   device fault: stopped for any other reason (paused, disabled), an offline reason (any
 //     suffix), or any other -error reason;
 //   nothing: anything else, warnings and reports included.
-[[nodiscard]] std::optional<ErrorCode> ErrorForPrinterState(
+[[nodiscard]] std::optional<console::ErrorCode> ErrorForPrinterState(
     int printer_state, const std::vector<std::string>& reasons);
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -2,15 +2,15 @@
 
 #include <cerrno>
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
-using enum ErrorCode;
+using enum console::ErrorCode;
 
 struct Mapping {
   int error_code;
-  ErrorCode on_open;
-  ErrorCode on_write;
+  console::ErrorCode on_open;
+  console::ErrorCode on_write;
 };
 
 // The one table from errno to error. A write fault stays a device I/O error and never
@@ -42,7 +42,7 @@ constexpr Mapping kOtherwise = {0, kTooManyFiles, kDeviceIoError};
 
 }  // namespace
 
-ErrorCode FileError(int error_code, FileStep step) {
+console::ErrorCode FileError(int error_code, FileStep step) {
   Mapping found = kOtherwise;
   for (const Mapping& mapping : kMappings) {
     if (mapping.error_code == error_code) found = mapping;
@@ -50,4 +50,4 @@ ErrorCode FileError(int error_code, FileStep step) {
   return step == FileStep::kOpen ? found.on_open : found.on_write;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -2,7 +2,7 @@
 
 #include "console/error_code.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 
 // Which step of a channel's life a system call failed in.
 enum class FileStep {
@@ -11,6 +11,6 @@ enum class FileStep {
 };
 
 // The error for an errno value that a file channel's system call failed with.
-[[nodiscard]] ErrorCode FileError(int error_code, FileStep step);
+[[nodiscard]] console::ErrorCode FileError(int error_code, FileStep step);
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

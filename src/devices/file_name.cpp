@@ -6,7 +6,7 @@
 
 // Device names of the PC (CON, PRN, NUL, LPT1, COM1, ...) name devices only there; here they
 // are ordinary file names in the current directory and pass the checks like any other.
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 // Characters a file name may not hold. The separators are among them: the file stays in the
@@ -30,7 +30,7 @@ bool AcceptablePart(std::string_view part) {
 }  // namespace
 
 CheckedFileName CheckFileName(std::string_view name) {
-  if (name.empty()) return {ErrorCode::kBadFileNameOrNumber, {}};
+  if (name.empty()) return {console::ErrorCode::kBadFileNameOrNumber, {}};
   std::string upper(name);
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -39,9 +39,9 @@ CheckedFileName CheckFileName(std::string_view name) {
   std::string_view part = upper;
   if (drive_prefix) part.remove_prefix(2);
   if (upper.size() > kMaxFileNameLength || !AcceptablePart(part))
-    return {ErrorCode::kBadFileName, {}};
-  if (drive_prefix) return {ErrorCode::kDeviceUnavailable, {}};
-  return {std::nullopt, cp437::ToUtf8(upper)};
+    return {console::ErrorCode::kBadFileName, {}};
+  if (drive_prefix) return {console::ErrorCode::kDeviceUnavailable, {}};
+  return {std::nullopt, screen::cp437::ToUtf8(upper)};
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -7,15 +7,15 @@
 
 #include "console/error_code.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 
 // The longest name OpenOutput accepts, in characters.
 inline constexpr std::size_t kMaxFileNameLength = 129;
 
 // What the name checks make of a name given to OpenOutput.
 struct CheckedFileName {
-  std::optional<ErrorCode> error;  // what refuses the name; none when it is accepted
-  std::string host_name;           // the accepted name as the file system stores it (UTF-8)
+  std::optional<console::ErrorCode> error;  // what refuses the name; none when it is accepted
+  std::string host_name;  // the accepted name as the file system stores it (UTF-8)
 };
 
 // The name checks: a name in code page 437 becomes the name of a file in the current
@@ -24,4 +24,4 @@ struct CheckedFileName {
 // Pure: the file system is not consulted.
 [[nodiscard]] CheckedFileName CheckFileName(std::string_view name);
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -14,7 +14,7 @@
 
 #include "devices/file_errors.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 constexpr int kNameAttempts = 100;
@@ -47,8 +47,8 @@ NewFile::~NewFile() {
 // Mode 0666 through open(2), not mkstemp's 0600: the umask and a default ACL shape the new
 // file exactly as they would a plain creation. An unnamed file is named through /proc later,
 // so it is made only where /proc is there.
-std::optional<ErrorCode> NewFile::Create(int directory, const std::string& host_name,
-                                         NewFiles how) {
+std::optional<console::ErrorCode> NewFile::Create(int directory, const std::string& host_name,
+                                                  NewFiles how) {
   directory_ = directory;
   host_name_ = host_name;
   if (how == NewFiles::kUnnamedWhereAllowed && ::access("/proc/self/fd", X_OK) == 0) {
@@ -64,7 +64,7 @@ std::optional<ErrorCode> NewFile::Create(int directory, const std::string& host_
   return std::nullopt;
 }
 
-std::optional<ErrorCode> NewFile::CreateNamed() {
+std::optional<console::ErrorCode> NewFile::CreateNamed() {
   return TakeHiddenName(FileStep::kOpen, [this](const std::string& name) {
     fd_ = ::openat(directory_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    0666);
@@ -77,12 +77,12 @@ bool NewFile::LinkUnnamedAs(const std::string& name) const {
   return ::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-std::optional<ErrorCode> NewFile::LinkUnnamed() {
+std::optional<console::ErrorCode> NewFile::LinkUnnamed() {
   return TakeHiddenName(FileStep::kWrite,
                         [this](const std::string& name) { return LinkUnnamedAs(name); });
 }
 
-std::optional<ErrorCode> NewFile::TakeHiddenName(
+std::optional<console::ErrorCode> NewFile::TakeHiddenName(
     FileStep step, const std::function<bool(const std::string&)>& take) {
   std::random_device random;
   bool short_form = false;
@@ -98,7 +98,7 @@ std::optional<ErrorCode> NewFile::TakeHiddenName(
       return FileError(errno, step);
     }
   }
-  return ErrorCode::kTooManyFiles;
+  return console::ErrorCode::kTooManyFiles;
 }
 
 // A replaced file keeps who may read it: a private application stays private. The owner and
@@ -139,13 +139,13 @@ void NewFile::RemoveStaleLeftovers() const {
   ::closedir(listing);
 }
 
-std::optional<ErrorCode> NewFile::PutInPlace() {
+std::optional<console::ErrorCode> NewFile::PutInPlace() {
   const bool unnamed = temp_name_.empty();
   // Something else may have taken the name since Open; it is not ours to replace.
   struct stat status {};
   const bool name_taken =
       ::fstatat(directory_, host_name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-  if (name_taken && !S_ISREG(status.st_mode)) return ErrorCode::kPathFileAccessError;
+  if (name_taken && !S_ISREG(status.st_mode)) return console::ErrorCode::kPathFileAccessError;
   TakeOldPermissions();
   if (::fsync(fd_) != 0) return FileError(errno, FileStep::kWrite);
   if (unnamed && !name_taken) {
@@ -180,4 +180,4 @@ std::optional<ErrorCode> NewFile::PutInPlace() {
   return std::nullopt;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

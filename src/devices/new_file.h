@@ -7,7 +7,7 @@
 #include "console/error_code.h"
 #include "devices/file_errors.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 
 // How a replacement file is made before it takes its name.
 enum class NewFiles {
@@ -29,23 +29,24 @@ class NewFile {
 
   // Creates the file in directory (a descriptor the caller keeps open): mode 0666 less the
   // umask as any creation, or the permission bits of the file that has the name now.
-  [[nodiscard]] std::optional<ErrorCode> Create(int directory, const std::string& host_name,
-                                                NewFiles how);
+  [[nodiscard]] std::optional<console::ErrorCode> Create(int directory,
+                                                         const std::string& host_name,
+                                                         NewFiles how);
   int fd() const { return fd_; }
   // Gives the file the permission bits, and where the process may set them the owner and
   // group, of the file that has the name now; syncs it, names it and renames it over the name.
   // On failure the old file stays and the destructor removes the new one.
-  [[nodiscard]] std::optional<ErrorCode> PutInPlace();
+  [[nodiscard]] std::optional<console::ErrorCode> PutInPlace();
 
  private:
-  [[nodiscard]] std::optional<ErrorCode> CreateNamed();
+  [[nodiscard]] std::optional<console::ErrorCode> CreateNamed();
   // Gives the unnamed file a name; false with errno set when it cannot.
   bool LinkUnnamedAs(const std::string& name) const;
   // Gives it a hidden name of its own.
-  [[nodiscard]] std::optional<ErrorCode> LinkUnnamed();
+  [[nodiscard]] std::optional<console::ErrorCode> LinkUnnamed();
   // Tries hidden names until take gets one (true); a failure other than the name being taken
   // or too long is the error of that step.
-  [[nodiscard]] std::optional<ErrorCode> TakeHiddenName(
+  [[nodiscard]] std::optional<console::ErrorCode> TakeHiddenName(
       FileStep step, const std::function<bool(const std::string&)>& take);
   void TakeOldPermissions() const;
   void RemoveStaleLeftovers() const;
@@ -57,4 +58,4 @@ class NewFile {
   bool in_place_ = false;
 };
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

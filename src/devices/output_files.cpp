@@ -15,7 +15,7 @@
 #include "devices/new_file.h"
 #include "devices/unique_fd.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 constexpr int kFirstChannel = 1;
@@ -47,9 +47,9 @@ struct OutputFiles::Channel {
   }
 
   // Each of these returns nothing, or the error of what failed.
-  [[nodiscard]] std::optional<ErrorCode> Append(std::string_view bytes);
-  [[nodiscard]] std::optional<ErrorCode> WriteOut();
-  [[nodiscard]] std::optional<ErrorCode> Commit();
+  [[nodiscard]] std::optional<console::ErrorCode> Append(std::string_view bytes);
+  [[nodiscard]] std::optional<console::ErrorCode> WriteOut();
+  [[nodiscard]] std::optional<console::ErrorCode> Commit();
 };
 
 namespace {
@@ -57,7 +57,7 @@ namespace {
 // Opens the current directory, which the channel keeps: every later step is relative to it.
 // Without read permission on it the file can still be made, but the directory cannot be
 // synced; O_PATH serves then.
-std::optional<ErrorCode> OpenDirectory(UniqueFd& directory, dev_t& device, ino_t& inode) {
+std::optional<console::ErrorCode> OpenDirectory(UniqueFd& directory, dev_t& device, ino_t& inode) {
   directory = UniqueFd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.valid() && errno == EACCES) {
     directory = UniqueFd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -73,13 +73,13 @@ std::optional<ErrorCode> OpenDirectory(UniqueFd& directory, dev_t& device, ino_t
 
 // Only a regular file that we may write is replaced. lstat, never open: a FIFO under the
 // name must not block us, a symbolic link is not followed.
-std::optional<ErrorCode> CheckWhatHasTheName(int directory, const std::string& host_name) {
+std::optional<console::ErrorCode> CheckWhatHasTheName(int directory, const std::string& host_name) {
   struct stat status {};
   if (::fstatat(directory, host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return std::nullopt;
     return FileError(errno, FileStep::kOpen);
   }
-  if (!S_ISREG(status.st_mode)) return ErrorCode::kPathFileAccessError;
+  if (!S_ISREG(status.st_mode)) return console::ErrorCode::kPathFileAccessError;
   if (::faccessat(directory, host_name.c_str(), W_OK, AT_EACCESS) != 0) {
     return FileError(errno, FileStep::kOpen);
   }
@@ -94,19 +94,19 @@ OutputFiles::~OutputFiles() {
   DiscardAll();
 }
 
-std::optional<ErrorCode> OutputFiles::Open(int channel, std::string_view name) {
-  if (!ValidChannel(channel)) return ErrorCode::kBadFileNameOrNumber;
-  if (channels_.contains(channel)) return ErrorCode::kFileAlreadyOpen;
+std::optional<console::ErrorCode> OutputFiles::Open(int channel, std::string_view name) {
+  if (!ValidChannel(channel)) return console::ErrorCode::kBadFileNameOrNumber;
+  if (channels_.contains(channel)) return console::ErrorCode::kFileAlreadyOpen;
   CheckedFileName checked = CheckFileName(name);
   if (checked.error) return checked.error;
 
   auto opening = std::make_unique<Channel>();
   opening->host_name = std::move(checked.host_name);
-  std::optional<ErrorCode> error =
+  std::optional<console::ErrorCode> error =
       OpenDirectory(opening->directory, opening->directory_device, opening->directory_inode);
   if (!error) {
     for (const auto& [other_number, other] : channels_) {
-      if (other->SameFile(*opening)) error = ErrorCode::kFileAlreadyOpen;
+      if (other->SameFile(*opening)) error = console::ErrorCode::kFileAlreadyOpen;
     }
   }
   if (!error) error = CheckWhatHasTheName(opening->directory.get(), opening->host_name);
@@ -121,10 +121,11 @@ std::optional<ErrorCode> OutputFiles::Open(int channel, std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<ErrorCode> OutputFiles::Write(int channel, std::string_view text, bool line_end) {
+std::optional<console::ErrorCode> OutputFiles::Write(int channel, std::string_view text,
+                                                     bool line_end) {
   const auto found = channels_.find(channel);
-  if (found == channels_.end()) return ErrorCode::kBadFileNameOrNumber;
-  std::optional<ErrorCode> error = found->second->Append(text);
+  if (found == channels_.end()) return console::ErrorCode::kBadFileNameOrNumber;
+  std::optional<console::ErrorCode> error = found->second->Append(text);
   if (!error && line_end) error = found->second->Append("\r\n");
   if (error) {
     // The buffer that failed is lost: the file cannot be finished, so it goes now.
@@ -134,8 +135,8 @@ std::optional<ErrorCode> OutputFiles::Write(int channel, std::string_view text, 
   return std::nullopt;
 }
 
-std::optional<ErrorCode> OutputFiles::Close(int channel) {
-  if (!ValidChannel(channel)) return ErrorCode::kBadFileNameOrNumber;
+std::optional<console::ErrorCode> OutputFiles::Close(int channel) {
+  if (!ValidChannel(channel)) return console::ErrorCode::kBadFileNameOrNumber;
   const auto found = channels_.find(channel);
   if (found == channels_.end()) return std::nullopt;
   std::unique_ptr<Channel> closing = std::move(found->second);
@@ -153,7 +154,7 @@ std::vector<int> OutputFiles::OpenChannels() const {
   return open;
 }
 
-std::optional<ErrorCode> OutputFiles::Channel::Append(std::string_view bytes) {
+std::optional<console::ErrorCode> OutputFiles::Channel::Append(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t taken = std::min(bytes.size(), kBufferSize - buffered);
     std::memcpy(buffer.data() + buffered, bytes.data(), taken);
@@ -166,7 +167,7 @@ std::optional<ErrorCode> OutputFiles::Channel::Append(std::string_view bytes) {
   return std::nullopt;
 }
 
-std::optional<ErrorCode> OutputFiles::Channel::WriteOut() {
+std::optional<console::ErrorCode> OutputFiles::Channel::WriteOut() {
   std::size_t done = 0;
   while (done < buffered) {
     const ssize_t written = ::write(file.fd(), buffer.data() + done, buffered - done);
@@ -180,9 +181,9 @@ std::optional<ErrorCode> OutputFiles::Channel::WriteOut() {
   return std::nullopt;
 }
 
-std::optional<ErrorCode> OutputFiles::Channel::Commit() {
+std::optional<console::ErrorCode> OutputFiles::Channel::Commit() {
   if (const auto error = WriteOut()) return error;
   return file.PutInPlace();
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

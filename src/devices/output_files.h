@@ -10,7 +10,7 @@
 #include "console/file_channels.h"
 #include "devices/new_file.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 
 // The numbered output channels to files in the current directory, each with a 512-byte
 // buffer, in the current directory.
@@ -20,17 +20,17 @@ namespace kelvor::console {
 // file that had the name stays as it was and nothing partial is left behind. The new file
 // takes the permission bits (and owner and group, where allowed) of the file it replaces. It
 // is a new file: a hard link to the old one keeps the old text.
-class OutputFiles final : public FileChannels {
+class OutputFiles final : public console::FileChannels {
  public:
   explicit OutputFiles(NewFiles new_files = NewFiles::kUnnamedWhereAllowed);
   ~OutputFiles() override;
   OutputFiles(const OutputFiles&) = delete;
   OutputFiles& operator=(const OutputFiles&) = delete;
 
-  [[nodiscard]] std::optional<ErrorCode> Open(int channel, std::string_view name) override;
-  [[nodiscard]] std::optional<ErrorCode> Write(int channel, std::string_view text,
-                                               bool line_end) override;
-  [[nodiscard]] std::optional<ErrorCode> Close(int channel) override;
+  [[nodiscard]] std::optional<console::ErrorCode> Open(int channel, std::string_view name) override;
+  [[nodiscard]] std::optional<console::ErrorCode> Write(int channel, std::string_view text,
+                                                        bool line_end) override;
+  [[nodiscard]] std::optional<console::ErrorCode> Close(int channel) override;
   void DiscardAll() override;
   std::vector<int> OpenChannels() const override;
 
@@ -41,4 +41,4 @@ class OutputFiles final : public FileChannels {
   std::map<int, std::unique_ptr<Channel>> channels_;
 };
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace kelvor::console {
+namespace kelvor::devices {
 
 // Owns one file descriptor: closed when the owner goes, whichever way it goes. A close whose
 // result matters (the last close of a written file) is made by hand instead.
@@ -35,4 +35,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -24,8 +24,8 @@ std::string UpperCase(std::string text) {
 
 bool IsUtf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const utf8::Decoded decoded = utf8::DecodeOne(text.substr(pos));
-    if (decoded.result != utf8::Result::kCharacter) return false;
+    const screen::utf8::Decoded decoded = screen::utf8::DecodeOne(text.substr(pos));
+    if (decoded.result != screen::utf8::Result::kCharacter) return false;
     pos += decoded.length;
   }
   return true;
@@ -40,7 +40,7 @@ std::string Cp437AsUtf8(std::string_view text) {
     if (byte < 0x80) {
       out += c;
     } else {
-      utf8::Append(out, cp437::ToUnicode(byte));
+      screen::utf8::Append(out, screen::cp437::ToUnicode(byte));
     }
   }
   return out;

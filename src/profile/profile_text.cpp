@@ -19,7 +19,7 @@ std::string CodePointName(char32_t code_point) {
 // "'€' (U+20AC)": the character itself, for the user to find, and its number.
 std::string Shown(char32_t code_point) {
   std::string shown = "'";
-  utf8::Append(shown, code_point);
+  screen::utf8::Append(shown, code_point);
   return shown + "' (" + CodePointName(code_point) + ")";
 }
 
@@ -58,13 +58,13 @@ std::string ToProgramText(std::string_view utf8_text, const SourceLine& where,
                           std::string_view what) {
   std::string text;
   for (std::size_t pos = 0; pos < utf8_text.size();) {
-    const utf8::Decoded decoded = utf8::DecodeOne(utf8_text.substr(pos));
-    if (decoded.result != utf8::Result::kCharacter) Refuse(where, what, "not UTF-8 text");
+    const screen::utf8::Decoded decoded = screen::utf8::DecodeOne(utf8_text.substr(pos));
+    if (decoded.result != screen::utf8::Result::kCharacter) Refuse(where, what, "not UTF-8 text");
     const char32_t code_point = decoded.code_point;
     pos += decoded.length;
     if (IsControl(code_point))
       Refuse(where, what, "control character " + CodePointName(code_point));
-    const std::optional<unsigned char> byte = cp437::FromUnicode(code_point);
+    const std::optional<unsigned char> byte = screen::cp437::FromUnicode(code_point);
     if (!byte) Refuse(where, what, Shown(code_point) + " is not in code page 437");
     if (*byte < 0x20 || *byte == 0x7F) {
       Refuse(where, what, Shown(code_point) + " is a control code in code page 437");

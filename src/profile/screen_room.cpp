@@ -42,7 +42,7 @@ std::vector<ScreenText> TokenTexts() {
 
 std::string TooWide(std::string_view what, const std::string& shown, std::string_view where,
                     int room) {
-  return std::string(what) + " makes \"" + cp437::ToUtf8(shown) + "\" " +
+  return std::string(what) + " makes \"" + screen::cp437::ToUtf8(shown) + "\" " +
          std::to_string(shown.size()) + " columns wide; " + std::string(where) + " has room for " +
          std::to_string(room);
 }
@@ -94,7 +94,7 @@ void CheckEchoLines(const std::vector<ListedEcho>& echoes, std::string_view area
     const std::string shown = network::PrintOutLine(echo.entry);
     if (static_cast<int>(shown.size()) > room) {
       diagnostics.Add(Severity::kError, area_list_file, echo.line,
-                      TooWide("the echo " + cp437::ToUtf8(echo.entry.tag), shown,
+                      TooWide("the echo " + screen::cp437::ToUtf8(echo.entry.tag), shown,
                               "the frame of the echo list", room));
     }
   }

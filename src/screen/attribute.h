@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace kelvor::console {
+namespace kelvor::screen {
 
 // The PC colour text attribute byte: bit 7 blink, bits 4-6 background, bits 0-3 foreground.
 using Attribute = std::uint8_t;
@@ -20,4 +20,4 @@ inline bool BlinksIn(Attribute a) {
   return (a & 0x80) != 0;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::screen

@@ -4,7 +4,7 @@
 
 #include "screen/utf8.h"
 
-namespace kelvor::cp437 {
+namespace kelvor::screen::cp437 {
 namespace {
 
 // Glyph of every byte; control bytes as the PC shows them.
@@ -98,4 +98,4 @@ std::string FromUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace kelvor::cp437
+}  // namespace kelvor::screen::cp437

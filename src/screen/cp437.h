@@ -6,7 +6,7 @@
 
 // Code page 437: the program's own character set. Texts inside the program are strings of
 // code page 437 bytes; these convert at the edges (source literals, the terminal, files).
-namespace kelvor::cp437 {
+namespace kelvor::screen::cp437 {
 
 // The Unicode code point shown for a code page 437 byte; control bytes have their PC glyphs
 // (1 is a smiling face, 13 a note), byte 0 shows as a blank.
@@ -30,4 +30,4 @@ std::string ToUtf8Text(std::string_view text);
 // byte that starts no well-formed character, becomes '?'.
 std::string FromUtf8(std::string_view text);
 
-}  // namespace kelvor::cp437
+}  // namespace kelvor::screen::cp437

@@ -1,6 +1,6 @@
 #include "screen/screen.h"
 
-namespace kelvor::console {
+namespace kelvor::screen {
 
 Screen::Screen() = default;
 
@@ -109,4 +109,4 @@ std::string FormatNumber(std::int32_t value) {
   return out;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::screen

@@ -7,7 +7,7 @@
 
 #include "screen/attribute.h"
 
-namespace kelvor::console {
+namespace kelvor::screen {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
@@ -19,7 +19,7 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-enum class CursorShape { Underline, HalfBlock };
+enum class CursorShape { kUnderline, kHalfBlock };
 
 // The PC colour text screen: 25 x 80 cells, the current colour, the cursor with its
 // past-the-end state, the function-key label line and the hardware cursor. Pure state and
@@ -81,10 +81,10 @@ class Screen {
   int background_ = 0;
   bool function_key_line_ = false;
   bool cursor_visible_ = false;  // hidden from the first operation on
-  CursorShape cursor_shape_ = CursorShape::Underline;
+  CursorShape cursor_shape_ = CursorShape::kUnderline;
 };
 
 // The number format: a sign position (blank or "-"), the digits, one blank.
 std::string FormatNumber(std::int32_t value);
 
-}  // namespace kelvor::console
+}  // namespace kelvor::screen

@@ -1,6 +1,6 @@
 #include "screen/utf8.h"
 
-namespace kelvor::utf8 {
+namespace kelvor::screen::utf8 {
 
 Decoded DecodeOne(std::string_view bytes) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -56,4 +56,4 @@ void Append(std::string& out, char32_t code_point) {
   }
 }
 
-}  // namespace kelvor::utf8
+}  // namespace kelvor::screen::utf8

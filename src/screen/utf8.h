@@ -7,7 +7,7 @@
 // UTF-8, the encoding of the terminal, of the profile files and of the source's literals: one
 // strict codec for all of them. Well-formed means as Unicode defines it: the shortest form, no
 // surrogates, nothing above U+10FFFF.
-namespace kelvor::utf8 {
+namespace kelvor::screen::utf8 {
 
 enum class Result : unsigned char {
   kCharacter,   // a well-formed character
@@ -30,4 +30,4 @@ Decoded DecodeOne(std::string_view bytes);
 // Appends the encoding of a code point.
 void Append(std::string& out, char32_t code_point);
 
-}  // namespace kelvor::utf8
+}  // namespace kelvor::screen::utf8

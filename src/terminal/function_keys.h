@@ -4,7 +4,7 @@
 
 #include "console/key_strings.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 enum class FunctionKeyModifier { kNone, kShift, kCtrl, kAlt };
 
@@ -12,7 +12,7 @@ enum class FunctionKeyModifier { kNone, kShift, kCtrl, kAlt };
 // and F11-F12 in another, each run per modifier.
 inline std::string FunctionKeyString(int n,
                                      FunctionKeyModifier modifier = FunctionKeyModifier::kNone) {
-  using namespace keys::scan;
+  using namespace console::keys::scan;
   struct Runs {
     unsigned char first_of_ten;
     unsigned char first_of_two;
@@ -20,8 +20,8 @@ inline std::string FunctionKeyString(int n,
   constexpr Runs kRuns[] = {
       {kF1, kF11}, {kShiftF1, kShiftF11}, {kCtrlF1, kCtrlF11}, {kAltF1, kAltF11}};
   const Runs& runs = kRuns[static_cast<int>(modifier)];
-  return keys::Extended(
+  return console::keys::Extended(
       static_cast<unsigned char>(n <= 10 ? runs.first_of_ten + n - 1 : runs.first_of_two + n - 11));
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -54,7 +54,7 @@
 #include "screen/utf8.h"
 #include "terminal/function_keys.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 constexpr char kEscByte = '\x1b';
@@ -110,7 +110,7 @@ std::optional<Named> FunctionKey(int n, int modifiers = 0) {
 
 // The key string for a named key with modifier bits, or "" when the PC has no code for it.
 std::string Resolve(const Named& named, int explicit_modifiers) {
-  using namespace keys::scan;
+  using namespace console::keys::scan;
   if ((named.modifiers & explicit_modifiers) != 0) return {};  // Shift-F13: Shift twice
   const int m = named.modifiers | explicit_modifiers;
   if (m != 0 && m != kShift && m != kAlt && m != kCtrl) return {};
@@ -131,20 +131,20 @@ std::string Resolve(const Named& named, int explicit_modifiers) {
                                  : named.base == Base::kIns  ? kIns
                                  : named.base == Base::kDel  ? kDel
                                                              : kShiftTab;
-      return keys::Extended(code);
+      return console::keys::Extended(code);
     }
     case Base::kLeft:
-      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlLeft : kLeft);
+      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlLeft : kLeft);
     case Base::kRight:
-      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlRight : kRight);
+      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlRight : kRight);
     case Base::kHome:
-      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlHome : kHome);
+      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlHome : kHome);
     case Base::kEnd:
-      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlEnd : kEnd);
+      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlEnd : kEnd);
     case Base::kPgUp:
-      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlPgUp : kPgUp);
+      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlPgUp : kPgUp);
     case Base::kPgDn:
-      return m == kAlt ? "" : keys::Extended(m == kCtrl ? kCtrlPgDn : kPgDn);
+      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlPgDn : kPgDn);
     case Base::kKeypad5:
       return {};
   }
@@ -371,15 +371,15 @@ Extent ScanSequence(std::string_view in, std::size_t start, bool dollar_ends) {
 }
 
 std::string AltLetter(char letter) {
-  static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr unsigned char kFirst[] = {keys::scan::kAltQ, keys::scan::kAltA,
-                                             keys::scan::kAltZ};
+  static constexpr std::string_view kLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static constexpr unsigned char kFirst[] = {console::keys::scan::kAltQ, console::keys::scan::kAltA,
+                                             console::keys::scan::kAltZ};
   const char upper =
       letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
   for (int row = 0; row < 3; ++row) {
-    const auto at = kRows[row].find(upper);
+    const auto at = kLetterRows[row].find(upper);
     if (at != std::string_view::npos)
-      return keys::Extended(static_cast<unsigned char>(kFirst[row] + at));
+      return console::keys::Extended(static_cast<unsigned char>(kFirst[row] + at));
   }
   return {};
 }
@@ -402,23 +402,24 @@ class Grammar {
       }
       return unit;
     }
-    if (b == 0x00) return Unit{1, keys::Extended(keys::scan::kCtrl2)};
+    if (b == 0x00) return Unit{1, console::keys::Extended(console::keys::scan::kCtrl2)};
     if (b == 0x08 || b == 0x7F)
-      return Unit{1, b == erase_ ? keys::kBackspace : keys::kCtrlBackspace};
-    if (b < 0x80 || encoding_ == InputEncoding::Cp437) return Unit{1, std::string(1, in[0])};
+      return Unit{1, b == erase_ ? console::keys::kBackspace : console::keys::kCtrlBackspace};
+    if (b < 0x80 || encoding_ == InputEncoding::kCp437) return Unit{1, std::string(1, in[0])};
     return ParseUtf8(in, at_timeout);
   }
 
  private:
   std::optional<Unit> ParseEscape(std::string_view in, bool at_timeout) const {
-    if (in.size() < 2) return at_timeout ? std::optional<Unit>(Unit{1, keys::kEsc}) : std::nullopt;
+    if (in.size() < 2)
+      return at_timeout ? std::optional<Unit>(Unit{1, console::keys::kEsc}) : std::nullopt;
     const char c = in[1];
     if (c == '[') return ParseCsi(in, at_timeout);
     if (c == 'O') return ParseSs3(in, at_timeout);
     if (c == kEscByte) {
       if (in.size() < 3)
-        return at_timeout ? std::optional<Unit>(Unit{1, keys::kEsc}) : std::nullopt;
-      if (in[2] != '[' && in[2] != 'O') return Unit{1, keys::kEsc};
+        return at_timeout ? std::optional<Unit>(Unit{1, console::keys::kEsc}) : std::nullopt;
+      if (in[2] != '[' && in[2] != 'O') return Unit{1, console::keys::kEsc};
       // Alt with a sequence key: dropped whole.
       const auto inner = ParseEscape(in.substr(1), at_timeout);
       if (!inner) return std::nullopt;
@@ -426,11 +427,14 @@ class Grammar {
     }
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return Unit{2, AltLetter(c)};
     if (c >= '1' && c <= '9')
-      return Unit{2, keys::Extended(static_cast<unsigned char>(keys::scan::kAlt1 + (c - '1')))};
-    if (c == '0') return Unit{2, keys::Extended(static_cast<unsigned char>(keys::scan::kAlt1 + 9))};
-    if (c == '-') return Unit{2, keys::Extended(keys::scan::kAltMinus)};
-    if (c == '=') return Unit{2, keys::Extended(keys::scan::kAltEquals)};
-    if (static_cast<unsigned char>(c) >= 0x80 && encoding_ == InputEncoding::Utf8) {
+      return Unit{2, console::keys::Extended(
+                         static_cast<unsigned char>(console::keys::scan::kAlt1 + (c - '1')))};
+    if (c == '0')
+      return Unit{
+          2, console::keys::Extended(static_cast<unsigned char>(console::keys::scan::kAlt1 + 9))};
+    if (c == '-') return Unit{2, console::keys::Extended(console::keys::scan::kAltMinus)};
+    if (c == '=') return Unit{2, console::keys::Extended(console::keys::scan::kAltEquals)};
+    if (static_cast<unsigned char>(c) >= 0x80 && encoding_ == InputEncoding::kUtf8) {
       // Alt with a character beyond ASCII: dropped with all its bytes.
       const auto character = ParseUtf8(in.substr(1), at_timeout);
       if (!character) return std::nullopt;
@@ -479,13 +483,14 @@ class Grammar {
   // One UTF-8 character as its code page 437 byte. A character the code page lacks, and
   // each maximal run of malformed bytes, is kUnmappable.
   static std::optional<Unit> ParseUtf8(std::string_view in, bool at_timeout) {
-    const utf8::Decoded decoded = utf8::DecodeOne(in);
-    if (decoded.result == utf8::Result::kIncomplete && !at_timeout) return std::nullopt;
-    if (decoded.result != utf8::Result::kCharacter) return Unit{decoded.length, keys::kUnmappable};
-    const auto byte = cp437::FromUnicode(decoded.code_point);
+    const screen::utf8::Decoded decoded = screen::utf8::DecodeOne(in);
+    if (decoded.result == screen::utf8::Result::kIncomplete && !at_timeout) return std::nullopt;
+    if (decoded.result != screen::utf8::Result::kCharacter)
+      return Unit{decoded.length, console::keys::kUnmappable};
+    const auto byte = screen::cp437::FromUnicode(decoded.code_point);
     // The glyphs of the control bytes (a heart is 3, a note 13) are not typed as Ctrl-C
     // or Enter: they count as characters the code page cannot hold.
-    if (!byte || *byte < 0x80) return Unit{decoded.length, keys::kUnmappable};
+    if (!byte || *byte < 0x80) return Unit{decoded.length, console::keys::kUnmappable};
     return Unit{decoded.length, std::string(1, static_cast<char>(*byte))};
   }
 
@@ -546,4 +551,4 @@ void KeyDecoder::Decode(bool at_timeout) {
   pending_.erase(0, at);
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -8,19 +8,19 @@
 #include <utility>
 #include <vector>
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 // How long a lone ESC (or an unfinished sequence) waits for the rest before it counts
 // as complete.
 inline constexpr int kEscapeTimeoutMilliseconds = 150;
 
-enum class InputEncoding { Utf8, Cp437 };
+enum class InputEncoding { kUtf8, kCp437 };
 
 struct KeyDecoderOptions {
   // The terminal's erase character (termios VERASE): that byte is Backspace, the other of
   // DEL / BS is Ctrl-Backspace.
   unsigned char erase = 0x7F;
-  InputEncoding encoding = InputEncoding::Utf8;
+  InputEncoding encoding = InputEncoding::kUtf8;
   // Extra sequences from the running terminal's terminfo entry, each with its PC key
   // string; an empty key string means "a key the poll drops".
   std::vector<std::pair<std::string, std::string>> terminal_keys;
@@ -58,4 +58,4 @@ class KeyDecoder {
   bool discarding_ = false;
 };
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

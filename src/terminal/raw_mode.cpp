@@ -8,7 +8,7 @@
 
 #include "terminal/terminal_unavailable.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 RawMode::RawMode(int fd) : fd_(fd) {
   if (tcgetattr(fd_, &saved_) != 0) {
@@ -42,4 +42,4 @@ WindowSize ReadWindowSize(int fd) {
   return {size.ws_row, size.ws_col};
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -2,7 +2,7 @@
 
 #include <termios.h>
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 // The terminal's modes as the program found them, raw mode over them, and their exact
 // restore.
@@ -33,4 +33,4 @@ struct WindowSize {
 // screen.
 WindowSize ReadWindowSize(int fd);
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -6,7 +6,7 @@
 #include "screen/cp437.h"
 #include "terminal/reset_bytes.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 // Code page 437 bytes that a terminal would act on as controls (0x00-0x1F, 0x7F) go out as
@@ -61,8 +61,8 @@ std::size_t ForwardCost(int from, int to) {
   return to > from ? Csi(to - from, 'C').size() : 0;
 }
 
-bool LooksBlank(const Cell& cell) {
-  return (cell.glyph == ' ' || cell.glyph == 0) && BackgroundOf(cell.attribute) == 0;
+bool LooksBlank(const screen::Cell& cell) {
+  return (cell.glyph == ' ' || cell.glyph == 0) && screen::BackgroundOf(cell.attribute) == 0;
 }
 
 }  // namespace
@@ -83,15 +83,15 @@ void Renderer::Invalidate() {
 }
 
 int Renderer::ShownRows() const {
-  return window_rows_ >= kRows ? kRows : kTextWindowRows;
+  return window_rows_ >= screen::kRows ? screen::kRows : screen::kTextWindowRows;
 }
 
-Renderer::Pen Renderer::PenFor(Attribute attribute) const {
-  const bool bright = ForegroundOf(attribute) >= 8;
-  const int foreground = kTerminalColourOfPc[ForegroundOf(attribute) & 7];
+Renderer::Pen Renderer::PenFor(screen::Attribute attribute) const {
+  const bool bright = screen::ForegroundOf(attribute) >= 8;
+  const int foreground = kTerminalColourOfPc[screen::ForegroundOf(attribute) & 7];
   Pen pen;
-  pen.blink = BlinksIn(attribute);
-  pen.background = 40 + kTerminalColourOfPc[BackgroundOf(attribute)];
+  pen.blink = screen::BlinksIn(attribute);
+  pen.background = 40 + kTerminalColourOfPc[screen::BackgroundOf(attribute)];
   if (capabilities_.colours >= 16) {
     pen.foreground = (bright ? 90 : 30) + foreground;
   } else {
@@ -102,10 +102,10 @@ Renderer::Pen Renderer::PenFor(Attribute attribute) const {
 }
 
 // A blank's foreground cannot be seen: blanks look the same in the same background and blink.
-bool Renderer::LooksTheSame(const Cell& a, const Cell& b) const {
+bool Renderer::LooksTheSame(const screen::Cell& a, const screen::Cell& b) const {
   if (SentGlyph(a.glyph) == ' ' && SentGlyph(b.glyph) == ' ') {
-    return BackgroundOf(a.attribute) == BackgroundOf(b.attribute) &&
-           BlinksIn(a.attribute) == BlinksIn(b.attribute);
+    return screen::BackgroundOf(a.attribute) == screen::BackgroundOf(b.attribute) &&
+           screen::BlinksIn(a.attribute) == screen::BlinksIn(b.attribute);
   }
   return a.attribute == b.attribute && SentGlyph(a.glyph) == SentGlyph(b.glyph);
 }
@@ -113,7 +113,7 @@ bool Renderer::LooksTheSame(const Cell& a, const Cell& b) const {
 // The pen a cell is drawn in. A blank takes only the background and blink of its own and
 // keeps the rest of the pen, as its foreground (and the bold of a bright one) cannot be seen
 // (DrawRow may give it the foreground of the glyph after it instead).
-Renderer::Pen Renderer::PenForCell(const Cell& cell) const {
+Renderer::Pen Renderer::PenForCell(const screen::Cell& cell) const {
   Pen pen = PenFor(cell.attribute);
   if (pen_ && SentGlyph(cell.glyph) == ' ') {
     pen.foreground = pen_->foreground;
@@ -136,11 +136,11 @@ void Renderer::AppendGlyph(std::string& out, unsigned char glyph) const {
   if (capabilities_.cp437_glyphs) {
     out += static_cast<char>(sent);
   } else {
-    cp437::AppendUtf8(out, cp437::ToUnicode(sent));
+    screen::cp437::AppendUtf8(out, screen::cp437::ToUnicode(sent));
   }
 }
 
-std::string Renderer::Present(const Screen& screen) {
+std::string Renderer::Present(const screen::Screen& screen) {
   std::string out;
   out.reserve(kReservedBytes);
   if (!screen.CursorVisible() && cursor_visible_ != false) {
@@ -159,7 +159,7 @@ std::string Renderer::Present(const Screen& screen) {
   return out;
 }
 
-std::string Renderer::Finish(const Screen& screen) {
+std::string Renderer::Finish(const screen::Screen& screen) {
   std::string out;
   out.reserve(kReservedBytes);
   if (!contents_known_) ClearTerminal(out, screen);
@@ -191,21 +191,21 @@ std::string Renderer::Notice(const std::string& utf8_text) {
 // erase uses the most common blank colour of the screen (on black), so that with
 // back-colour-erase most blank cells need no bytes; without it the erase leaves the
 // terminal's default background, so every cell is written.
-void Renderer::ClearTerminal(std::string& out, const Screen& screen) {
+void Renderer::ClearTerminal(std::string& out, const screen::Screen& screen) {
   std::array<int, 256> blank_counts{};
   for (int row = 1; row <= ShownRows(); ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      if (SentGlyph(cell.glyph) == ' ' && BackgroundOf(cell.attribute) == 0 &&
-          !BlinksIn(cell.attribute)) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
+      const screen::Cell& cell = screen.At(row, column);
+      if (SentGlyph(cell.glyph) == ' ' && screen::BackgroundOf(cell.attribute) == 0 &&
+          !screen::BlinksIn(cell.attribute)) {
         ++blank_counts[cell.attribute];
       }
     }
   }
-  Attribute erase_attribute = 0x07;
+  screen::Attribute erase_attribute = 0x07;
   for (int attribute = 0; attribute < 256; ++attribute) {
     if (blank_counts[attribute] > blank_counts[erase_attribute]) {
-      erase_attribute = static_cast<Attribute>(attribute);
+      erase_attribute = static_cast<screen::Attribute>(attribute);
     }
   }
   pen_.reset();
@@ -223,11 +223,11 @@ void Renderer::ClearTerminal(std::string& out, const Screen& screen) {
 // each changed blank met on the way (where EL may be used), and the shortest goes out. The
 // erase wins on rows where a text sits among blanks that were something else before; where
 // it would wipe cells that must then be drawn again, it loses.
-void Renderer::DrawChangedCells(std::string& out, const Screen& screen) {
+void Renderer::DrawChangedCells(std::string& out, const screen::Screen& screen) {
   std::vector<int> erase_points;
   std::string trial, best_trial;
   for (int row = 1; row <= ShownRows(); ++row) {
-    if (NextChanged(screen, row, 1) > kColumns) continue;
+    if (NextChanged(screen, row, 1) > screen::kColumns) continue;
     const std::size_t row_start = out.size();
     const RowState before = SaveRow(row);
     erase_points.clear();
@@ -258,13 +258,13 @@ void Renderer::DrawChangedCells(std::string& out, const Screen& screen) {
 // Draws the changed cells of a row; with erase_from (a column), the row is erased from there
 // to its end when the drawing reaches that column. Without it, the columns where that could
 // be done are noted in erase_points.
-void Renderer::DrawRow(std::string& out, const Screen& screen, int row, int erase_from,
+void Renderer::DrawRow(std::string& out, const screen::Screen& screen, int row, int erase_from,
                        std::vector<int>* erase_points) {
-  const bool may_erase_to_end = window_columns_ <= kColumns;
+  const bool may_erase_to_end = window_columns_ <= screen::kColumns;
   int glyph_after_blanks = 0;  // the first column after the blanks looked along last
-  for (int column = NextChanged(screen, row, 1); column <= kColumns;
+  for (int column = NextChanged(screen, row, 1); column <= screen::kColumns;
        column = NextChanged(screen, row, column)) {
-    const Cell& cell = screen.At(row, column);
+    const screen::Cell& cell = screen.At(row, column);
     MoveTo(out, screen, row, column);
     Pen pen = PenForCell(cell);
     if (pen_ && SentGlyph(cell.glyph) == ' ') {
@@ -272,12 +272,12 @@ void Renderer::DrawRow(std::string& out, const Screen& screen, int row, int eras
       // background, the blanks take it, so that it comes in the same SGR.
       if (column >= glyph_after_blanks) {
         glyph_after_blanks = column + 1;
-        while (glyph_after_blanks <= kColumns &&
+        while (glyph_after_blanks <= screen::kColumns &&
                LooksTheSame(screen.At(row, glyph_after_blanks), cell)) {
           ++glyph_after_blanks;
         }
       }
-      if (glyph_after_blanks <= kColumns && !Shows(screen, row, glyph_after_blanks)) {
+      if (glyph_after_blanks <= screen::kColumns && !Shows(screen, row, glyph_after_blanks)) {
         const Pen following = PenFor(screen.At(row, glyph_after_blanks).attribute);
         if (following.background == pen.background && following.blink == pen.blink) pen = following;
       }
@@ -285,8 +285,8 @@ void Renderer::DrawRow(std::string& out, const Screen& screen, int row, int eras
     SetPen(out, pen);
     if (column == erase_from) {
       out += kEraseToLineEnd;
-      for (int erased = column; erased <= kColumns; ++erased) {
-        shown_[row - 1][erased - 1] = ShownCell{true, Cell{' ', cell.attribute}};
+      for (int erased = column; erased <= screen::kColumns; ++erased) {
+        shown_[row - 1][erased - 1] = ShownCell{true, screen::Cell{' ', cell.attribute}};
       }
       continue;
     }
@@ -307,21 +307,21 @@ void Renderer::RestoreRow(int row, const RowState& state) {
   place_ = state.place;
 }
 
-bool Renderer::Shows(const Screen& screen, int row, int column) const {
+bool Renderer::Shows(const screen::Screen& screen, int row, int column) const {
   const ShownCell& shown = shown_[row - 1][column - 1];
   return shown.known && LooksTheSame(shown.cell, screen.At(row, column));
 }
 
 // The first column from `column` on whose cell the terminal does not show; past 80 if none.
-int Renderer::NextChanged(const Screen& screen, int row, int column) const {
-  while (column <= kColumns && Shows(screen, row, column)) ++column;
+int Renderer::NextChanged(const screen::Screen& screen, int row, int column) const {
+  while (column <= screen::kColumns && Shows(screen, row, column)) ++column;
   return column;
 }
 
 // A blank an erase can make: erasing paints the pen's colours but not blink. Nor bold, but a
 // blank's foreground cannot be seen, so a blank in a bright colour on an 8-colour terminal
 // (bold) is erased all the same.
-bool Renderer::Erasable(const Cell& cell) const {
+bool Renderer::Erasable(const screen::Cell& cell) const {
   if (!capabilities_.back_colour_erase || SentGlyph(cell.glyph) != ' ') return false;
   return !PenFor(cell.attribute).blink;
 }
@@ -330,13 +330,13 @@ bool Renderer::Erasable(const Cell& cell) const {
 // blanks after it when one erase is shorter than writing them. Returns the column to go on
 // from. Runs of a glyph never go out as a repeat (REP): many terminals that take the
 // xterm-256color entry, which has `rep`, drop it (mosh, GNU screen, several emulators).
-int Renderer::DrawRun(std::string& out, const Screen& screen, int row, int column) {
-  const Cell& cell = screen.At(row, column);
+int Renderer::DrawRun(std::string& out, const screen::Screen& screen, int row, int column) {
+  const screen::Cell& cell = screen.At(row, column);
   // Only blanks go out as a run; looking along the run for every other glyph would make a
   // row of one glyph cost the square of its length.
   if (Erasable(cell)) {
     int run_end = column + 1;
-    while (run_end <= kColumns && LooksTheSame(screen.At(row, run_end), cell)) ++run_end;
+    while (run_end <= screen::kColumns && LooksTheSame(screen.At(row, run_end), cell)) ++run_end;
     int last_changed = column;
     for (int c = column + 1; c < run_end; ++c) {
       if (!Shows(screen, row, c)) last_changed = c;
@@ -345,8 +345,8 @@ int Renderer::DrawRun(std::string& out, const Screen& screen, int row, int colum
   }
   AppendGlyph(out, cell.glyph);
   MarkShown(screen, row, column, column + 1);
-  place_ =
-      column == kColumns ? Place{true, row, kColumns, true} : Place{true, row, column + 1, false};
+  place_ = column == screen::kColumns ? Place{true, row, screen::kColumns, true}
+                                      : Place{true, row, column + 1, false};
   return column + 1;
 }
 
@@ -354,18 +354,19 @@ int Renderer::DrawRun(std::string& out, const Screen& screen, int row, int colum
 // to the end of the row when the run reaches it (and the window's row ends there too), else
 // by ECH. The cursor stays where it is,
 // so what the next changed cell on the row then costs to reach counts too.
-bool Renderer::EraseBlanks(std::string& out, const Screen& screen, int row, int column, int run_end,
-                           int last_changed) {
+bool Renderer::EraseBlanks(std::string& out, const screen::Screen& screen, int row, int column,
+                           int run_end, int last_changed) {
   const auto blanks = static_cast<std::size_t>(last_changed - column + 1);
-  if (run_end > kColumns && window_columns_ <= kColumns && kEraseToLineEnd.size() < blanks) {
+  if (run_end > screen::kColumns && window_columns_ <= screen::kColumns &&
+      kEraseToLineEnd.size() < blanks) {
     out += kEraseToLineEnd;
-    MarkShown(screen, row, column, kColumns + 1);
+    MarkShown(screen, row, column, screen::kColumns + 1);
     return true;
   }
   if (!capabilities_.erase_characters) return false;
   const std::string erase = Csi(static_cast<int>(blanks), 'X');
   const int next = NextChanged(screen, row, last_changed + 1);
-  const bool more_on_row = next <= kColumns;
+  const bool more_on_row = next <= screen::kColumns;
   const std::size_t erase_cost = erase.size() + (more_on_row ? ForwardCost(column, next) : 0);
   const std::size_t spaces_cost = blanks + (more_on_row ? ForwardCost(last_changed + 1, next) : 0);
   if (erase_cost >= spaces_cost) return false;
@@ -374,7 +375,7 @@ bool Renderer::EraseBlanks(std::string& out, const Screen& screen, int row, int 
   return true;
 }
 
-void Renderer::MarkShown(const Screen& screen, int row, int from, int to) {
+void Renderer::MarkShown(const screen::Screen& screen, int row, int from, int to) {
   for (int column = from; column < to; ++column) {
     shown_[row - 1][column - 1] = ShownCell{true, screen.At(row, column)};
   }
@@ -409,7 +410,7 @@ void Renderer::SetPen(std::string& out, const Pen& pen) {
   pen_ = pen;
 }
 
-void Renderer::MoveTo(std::string& out, const Screen& screen, int row, int column) {
+void Renderer::MoveTo(std::string& out, const screen::Screen& screen, int row, int column) {
   if (place_.known && !place_.after_last_column && place_.row == row && place_.column == column) {
     return;
   }
@@ -428,7 +429,7 @@ void Renderer::MoveTo(std::string& out, const Screen& screen, int row, int colum
   place_ = Place{true, row, column, false};
 }
 
-std::string Renderer::Horizontal(const Screen& screen, int row, int from, int to,
+std::string Renderer::Horizontal(const screen::Screen& screen, int row, int from, int to,
                                  std::size_t limit) const {
   if (to == from) return {};
   if (to < from) return Csi(from - to, 'D');
@@ -441,12 +442,12 @@ std::string Renderer::Horizontal(const Screen& screen, int row, int from, int to
 
 // The glyphs of cells [from, to) when the terminal shows them already and in the current
 // pen, and they come to fewer than limit bytes.
-std::optional<std::string> Renderer::Rewrite(const Screen& screen, int row, int from, int to,
-                                             std::size_t limit) const {
+std::optional<std::string> Renderer::Rewrite(const screen::Screen& screen, int row, int from,
+                                             int to, std::size_t limit) const {
   if (!pen_) return std::nullopt;
   std::string glyphs;
   for (int column = from; column < to; ++column) {
-    const Cell& cell = screen.At(row, column);
+    const screen::Cell& cell = screen.At(row, column);
     const ShownCell& shown = shown_[row - 1][column - 1];
     if (!shown.known || !LooksTheSame(shown.cell, cell) || PenForCell(cell) != *pen_) {
       return std::nullopt;
@@ -458,7 +459,7 @@ std::optional<std::string> Renderer::Rewrite(const Screen& screen, int row, int 
 }
 
 // A past-the-end cursor shows in column 80, where the model keeps it.
-void Renderer::PlaceCursor(std::string& out, const Screen& screen) {
+void Renderer::PlaceCursor(std::string& out, const screen::Screen& screen) {
   MoveTo(out, screen, std::min(screen.Row(), ShownRows()), screen.Column());
   if (shape_ != screen.Shape()) {
     AppendShape(out, screen.Shape());
@@ -472,8 +473,8 @@ void Renderer::PlaceCursor(std::string& out, const Screen& screen) {
 }
 
 // DECSCUSR has no half block: a steady block is the closest. The Linux console has both.
-void Renderer::AppendShape(std::string& out, CursorShape shape) const {
-  const bool underline = shape == CursorShape::Underline;
+void Renderer::AppendShape(std::string& out, screen::CursorShape shape) const {
+  const bool underline = shape == screen::CursorShape::kUnderline;
   if (capabilities_.linux_console_cursor) {
     out += underline ? "\x1b[?2c" : "\x1b[?4c";
   } else {
@@ -484,11 +485,11 @@ void Renderer::AppendShape(std::string& out, CursorShape shape) const {
 // The row the shell prompt may take: the cursor's row when everything from there down is
 // blank, else the row after the last one with anything on it (past the last shown row when
 // that one is drawn on, which then needs a scroll).
-int Renderer::FinalRow(const Screen& screen) const {
+int Renderer::FinalRow(const screen::Screen& screen) const {
   const int last = ShownRows();
   int last_drawn = 0;
   for (int row = last; row >= 1 && last_drawn == 0; --row) {
-    for (int column = 1; column <= kColumns; ++column) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
       if (!LooksBlank(screen.At(row, column))) {
         last_drawn = row;
         break;
@@ -499,4 +500,4 @@ int Renderer::FinalRow(const Screen& screen) const {
   return last_drawn < cursor_row ? cursor_row : last_drawn + 1;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -7,7 +7,7 @@
 
 #include "screen/screen.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 struct TerminalCapabilities {
   int colours = 256;                  // terminfo "colors": 16 or more gives SGR 90-97 brights
@@ -42,11 +42,11 @@ class Renderer {
 
   // Bytes that make the terminal show the screen: changed cells, the cursor's place,
   // visibility and shape.
-  std::string Present(const Screen& screen);
+  std::string Present(const screen::Screen& screen);
   // Bytes for the end: the screen presented, attributes reset, the cursor visible in its
   // default shape, on a row below everything the program drew, so the shell prompt
   // erases nothing.
-  std::string Finish(const Screen& screen);
+  std::string Finish(const screen::Screen& screen);
   // Bytes that reset the attributes and show the cursor in its default shape (where one was
   // set), for an end that leaves the screen as it is.
   std::string Reset() const;
@@ -67,7 +67,7 @@ class Renderer {
   // What one cell of the terminal shows, when that is known.
   struct ShownCell {
     bool known = false;
-    Cell cell;
+    screen::Cell cell;
   };
   // Where the terminal's cursor stands. After a glyph in column 80 only the row is certain
   // (a deferred wrap, or column 81 of a wider window), so only CR or CUP may move it then.
@@ -79,55 +79,56 @@ class Renderer {
   };
 
   int ShownRows() const;
-  Pen PenFor(Attribute attribute) const;
-  Pen PenForCell(const Cell& cell) const;
-  bool LooksTheSame(const Cell& a, const Cell& b) const;
+  Pen PenFor(screen::Attribute attribute) const;
+  Pen PenForCell(const screen::Cell& cell) const;
+  bool LooksTheSame(const screen::Cell& a, const screen::Cell& b) const;
   // The code page 437 byte that shows the glyph: 0 as a blank, and in raw code page 437
   // output a printable stand-in for a byte the terminal would take as a control.
   unsigned char SentGlyph(unsigned char glyph) const;
   void AppendGlyph(std::string& out, unsigned char glyph) const;
 
-  void ClearTerminal(std::string& out, const Screen& screen);
+  void ClearTerminal(std::string& out, const screen::Screen& screen);
   // What drawing one row changes besides the bytes, to try it more than one way.
   struct RowState {
-    std::array<ShownCell, kColumns> shown;
+    std::array<ShownCell, screen::kColumns> shown;
     std::optional<Pen> pen;
     Place place;
   };
 
-  void DrawChangedCells(std::string& out, const Screen& screen);
-  void DrawRow(std::string& out, const Screen& screen, int row, int erase_from,
+  void DrawChangedCells(std::string& out, const screen::Screen& screen);
+  void DrawRow(std::string& out, const screen::Screen& screen, int row, int erase_from,
                std::vector<int>* erase_points);
   RowState SaveRow(int row) const;
   void RestoreRow(int row, const RowState& state);
-  bool Shows(const Screen& screen, int row, int column) const;
-  int NextChanged(const Screen& screen, int row, int column) const;
-  bool Erasable(const Cell& cell) const;
-  int DrawRun(std::string& out, const Screen& screen, int row, int column);
-  bool EraseBlanks(std::string& out, const Screen& screen, int row, int column, int run_end,
+  bool Shows(const screen::Screen& screen, int row, int column) const;
+  int NextChanged(const screen::Screen& screen, int row, int column) const;
+  bool Erasable(const screen::Cell& cell) const;
+  int DrawRun(std::string& out, const screen::Screen& screen, int row, int column);
+  bool EraseBlanks(std::string& out, const screen::Screen& screen, int row, int column, int run_end,
                    int last_changed);
-  void MarkShown(const Screen& screen, int row, int from, int to);
+  void MarkShown(const screen::Screen& screen, int row, int from, int to);
   void SetPen(std::string& out, const Pen& pen);
-  void MoveTo(std::string& out, const Screen& screen, int row, int column);
+  void MoveTo(std::string& out, const screen::Screen& screen, int row, int column);
   // The cheapest way along a row from one column to another: CUF, CUB, or the glyphs of the
   // cells between when the terminal already shows them in the current pen.
-  std::string Horizontal(const Screen& screen, int row, int from, int to, std::size_t limit) const;
-  std::optional<std::string> Rewrite(const Screen& screen, int row, int from, int to,
+  std::string Horizontal(const screen::Screen& screen, int row, int from, int to,
+                         std::size_t limit) const;
+  std::optional<std::string> Rewrite(const screen::Screen& screen, int row, int from, int to,
                                      std::size_t limit) const;
-  void PlaceCursor(std::string& out, const Screen& screen);
-  void AppendShape(std::string& out, CursorShape shape) const;
-  int FinalRow(const Screen& screen) const;
+  void PlaceCursor(std::string& out, const screen::Screen& screen);
+  void AppendShape(std::string& out, screen::CursorShape shape) const;
+  int FinalRow(const screen::Screen& screen) const;
 
   TerminalCapabilities capabilities_;
-  int window_rows_ = kRows;
-  int window_columns_ = kColumns;  // columns beyond 80 are never written, nor erased
+  int window_rows_ = screen::kRows;
+  int window_columns_ = screen::kColumns;  // columns beyond 80 are never written, nor erased
   bool contents_known_ = false;
-  std::array<std::array<ShownCell, kColumns>, kRows> shown_{};
+  std::array<std::array<ShownCell, screen::kColumns>, screen::kRows> shown_{};
   std::optional<Pen> pen_;
   Place place_;
   std::optional<bool> cursor_visible_;
-  std::optional<CursorShape> shape_;
+  std::optional<screen::CursorShape> shape_;
   bool shape_ever_set_ = false;
 };
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

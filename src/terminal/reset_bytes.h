@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 // The bytes that give the terminal back its look: attributes reset, the cursor visible, and
 // its default shape where the program set one (DECSCUSR 0, or the Linux console's own form).
@@ -12,4 +12,4 @@ constexpr std::string_view ResetBytes(bool shape_set, bool linux_console_cursor)
   return linux_console_cursor ? "\x1b[0m\x1b[?25h\x1b[?0c" : "\x1b[0m\x1b[?25h\x1b[0 q";
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

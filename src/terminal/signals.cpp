@@ -12,7 +12,7 @@
 #include "terminal/reset_bytes.h"
 #include "terminal/terminal_unavailable.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 // What the signal handlers need. Signal handlers can reach nothing else, so this is the
@@ -30,7 +30,7 @@ struct SignalState {
   volatile sig_atomic_t breaks = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t ending_signal = 0;
-  volatile sig_atomic_t library_sockets[EndingSignalWatch::kSockets] = {-1, -1};
+  volatile sig_atomic_t library_sockets[console::EndingSignalWatch::kSockets] = {-1, -1};
 };
 SignalState g_signals;
 
@@ -198,7 +198,7 @@ SignalEvents SignalHandlers::Take() {
   return events;
 }
 
-EndingSignalWatch SignalHandlers::Watch() {
+console::EndingSignalWatch SignalHandlers::Watch() {
   return {&g_signals.ending_signal, g_signals.library_sockets};
 }
 
@@ -206,4 +206,4 @@ void SignalHandlers::NoteCursorShapeSet() {
   g_signals.shape_set = 1;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

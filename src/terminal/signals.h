@@ -5,7 +5,7 @@
 
 #include "console/ending_signal.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 // What came in by signal since the last look.
 struct SignalEvents {
@@ -41,9 +41,9 @@ class SignalHandlers {
   SignalEvents Take();
   // The ending signal noted so far, and the sockets it shuts down, for waits that cannot
   // watch the wake-up pipe (a library's own). Lasts for the process.
-  static EndingSignalWatch Watch();
+  static console::EndingSignalWatch Watch();
   // From now on the handlers' reset puts the cursor shape back too.
   void NoteCursorShapeSet();
 };
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

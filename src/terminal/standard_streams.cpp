@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 // Whether fd was closed; if so, /dev/null is opened on it (the lowest free number is fd
@@ -30,4 +30,4 @@ StandardStreams OpenStandardStreams() {
   return streams;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

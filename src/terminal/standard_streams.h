@@ -1,6 +1,6 @@
 #pragma once
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 // Which of the standard descriptors 0, 1 and 2 the program was started without.
 struct StandardStreams {
@@ -14,4 +14,4 @@ struct StandardStreams {
 // standard stream. Call first, before anything opens a descriptor.
 StandardStreams OpenStandardStreams();
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -19,7 +19,7 @@
 #include "console/program_end.h"
 #include "terminal/terminfo.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 constexpr int kMinimumRows = 24;
@@ -140,7 +140,7 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams) {
   setup.capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
   const bool cp437 = LocaleIsCp437();
   setup.capabilities.cp437_glyphs = cp437;
-  setup.decoder.encoding = cp437 ? InputEncoding::Cp437 : InputEncoding::Utf8;
+  setup.decoder.encoding = cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8;
   termios modes{};
   if (tcgetattr(setup.input_fd, &modes) == 0 || tcgetattr(setup.display_fd, &modes) == 0) {
     setup.decoder.erase = modes.c_cc[VERASE];
@@ -218,7 +218,7 @@ void TerminalHost::Restore(std::string_view closing_bytes) {
   if (!closing_message_.empty()) Send(STDERR_FILENO, closing_message_, false);
 }
 
-void TerminalHost::Finish(const Screen& screen) {
+void TerminalHost::Finish(const screen::Screen& screen) {
   if (restored_) return;
   Restore(too_small_ ? renderer_.Reset() + "\r\n" : renderer_.Finish(screen));
 }
@@ -278,7 +278,7 @@ void TerminalHost::TakeSignals() {
 
 void TerminalHost::HandleSignals() {
   TakeSignals();
-  if (ending_signal_ != 0) throw ProgramEnd{kExitSignalBase + ending_signal_};
+  if (ending_signal_ != 0) throw console::ProgramEnd{console::kExitSignalBase + ending_signal_};
 }
 
 // Reads what the terminal has sent; ends the program on hangup or end of input, and on Ctrl-C
@@ -290,7 +290,7 @@ bool TerminalHost::ReadInput() {
     const std::string_view bytes(buffer, static_cast<std::size_t>(count));
     if (too_small_) {
       if (bytes.find(kCtrlCByte) != std::string_view::npos) {
-        throw ProgramEnd{kExitSignalBase + SIGINT};
+        throw console::ProgramEnd{console::kExitSignalBase + SIGINT};
       }
       held_while_small_.append(bytes);
       return true;
@@ -301,18 +301,18 @@ bool TerminalHost::ReadInput() {
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (count == 0 && !input_is_terminal_) {
     closing_message_ = "kelvor: end of input\n";
-    throw ProgramEnd{kExitFailure};
+    throw console::ProgramEnd{console::kExitFailure};
   }
   // The terminal is gone (EIO after a hangup).
   hung_up_ = true;
-  throw ProgramEnd{kExitSignalBase + SIGHUP};
+  throw console::ProgramEnd{console::kExitSignalBase + SIGHUP};
 }
 
 std::string TerminalHost::NextKey() {
   HandleSignals();
   if (pending_breaks_ > 0) {
     --pending_breaks_;
-    return keys::kCtrlBreak;
+    return console::keys::kCtrlBreak;
   }
   if (too_small_) return {};
   std::string key = decoder_.Next();
@@ -325,7 +325,7 @@ std::string TerminalHost::NextKey() {
   return key;
 }
 
-void TerminalHost::WaitForKey(const Screen& screen) {
+void TerminalHost::WaitForKey(const screen::Screen& screen) {
   SettleWindowSize();
   if (!too_small_ && !held_while_small_.empty()) {
     // The window is large enough again: the keys held under the notice come first.
@@ -364,13 +364,13 @@ void TerminalHost::DiscardTypedKeys() {
   pending_breaks_ = 0;
 }
 
-void TerminalHost::Present(const Screen& screen) {
+void TerminalHost::Present(const screen::Screen& screen) {
   if (too_small_) return;
   Write(renderer_.Present(screen));
   if (renderer_.CursorShapeSet()) signals_.NoteCursorShapeSet();
 }
 
-void TerminalHost::Beep(const Screen& screen) {
+void TerminalHost::Beep(const screen::Screen& screen) {
   Present(screen);
   WriteStandardOutputBytes("\a");
 }
@@ -386,22 +386,22 @@ void TerminalHost::WriteStandardOutput(std::string_view bytes) {
 // A closed standard output (a pipe whose reader has gone) takes no bell: it is lost.
 void TerminalHost::WriteStandardOutputBytes(std::string_view bytes) {
   if (Send(STDOUT_FILENO, bytes, true) == Sent::kEnding) {
-    throw ProgramEnd{kExitSignalBase + ending_signal_};
+    throw console::ProgramEnd{console::kExitSignalBase + ending_signal_};
   }
 }
 
 void TerminalHost::Write(std::string_view bytes) {
-  if (hung_up_) throw ProgramEnd{kExitSignalBase + SIGHUP};
+  if (hung_up_) throw console::ProgramEnd{console::kExitSignalBase + SIGHUP};
   switch (Send(output_fd_, bytes, true)) {
     case Sent::kAll:
     case Sent::kDropped:
       return;
     case Sent::kEnding:
-      throw ProgramEnd{kExitSignalBase + ending_signal_};
+      throw console::ProgramEnd{console::kExitSignalBase + ending_signal_};
     case Sent::kHungUp:
       hung_up_ = true;
-      throw ProgramEnd{kExitSignalBase + SIGHUP};
+      throw console::ProgramEnd{console::kExitSignalBase + SIGHUP};
   }
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

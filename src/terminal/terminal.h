@@ -13,12 +13,12 @@
 #include "terminal/standard_streams.h"
 #include "terminal/terminal_unavailable.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 // The real terminal: the key wait in poll(2), the window's size against the screen's, and
 // the renderer's bytes written out, waiting in poll(2) too when the terminal is slow to take
 // them. The one owner of the terminal's file descriptors.
-class TerminalHost final : public Host {
+class TerminalHost final : public console::Host {
  public:
   // streams: which standard descriptors the program was started without (keys then come from
   // the terminal itself when the standard input was closed).
@@ -28,9 +28,9 @@ class TerminalHost final : public Host {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   std::string NextKey() override;
-  void WaitForKey(const Screen& screen) override;
-  void Present(const Screen& screen) override;
-  void Beep(const Screen& screen) override;
+  void WaitForKey(const screen::Screen& screen) override;
+  void Present(const screen::Screen& screen) override;
+  void Beep(const screen::Screen& screen) override;
   bool StandardOutputIsScreen() const override;
   void WriteStandardOutput(std::string_view bytes) override;
   bool StandardInputIsKeyboard() const override { return input_is_terminal_; }
@@ -38,11 +38,11 @@ class TerminalHost final : public Host {
   void DiscardTypedKeys() override;
 
   // The end: the last screen left standing, the terminal as it was before.
-  void Finish(const Screen& screen);
+  void Finish(const screen::Screen& screen);
 
   // The signal that is ending the program, for waits of a library's own that cannot watch the
   // host (the printer's).
-  static EndingSignalWatch SignalWatch() { return SignalHandlers::Watch(); }
+  static console::EndingSignalWatch SignalWatch() { return SignalHandlers::Watch(); }
 
  private:
   struct Setup;
@@ -96,4 +96,4 @@ class TerminalHost final : public Host {
   Renderer renderer_;
 };
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 // There is no terminal to show the screen on.
 class TerminalUnavailable : public std::runtime_error {
@@ -10,4 +10,4 @@ class TerminalUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -7,11 +7,11 @@
 
 #include <term.h>  // last: it defines macros with common names (lines, columns, ...)
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
-using keys::Extended;
-namespace scan = keys::scan;
+using console::keys::Extended;
+namespace scan = console::keys::scan;
 
 using Modifier = FunctionKeyModifier;
 
@@ -87,4 +87,4 @@ std::vector<std::pair<std::string, std::string>> TerminfoKeys() {
   return found;
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

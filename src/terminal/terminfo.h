@@ -6,7 +6,7 @@
 
 #include "terminal/renderer.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 // The running terminal's terminfo entry, the one place that reads it.
 
@@ -23,4 +23,4 @@ void ReadTerminfoCapabilities(TerminalCapabilities& capabilities);
 // key the poll drops.
 std::vector<std::pair<std::string, std::string>> TerminfoKeys();
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -113,7 +113,7 @@ TEST(BinkdDeliveryTest, ProfileSettingNamesTheNodeAndBinkpsOwnPort) {
 
 TEST(BinkdDeliveryTest, WhatTheOtherSideOffersIsRefusedAndNeverWritten) {
   TempCurrentDirectory here;
-  ScriptedBinkpPeer peer(ScriptedBinkpPeer::Part::OffersAFile);
+  ScriptedBinkpPeer peer(ScriptedBinkpPeer::Part::kOffersAFile);
   const CommandResult run = RunSend(
       KELVOR_EXAMPLE_BINARY,
       {"--send", SmithApplicationPath(), "--to", peer.endpoint(), "--from", "2:5020/1042.7"});

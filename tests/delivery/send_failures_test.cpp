@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                       return Peer{"no-such-node.invalid:24554", nullptr};
                     },
                     "cannot find the host no-such-node.invalid: {any}"},
-        FailureCase{"Busy", [] { return Scripted(Part::Busy); },
+        FailureCase{"Busy", [] { return Scripted(Part::kBusy); },
                     "{peer} is busy: \"Too many sessions, call back later\"; try again later"},
-        FailureCase{"ErrorInsteadOfSession", [] { return Scripted(Part::Refuses); },
+        FailureCase{"ErrorInsteadOfSession", [] { return Scripted(Part::kRefuses); },
                     "{peer} refused the session: \"This node is closed for applications\""},
         FailureCase{"PasswordWanted",
                     [] {
@@ -109,12 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "1:3941/17 wants a password for 1:3941/9999 (\"Bad password\"); this "
                     "program sends without one: ask the coordinator, or send the packet with "
                     "a mailer of your own (--packet)"},
-        FailureCase{"OurFileSkipped", [] { return Scripted(Part::SkipsOurFile); },
+        FailureCase{"OurFileSkipped", [] { return Scripted(Part::kSkipsOurFile); },
                     "1:3941/17 refused {pkt} (M_SKIP): it will not take it now; nothing was "
                     "delivered"},
-        FailureCase{"ConnectionLostMidFile", [] { return Scripted(Part::DropsMidFile); },
+        FailureCase{"ConnectionLostMidFile", [] { return Scripted(Part::kDropsMidFile); },
                     "the connection to {peer} was lost (waiting for it to take {pkt})"},
-        FailureCase{"AnotherNodeAnswers", [] { return Scripted(Part::WrongAddress); },
+        FailureCase{"AnotherNodeAnswers", [] { return Scripted(Part::kWrongAddress); },
                     "{peer} is not 1:3941/17: it presents 2:5020/1042@fidonet"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 

@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{"NoAnswerToTheConnection", [] { return Make<UnansweringPort>(); },
                    "{peer} did not answer within 300 milliseconds"},
         SilentCase{"SilentAfterConnecting",
-                   [] { return Make<ScriptedBinkpPeer>(ScriptedBinkpPeer::Part::Silent); },
+                   [] { return Make<ScriptedBinkpPeer>(ScriptedBinkpPeer::Part::kSilent); },
                    "{peer} did not answer within 300 milliseconds \\(waiting for its address\\)"},
         SilentCase{"NeverSaysItGotTheFile",
-                   [] { return Make<ScriptedBinkpPeer>(ScriptedBinkpPeer::Part::NeverTakes); },
+                   [] { return Make<ScriptedBinkpPeer>(ScriptedBinkpPeer::Part::kNeverTakes); },
                    "{peer} did not answer within 300 milliseconds \\(waiting for it to take "
                    "1a2b3c4d\\.pkt\\)"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });

@@ -58,9 +58,9 @@ TEST_P(ApplicationFileModeTest, TheWrittenFileHasTheModeItShould) {
   for (const std::string& value : kSmithValues) {
     form = form + TypedKeys::Text(value) + TypedKeys::Named("Enter");
   }
-  run.Send(form.Bytes(WireCharset::Utf8));
+  run.Send(form.Bytes(WireCharset::kUtf8));
   ASSERT_TRUE(run.ShowsModel(RunScenario(form.PcKeys()).screen, 0)) << "at the confirmation";
-  run.Send("Y" + TypedKeys::Named("Left Enter").Bytes(WireCharset::Utf8));
+  run.Send("Y" + TypedKeys::Named("Left Enter").Bytes(WireCharset::kUtf8));
   const std::optional<ExitStatus> status = run.session().WaitForExit(ProgramOnTerminal::kWaitBound);
   ASSERT_EQ(status, (ExitStatus{.exited = true, .code = 0}));
 

@@ -29,7 +29,7 @@ TypedKeys K(const std::string& names) {
   return TypedKeys::Named(names);
 }
 TypedKeys T(const std::string& utf8_text) {
-  return TypedKeys::Text(cp437::FromUtf8(utf8_text));
+  return TypedKeys::Text(screen::cp437::FromUtf8(utf8_text));
 }
 
 // Each value ended with Enter.
@@ -55,16 +55,16 @@ std::string Letters(std::size_t length) {
 
 // How a run ends, if it does.
 enum class Ending {
-  None,       // still waiting for a key after the last step
-  AtOnce,     // the last step ends the program
-  KeyPrompt,  // the last step answers "Hit any key to return to system"
+  kNone,       // still waiting for a key after the last step
+  kAtOnce,     // the last step ends the program
+  kKeyPrompt,  // the last step answers "Hit any key to return to system"
 };
 
 struct ScreenCase {
   const char* name;
   std::vector<TypedKeys> steps;  // after each, the terminal shows what the model shows
-  PrintServer printer = PrintServer::Unused;
-  Ending ending = Ending::None;
+  PrintServer printer = PrintServer::kUnused;
+  Ending ending = Ending::kNone;
   int exit_status = 0;
   // Where the shell prompt goes after the end, the first row below everything drawn (the
   // shaded background of the menu and form screens ends on row 23); 0: not checked.
@@ -76,8 +76,8 @@ struct ScreenCase {
   const char* seen = "";
 };
 
-bool ScreenHasText(const console::Screen& screen, const std::string& text) {
-  for (int row = 1; row <= console::kRows; ++row) {
+bool ScreenHasText(const screen::Screen& screen, const std::string& text) {
+  for (int row = 1; row <= screen::kRows; ++row) {
     if (TextAt(screen, row).find(text) != std::string::npos) return true;
   }
   return false;
@@ -103,14 +103,14 @@ std::vector<ScreenCase> ScreenCases() {
       {.name = "ConfirmationAbandoned", .steps = {FillForm(kSmith), K("Esc")}},
       {.name = "ApplicationWrittenThenExitScreen",
        .steps = {FillForm(kSmith), T("Y"), K("Left Enter")},
-       .ending = Ending::AtOnce,
+       .ending = Ending::kAtOnce,
        .final_cursor_row = 20,
        .files = smith_file,
        .seen = "Don't forget to send the Smith.APP file"},
       {.name = "TypedAgainThenWrittenThenExitScreen",
        .steps = {FillForm(kSmith), T("n"), Values(WithLastName(kSmith, "Jones")), T("y"),
                  K("Down Enter")},
-       .ending = Ending::AtOnce,
+       .ending = Ending::kAtOnce,
        .final_cursor_row = 20,
        .seen = "Don't forget to send the Jones.APP file"},
       // Letters beyond ASCII typed on each terminal reach the file and its name alike.
@@ -118,47 +118,47 @@ std::vector<ScreenCase> ScreenCases() {
        .steps = {K("Enter") + Values({"José", "Müller", "1 Rue", "Peñíscola"}) +
                      Values(std::vector<std::string>(8, "")),
                  T("y"), K("Left Enter")},
-       .ending = Ending::AtOnce,
+       .ending = Ending::kAtOnce,
        .final_cursor_row = 20,
        .seen = "Don't forget to send the Müller.APP file"},
       {.name = "AbandonedThenExitScreen",
        .steps = {FillForm(kSmith), K("Esc"), K("Left Enter")},
-       .ending = Ending::AtOnce,
+       .ending = Ending::kAtOnce,
        .final_cursor_row = 20,
        .files = std::map<std::string, std::string>{},
        .seen = "Don't forget to send the Smith.APP file"},
       {.name = "ExitScreenFromTheItem",
        .steps = {K("Down Enter")},
-       .ending = Ending::AtOnce,
+       .ending = Ending::kAtOnce,
        .final_cursor_row = 20},
       {.name = "EchoListPages", .steps = {K("Right Enter"), T("x"), T("x")}, .seen = "END OF LIST"},
       {.name = "PrinterNotice",
        .steps = {K("Right Down Enter"), T("x")},
-       .printer = PrintServer::Ready,
+       .printer = PrintServer::kReady,
        .seen = "Press any key to continue."},
       {.name = "PrinterOffPrompts",
        .steps = {K("Right Down Enter"), K("Enter"), K("Enter")},
-       .printer = PrintServer::Paused,
+       .printer = PrintServer::kPaused,
        .seen = "Please check that the printer is on, and press Enter."},
       {.name = "OutOfPaperPrompts",
        .steps = {K("Right Down Enter"), K("Enter"), K("Enter")},
-       .printer = PrintServer::OutOfPaper,
+       .printer = PrintServer::kOutOfPaper,
        .seen = "Please put paper in the printer and press Enter."},
       {.name = "ErrorReport",
        .steps = {K("Right Down Enter")},
-       .printer = PrintServer::Missing,
-       .ending = Ending::AtOnce,
+       .printer = PrintServer::kMissing,
+       .ending = Ending::kAtOnce,
        .exit_status = 1,
        .seen = "Unexpected error code  68 at  0"},
       {.name = "BreakInAField",
        .steps = {K("Enter") + T("Jo"), TypedKeys::CtrlC(), T("x")},
-       .ending = Ending::KeyPrompt,
+       .ending = Ending::kKeyPrompt,
        .final_cursor_row = 24,
        .seen = "Jo*Break*"},
       {.name = "BreakAtAPrinterPrompt",
        .steps = {K("Right Down Enter"), T("x"), TypedKeys::CtrlC(), K("Enter")},
-       .printer = PrintServer::Paused,
-       .ending = Ending::KeyPrompt,
+       .printer = PrintServer::kPaused,
+       .ending = Ending::kKeyPrompt,
        .final_cursor_row = 24,
        .seen = "x*Break*"},
   };
@@ -190,7 +190,7 @@ TEST_P(EveryScreenTest, ShowsWhatTheModelShows) {
     const ScenarioOutcome model = printing.Model(typed.PcKeys());
     seen = seen || ScreenHasText(model.screen, c.seen);
     const bool last = step + 1 == c.steps.size();
-    if (!last || c.ending == Ending::None) {
+    if (!last || c.ending == Ending::kNone) {
       run.Send(c.steps[step].Bytes(terminal.charset));
       ASSERT_FALSE(model.ended) << "step " << step + 1;
       ASSERT_TRUE(run.ShowsModelAndCursor(model.screen, model.beeps)) << "after step " << step + 1;
@@ -200,7 +200,7 @@ TEST_P(EveryScreenTest, ShowsWhatTheModelShows) {
     ASSERT_TRUE(model.ended);
     ASSERT_EQ(model.status, c.exit_status);
     std::optional<ExitStatus> status;
-    if (c.ending == Ending::KeyPrompt) {
+    if (c.ending == Ending::kKeyPrompt) {
       status = AnswerKeyPrompt(run, c.steps[step].Bytes(terminal.charset));
     } else {
       run.Send(c.steps[step].Bytes(terminal.charset));

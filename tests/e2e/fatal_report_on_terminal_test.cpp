@@ -20,7 +20,7 @@ namespace kelvor::test_support {
 namespace {
 
 // The probe's screen when it waits with no key left, or after the key when one is typed.
-console::Screen ProbeModel(bool key_typed) {
+screen::Screen ProbeModel(bool key_typed) {
   ScriptedHost host(key_typed ? std::vector<std::string>{"x"} : std::vector<std::string>{});
   console::Console console(host);
   try {
@@ -38,7 +38,7 @@ TEST_P(FatalReportTest, ReportThenKeyPromptThenStatusOneWithTheTerminalBack) {
   options.binary = KELVOR_FATAL_REPORT_PROBE;
   ProgramOnTerminal run(options, GetParam().brights, GetParam().charset);
 
-  const console::Screen waiting = ProbeModel(false);
+  const screen::Screen waiting = ProbeModel(false);
   ASSERT_EQ(TextAt(waiting, 7, 1, 80),
             "Device fault in line 0 of module KELVOR12 at address 0F3A:01C4" + std::string(18, ' '))
       << "the model itself";

@@ -235,7 +235,7 @@ TEST_P(NetworkBuildTest, ThePrintOutIsTheEchoListAsUtf8NamedAfterTheNetwork) {
 
   std::string lines;
   for (const network::EchoListEntry& entry : profile_.echo_list) {
-    lines += cp437::ToUtf8(network::PrintOutLine(entry)) + "\r\n";
+    lines += screen::cp437::ToUtf8(network::PrintOutLine(entry)) + "\r\n";
   }
   EXPECT_NE(lines.find(build.print_line), std::string::npos);
   const auto printed = printers_.PrintedJobs();

@@ -16,18 +16,18 @@
 namespace kelvor::test_support {
 
 enum class PrintServer {
-  Unused,      // the run never prints
-  Ready,       // a private CUPS server whose default printer prints
-  Paused,      // the same with the printer stopped: a device fault
-  OutOfPaper,  // the same with the printer stopped for want of paper
-  Missing,     // no server where the user's CUPS server should be
+  kUnused,      // the run never prints
+  kReady,       // a private CUPS server whose default printer prints
+  kPaused,      // the same with the printer stopped: a device fault
+  kOutOfPaper,  // the same with the printer stopped for want of paper
+  kMissing,     // no server where the user's CUPS server should be
 };
 
 class PrintSetting {
  public:
   explicit PrintSetting(PrintServer kind) {
-    if (kind == PrintServer::Unused) return;
-    if (kind == PrintServer::Missing) {
+    if (kind == PrintServer::kUnused) return;
+    if (kind == PrintServer::kMissing) {
       dead_.emplace();
       server_path_ = dead_->missing();
       return;
@@ -36,8 +36,8 @@ class PrintSetting {
     server_->AddPrinter("echoes");
     server_->SetDefault("echoes");
     server_path_ = server_->socket_path();
-    if (kind == PrintServer::Paused) server_->Pause("echoes");
-    if (kind == PrintServer::OutOfPaper) StopForWantOfPaper();
+    if (kind == PrintServer::kPaused) server_->Pause("echoes");
+    if (kind == PrintServer::kOutOfPaper) StopForWantOfPaper();
   }
 
   // What the program's environment needs to find the printer.
@@ -49,7 +49,7 @@ class PrintSetting {
   // The program run in-process with the same keys and the same printer.
   ScenarioOutcome Model(const std::vector<std::string>& keys) const {
     if (server_path_.empty()) return RunScenario(keys, network::BuiltInProfile());
-    console::CupsPrinter printer(network::PrintOutTitle(network::BuiltInProfile().settings),
+    devices::CupsPrinter printer(network::PrintOutTitle(network::BuiltInProfile().settings),
                                  server_path_);
     return RunScenarioWithPrinter(keys, printer, network::BuiltInProfile());
   }
@@ -59,7 +59,7 @@ class PrintSetting {
   // the wait for the stop.
   void StopForWantOfPaper() {
     server_->SetOutOfPaper(true);
-    Model({keys::kRight, keys::kDown, keys::kEnter, " "});
+    Model({console::keys::kRight, console::keys::kDown, console::keys::kEnter, " "});
     if (!WaitFor([&] { return server_->State("echoes").state == kStopped; })) {
       throw std::runtime_error("the test printer did not stop for want of paper");
     }

@@ -22,7 +22,7 @@ const char kPrintEchoList[] = "Right Down Enter";
 
 std::string ShownRow(const VtermScreen& screen, int row) {
   std::string text;
-  for (int column = 1; column <= console::kColumns; ++column) text += screen.TextAt(row, column);
+  for (int column = 1; column <= screen::kColumns; ++column) text += screen.TextAt(row, column);
   return text;
 }
 
@@ -35,7 +35,7 @@ bool MapsLibcups(const PtySession& session) {
 }
 
 TEST(PrintingLibraryTest, LibcupsIsLoadedOnlyWhenTheUserPrints) {
-  const PrintSetting printing(PrintServer::Ready);
+  const PrintSetting printing(PrintServer::kReady);
   PtyOptions options;
   options.extra_environment = printing.Environment();
   ProgramOnTerminal run(options);
@@ -62,7 +62,7 @@ TEST(PrintingLibraryTest, LibraryThatCannotBeLoadedIsError68AndItsReasonFollowsT
   ProgramOnTerminal run(options);
   ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
 
-  console::CupsPrinter unloadable("Echo list", "", libraries.path() + "/libcups.so.2");
+  devices::CupsPrinter unloadable("Echo list", "", libraries.path() + "/libcups.so.2");
   const ScenarioOutcome model =
       RunScenarioWithPrinter(PcKeys(kPrintEchoList), unloadable, network::BuiltInProfile());
   ASSERT_TRUE(model.ended);

@@ -59,13 +59,13 @@ INSTANTIATE_TEST_SUITE_P(ExitItemAndTitle, ExitKeysTest,
 
 // How a signal ends the program: it says by its status, or (a crash of its own code) the
 // signal takes its course once the terminal is given back, as a sanitizer's report may.
-enum class SignalEnd { Status, Crash };
+enum class SignalEnd { kStatus, kCrash };
 
 struct AbruptEnd {
   std::string name;
   std::function<void(PtySession&)> cause;
   int signal_number;
-  SignalEnd end = SignalEnd::Status;
+  SignalEnd end = SignalEnd::kStatus;
   bool terminal_stays = true;  // it survives, so its modes and cursor can be read after
 };
 
@@ -74,7 +74,7 @@ void PrintTo(const AbruptEnd& c, std::ostream* out) {
 }
 
 // A signal sent to the program, named as kill(1) names it.
-AbruptEnd Sent(int signal_number, SignalEnd end = SignalEnd::Status) {
+AbruptEnd Sent(int signal_number, SignalEnd end = SignalEnd::kStatus) {
   const char* name = sigabbrev_np(signal_number);
   std::string label = name != nullptr             ? std::string("Sig") + name
                       : signal_number == SIGRTMIN ? "SigRtMin"
@@ -86,14 +86,14 @@ AbruptEnd Sent(int signal_number, SignalEnd end = SignalEnd::Status) {
 // range, and the crashes; and the terminal hanging up.
 std::vector<AbruptEnd> AbruptEnds() {
   std::vector<AbruptEnd> ends = {
-      {"Hangup", [](PtySession& s) { s.Hangup(); }, SIGHUP, SignalEnd::Status, false}};
+      {"Hangup", [](PtySession& s) { s.Hangup(); }, SIGHUP, SignalEnd::kStatus, false}};
   for (const int signal_number :
        {SIGHUP, SIGQUIT, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGVTALRM, SIGPROF,
         SIGXCPU, SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX}) {
     ends.push_back(Sent(signal_number));
   }
   for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    ends.push_back(Sent(signal_number, SignalEnd::Crash));
+    ends.push_back(Sent(signal_number, SignalEnd::kCrash));
   }
   return ends;
 }
@@ -107,12 +107,12 @@ TEST_P(AbruptEndTest, GivesTheTerminalBackAndSaysWhichSignal) {
   ExpectRunningRaw(run);
   run.Send(TerminalBytes("Enter"));
   ASSERT_TRUE(run.ShowsModelAndCursor(RunScenario(PcKeys("Enter")).screen, 0));
-  ASSERT_EQ(run.screen().CursorShape(), TerminalCursorShape::Underline);
+  ASSERT_EQ(run.screen().CursorShape(), TerminalCursorShape::kUnderline);
 
   c.cause(run.session());
   const std::optional<ExitStatus> status = run.session().WaitForExit(kEndBound);
   ASSERT_TRUE(status.has_value()) << "still running";
-  if (c.end == SignalEnd::Status) {
+  if (c.end == SignalEnd::kStatus) {
     EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 128 + c.signal_number}))
         << Describe(*status);
   } else {
@@ -125,7 +125,8 @@ TEST_P(AbruptEndTest, GivesTheTerminalBackAndSaysWhichSignal) {
   ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
   EXPECT_TRUE(run.WaitFor([](const VtermScreen& shown) { return shown.CursorVisible(); }))
       << "the cursor is still hidden";
-  EXPECT_EQ(run.screen().CursorShape(), TerminalCursorShape::Block) << "the cursor keeps its shape";
+  EXPECT_EQ(run.screen().CursorShape(), TerminalCursorShape::kBlock)
+      << "the cursor keeps its shape";
   ExpectDefaultCursorShapeLeft(run.session().output());
 }
 
@@ -177,12 +178,12 @@ TEST_P(StartTest, EndsAsItShouldWithTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(
     StreamsAndTerminals, StartTest,
     ::testing::Values(
-        StartCase{"EndOfRedirectedInput", StandardInput::DevNull, "xterm-256color", "", 1,
+        StartCase{"EndOfRedirectedInput", StandardInput::kDevNull, "xterm-256color", "", 1,
                   "kelvor: end of input"},
         // The keys come from the terminal the screen is on.
-        StartCase{"StandardInputClosed", StandardInput::Closed, "xterm-256color", "Left Enter", 0,
+        StartCase{"StandardInputClosed", StandardInput::kClosed, "xterm-256color", "Left Enter", 0,
                   ""},
-        StartCase{"NoCursorAddressing", StandardInput::Terminal, "dumb", "", 1,
+        StartCase{"NoCursorAddressing", StandardInput::kTerminal, "dumb", "", 1,
                   "kelvor: this terminal (TERM=dumb) cannot move its cursor, which this program "
                   "needs"}),
     [](const ::testing::TestParamInfo<StartCase>& test_info) {

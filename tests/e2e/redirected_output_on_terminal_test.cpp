@@ -49,7 +49,7 @@ TEST_P(RedirectedOutputTest, RunsOnTheTerminalAndEndsCleanly) {
   EXPECT_TRUE(run.screen().CursorVisible()) << "the cursor is still hidden";
   ExpectDefaultCursorShapeLeft(run.session().output());
 
-  if (c.standard_output == StandardOutput::File) {
+  if (c.standard_output == StandardOutput::kFile) {
     const ScenarioOutcome whole = RunScenario(PcKeys("a Down Enter"), {}, false);
     ASSERT_TRUE(whole.ended) << "the model itself";
     EXPECT_EQ(ReadFileBytes(options.standard_output_file),
@@ -60,9 +60,9 @@ TEST_P(RedirectedOutputTest, RunsOnTheTerminalAndEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     StandardOutputs, RedirectedOutputTest,
-    ::testing::Values(RedirectCase{"ToAFile", StandardOutput::File},
+    ::testing::Values(RedirectCase{"ToAFile", StandardOutput::kFile},
                       // As `kelvor | true`: the bell's write fails (EPIPE, and SIGPIPE).
-                      RedirectCase{"ToAPipeWithoutReader", StandardOutput::ClosedPipe}),
+                      RedirectCase{"ToAPipeWithoutReader", StandardOutput::kClosedPipe}),
     [](const ::testing::TestParamInfo<RedirectCase>& test_info) {
       return std::string(test_info.param.name);
     });

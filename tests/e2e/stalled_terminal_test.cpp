@@ -21,7 +21,7 @@ namespace {
 
 // What the program has to send when the terminal stops: the screen's change after a key, or
 // the bell of a key refused (the screen unchanged), which goes to the standard output.
-enum class Output { Screen, Bell };
+enum class Output { kScreen, kBell };
 
 struct StallCase {
   Output output;
@@ -30,7 +30,7 @@ struct StallCase {
 };
 
 std::string Name(const StallCase& c) {
-  std::string name = c.output == Output::Screen ? "Screen" : "Bell";
+  std::string name = c.output == Output::kScreen ? "Screen" : "Bell";
   name += c.nonblocking_description ? "OnANonBlockingDescription" : "OnABlockingDescription";
   return name + (c.signal_number == 0 ? "ThenTakenAgain"
                                       : std::string("ThenSig") + sigabbrev_np(c.signal_number));
@@ -44,7 +44,7 @@ void PrintTo(const StallCase& c, std::ostream* out) {
 // way the stall ends.
 std::vector<StallCase> StallCases() {
   std::vector<StallCase> cases;
-  for (const Output output : {Output::Screen, Output::Bell}) {
+  for (const Output output : {Output::kScreen, Output::kBell}) {
     for (const bool nonblocking : {false, true}) {
       for (const int signal_number : {0, SIGTERM, SIGHUP}) {
         cases.push_back({output, nonblocking, signal_number});
@@ -66,7 +66,7 @@ TEST_P(StalledTerminalTest, WaitsForTheTerminalAndEndsAtOnceOnASignal) {
 
   session.StopOutput();
   // Down moves to the Exit item of the first drop-down; "a" is no key of the menu's.
-  const std::string key = c.output == Output::Screen ? "Down" : "a";
+  const std::string key = c.output == Output::kScreen ? "Down" : "a";
   run.Send(TerminalBytes(key));
   std::optional<int> waiting;
   ASSERT_TRUE(session.WaitUntil(
@@ -79,7 +79,7 @@ TEST_P(StalledTerminalTest, WaitsForTheTerminalAndEndsAtOnceOnASignal) {
   if (const std::optional<ExitStatus> status = session.WaitForExit(std::chrono::milliseconds(0))) {
     FAIL() << "ended with " << Describe(*status) << " instead of waiting for the terminal";
   }
-  if (c.output == Output::Bell) {
+  if (c.output == Output::kBell) {
     EXPECT_EQ(*waiting, STDOUT_FILENO) << "not the bell that waits";
   }
 
@@ -97,7 +97,7 @@ TEST_P(StalledTerminalTest, WaitsForTheTerminalAndEndsAtOnceOnASignal) {
   session.ResumeOutput();
   const ScenarioOutcome model = RunScenario(PcKeys(key));
   EXPECT_TRUE(run.ShowsModel(model.screen, model.beeps)) << "the waiting output did not come";
-  run.Send(TerminalBytes(c.output == Output::Screen ? "Enter" : "Left Enter"));
+  run.Send(TerminalBytes(c.output == Output::kScreen ? "Enter" : "Left Enter"));
   const std::optional<ExitStatus> status = session.WaitForExit(ProgramOnTerminal::kWaitBound);
   ASSERT_TRUE(status.has_value()) << "still running";
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);

@@ -76,10 +76,10 @@ TEST_P(StopSignalTest, TheTerminalIsTheUsersWhileStoppedAndTheProgramsAgainWhenC
   ProgramOnTerminal run(options);
   ExpectRunningRaw(run);
   run.Send(TerminalBytes(c.to_place));
-  const console::Screen at_place = RunScenario(PcKeysOf(c, false)).screen;
+  const screen::Screen at_place = RunScenario(PcKeysOf(c, false)).screen;
   ASSERT_TRUE(run.ShowsModelAndCursor(at_place, 0));
   const TerminalCursorShape program_shape = run.screen().CursorShape();
-  ASSERT_EQ(program_shape == TerminalCursorShape::Underline, *c.to_place != '\0')
+  ASSERT_EQ(program_shape == TerminalCursorShape::kUnderline, *c.to_place != '\0')
       << "the test's own premise: the field's cursor shape";
 
   // As `kill -TSTP` (or TTIN, TTOU) to the job; Ctrl-Z is a key in raw mode.
@@ -89,7 +89,8 @@ TEST_P(StopSignalTest, TheTerminalIsTheUsersWhileStoppedAndTheProgramsAgainWhenC
       << "the shell does not report the program stopped by its signal";
   ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
   EXPECT_TRUE(run.screen().CursorVisible()) << "the cursor is still hidden";
-  EXPECT_EQ(run.screen().CursorShape(), TerminalCursorShape::Block) << "the cursor keeps its shape";
+  EXPECT_EQ(run.screen().CursorShape(), TerminalCursorShape::kBlock)
+      << "the cursor keeps its shape";
   EXPECT_TRUE(ShowsPlain(run.screen(), RowShowing(run.screen(), report), report.size()))
       << "the shell writes in the program's attributes";
 

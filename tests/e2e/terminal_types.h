@@ -26,9 +26,9 @@ inline void PrintTo(const TerminalType& type, std::ostream* out) {
 // through bold. A terminal set to code page 437, the locale's code set.
 inline const std::vector<TerminalType>& TerminalTypes() {
   static const std::vector<TerminalType> types = {
-      {"Xterm256", "xterm-256color", Brights::Palette, WireCharset::Utf8},
-      {"Linux", "linux", Brights::Bold, WireCharset::Utf8},
-      {"Cp437", "xterm-256color", Brights::Palette, WireCharset::Cp437},
+      {"Xterm256", "xterm-256color", Brights::kPalette, WireCharset::kUtf8},
+      {"Linux", "linux", Brights::kBold, WireCharset::kUtf8},
+      {"Cp437", "xterm-256color", Brights::kPalette, WireCharset::kCp437},
   };
   return types;
 }
@@ -37,7 +37,7 @@ inline const std::vector<TerminalType>& TerminalTypes() {
 class TerminalSetup {
  public:
   explicit TerminalSetup(const TerminalType& type) : type_(type) {
-    if (type.charset == WireCharset::Cp437) locale_.emplace();
+    if (type.charset == WireCharset::kCp437) locale_.emplace();
   }
 
   // The options for a child on this terminal; more environment entries added to them.

@@ -31,13 +31,13 @@ class TypedKeys {
     TypedKeys typed;
     for (const char c : cp437_text) {
       typed.keys_.push_back(
-          {std::string(1, c), cp437::ToUtf8(std::string_view(&c, 1)), std::string(1, c)});
+          {std::string(1, c), screen::cp437::ToUtf8(std::string_view(&c, 1)), std::string(1, c)});
     }
     return typed;
   }
   static TypedKeys CtrlC() {
     TypedKeys typed;
-    typed.keys_.push_back({keys::kCtrlC, "\x03", "\x03"});
+    typed.keys_.push_back({console::keys::kCtrlC, "\x03", "\x03"});
     return typed;
   }
 
@@ -54,7 +54,7 @@ class TypedKeys {
   }
   std::string Bytes(WireCharset charset) const {
     std::string out;
-    for (const Key& key : keys_) out += charset == WireCharset::Cp437 ? key.cp437 : key.utf8;
+    for (const Key& key : keys_) out += charset == WireCharset::kCp437 ? key.cp437 : key.utf8;
     return out;
   }
 

@@ -18,13 +18,13 @@ struct TerminalKey {
 
 inline const std::vector<TerminalKey>& XtermKeys() {
   static const std::vector<TerminalKey> table = {
-      {"Up", "\x1b[A", keys::kUp},
-      {"Down", "\x1b[B", keys::kDown},
-      {"Right", "\x1b[C", keys::kRight},
-      {"Left", "\x1b[D", keys::kLeft},
-      {"Enter", "\r", keys::kEnter},
-      {"Esc", "\x1b", keys::kEsc},
-      {"F1", "\x1bOP", keys::Extended(keys::scan::kF1)},
+      {"Up", "\x1b[A", console::keys::kUp},
+      {"Down", "\x1b[B", console::keys::kDown},
+      {"Right", "\x1b[C", console::keys::kRight},
+      {"Left", "\x1b[D", console::keys::kLeft},
+      {"Enter", "\r", console::keys::kEnter},
+      {"Esc", "\x1b", console::keys::kEsc},
+      {"F1", "\x1bOP", console::keys::Extended(console::keys::scan::kF1)},
       {"a", "a", "a"},
       {"Q", "Q", "Q"},
       {"z", "z", "z"},

@@ -17,7 +17,7 @@ using test_support::RunScenario;
 using test_support::TextAt;
 using Keys = std::vector<std::string>;
 
-const Keys kView = {keys::kRight, keys::kEnter};
+const Keys kView = {console::keys::kRight, console::keys::kEnter};
 
 Keys Then(Keys keys, const Keys& more) {
   keys.insert(keys.end(), more.begin(), more.end());
@@ -51,11 +51,11 @@ TEST(EchoListScenarioTest, TheExampleListOnOnePageThenTheEnd) {
   EXPECT_EQ(TextAt(s, 21, 26, 29), "   Press any key to continue.");
 
   // Any key the poll returns passes the wait, extended keys and Ctrl-C included.
-  const auto end = RunScenario(Then(kView, {keys::kCtrlC}));
+  const auto end = RunScenario(Then(kView, {console::keys::kCtrlC}));
   EXPECT_EQ(TextAt(end.screen, 21, 18, 44), "  END OF LIST     Press any key to continue.");
   EXPECT_EQ(TextAt(end.screen, echolist::kFirstEntryRow, 7, 10), std::string(10, ' '))
       << "the closing page carries no entries";
-  const auto back = RunScenario(Then(kView, {keys::kCtrlC, keys::kUp}));
+  const auto back = RunScenario(Then(kView, {console::keys::kCtrlC, console::keys::kUp}));
   EXPECT_EQ(test_support::ScreenDifference(RunScenario({}).screen, back.screen), "");
   EXPECT_EQ(back.beeps, 0);
 }

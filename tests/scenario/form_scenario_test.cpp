@@ -35,15 +35,15 @@ Keys operator+(Keys a, const Keys& b) {
 
 // Enter on Begin, then each value followed by Enter.
 Keys FillForm(const std::vector<std::string>& values) {
-  Keys keys = {keys::kEnter};
-  for (const std::string& value : values) keys = keys + Typed(value) + Keys{keys::kEnter};
+  Keys keys = {console::keys::kEnter};
+  for (const std::string& value : values) keys = keys + Typed(value) + Keys{console::keys::kEnter};
   return keys;
 }
 
 const std::vector<std::string>& kSmith = test_support::kSmithValues;
 using test_support::WithLastName;
 
-const Keys kLeaveByTheExitTitle = {keys::kLeft, keys::kEnter};
+const Keys kLeaveByTheExitTitle = {console::keys::kLeft, console::keys::kEnter};
 
 TEST(FormScenarioTest, ConfirmedApplicationIsWrittenByteForByte) {
   test_support::TempCurrentDirectory directory;
@@ -105,10 +105,10 @@ TEST(FormScenarioTest, SecondApplicationWithTheSameNameReplacesTheFirst) {
 TEST(FormScenarioTest, NTypesEverythingAgainAndEscKeepsTheFields) {
   test_support::TempCurrentDirectory directory;
   // First pass refused with N, second pass (new last name) abandoned with Esc, then leave.
-  const auto outcome =
-      RunScenario(FillForm(kSmith) + Keys{"N"} + Typed("Jones") /* first name of the 2nd pass */ +
-                  Keys{keys::kEnter} + Typed("Wellington") + Keys{keys::kEnter} +
-                  Keys(10, keys::kEnter) + Keys{keys::kEsc} + kLeaveByTheExitTitle);
+  const auto outcome = RunScenario(
+      FillForm(kSmith) + Keys{"N"} + Typed("Jones") /* first name of the 2nd pass */ +
+      Keys{console::keys::kEnter} + Typed("Wellington") + Keys{console::keys::kEnter} +
+      Keys(10, console::keys::kEnter) + Keys{console::keys::kEsc} + kLeaveByTheExitTitle);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_TRUE(directory.Entries().empty()) << "nothing was confirmed";
@@ -129,9 +129,14 @@ TEST(FormScenarioTest, TheSecondPassBlanksTheFrameButNotWhatLiesOutsideIt) {
 }
 
 TEST(FormScenarioTest, ConfirmationKeys) {
-  const Keys refused = {
-      keys::kUp,    keys::kDown, keys::kLeft, keys::kRight, keys::Extended(keys::scan::kF1),
-      keys::kCtrlC, "x",         keys::kEnter};
+  const Keys refused = {console::keys::kUp,
+                        console::keys::kDown,
+                        console::keys::kLeft,
+                        console::keys::kRight,
+                        console::keys::Extended(console::keys::scan::kF1),
+                        console::keys::kCtrlC,
+                        "x",
+                        console::keys::kEnter};
   const Keys filled = FillForm(kSmith);
   const auto waiting = RunScenario(filled);
   const auto outcome = RunScenario(filled + refused);
@@ -142,7 +147,7 @@ TEST(FormScenarioTest, ConfirmationKeys) {
   EXPECT_EQ(TextAt(waiting.screen, 20, 7, 50),
             "Does the above information look correct? (Y/N/ESC)");
 
-  const auto abandoned = RunScenario(filled + refused + Keys{keys::kEsc});
+  const auto abandoned = RunScenario(filled + refused + Keys{console::keys::kEsc});
   EXPECT_EQ(TextAt(abandoned.screen, 12, 27, 23), " <YOURNET> Application ")
       << "Esc: the main screen again";
   EXPECT_EQ(ColourAt(abandoned.screen, 4, 6), "1/7") << "with Begin selected";
@@ -184,10 +189,10 @@ TEST(FormScenarioTest, HowLongValuesAreShown) {
 
 TEST(FormScenarioTest, AccentedLettersReachTheFileAsCodePage437) {
   test_support::TempCurrentDirectory directory;
-  const std::string name = cp437::FromUtf8("Müller");
-  const std::string city = cp437::FromUtf8("Peñíscola");
+  const std::string name = screen::cp437::FromUtf8("Müller");
+  const std::string city = screen::cp437::FromUtf8("Peñíscola");
   std::vector<std::string> values = WithLastName(kSmith, name);
-  values[0] = cp437::FromUtf8("José");
+  values[0] = screen::cp437::FromUtf8("José");
   values[3] = city;
   RunScenario(FillForm(values) + Keys{"y"});
   const std::string file = test_support::ReadFileBytes("MüLLER.APP");

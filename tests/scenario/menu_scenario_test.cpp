@@ -10,12 +10,12 @@
 namespace kelvor {
 namespace {
 
-using console::Screen;
+using screen::Screen;
 using test_support::AllColoured;
 using test_support::ColourAt;
 using test_support::TextAt;
 
-const std::string kF1 = keys::Extended(keys::scan::kF1);
+const std::string kF1 = console::keys::Extended(console::keys::scan::kF1);
 
 using test_support::RunScenario;
 
@@ -37,10 +37,10 @@ std::string ShownState(const Screen& s) {
 
 const std::vector<std::pair<std::string, std::vector<std::string>>> kWaysToEachState = {
     {"BeginItem", {}},
-    {"ExitItem", {keys::kDown}},
-    {"ViewEchoItem", {keys::kRight}},
-    {"PrintEchoItem", {keys::kRight, keys::kDown}},
-    {"ExitTitle", {keys::kLeft}},
+    {"ExitItem", {console::keys::kDown}},
+    {"ViewEchoItem", {console::keys::kRight}},
+    {"PrintEchoItem", {console::keys::kRight, console::keys::kDown}},
+    {"ExitTitle", {console::keys::kLeft}},
 };
 
 TEST(MenuScenarioTest, EveryKeyOfEveryState) {
@@ -67,17 +67,17 @@ TEST(MenuScenarioTest, EveryKeyOfEveryState) {
     const test_support::ScenarioOutcome before = RunScenario(prefix);
     ASSERT_EQ(ShownState(before.screen), row.state);
     const std::pair<std::string, const char*> moves[] = {
-        {keys::kUp, row.up},
-        {keys::kDown, row.down},
-        {keys::kLeft, row.left},
-        {keys::kRight, row.right},
-        {keys::kEnter, row.enter},
-        {keys::kEsc, kBeep},
+        {console::keys::kUp, row.up},
+        {console::keys::kDown, row.down},
+        {console::keys::kLeft, row.left},
+        {console::keys::kRight, row.right},
+        {console::keys::kEnter, row.enter},
+        {console::keys::kEsc, kBeep},
         {"a", kBeep},
         {"H", kBeep},
         {kF1, kBeep},
         {" ", kBeep},
-        {keys::kCtrlC, kBeep},
+        {console::keys::kCtrlC, kBeep},
     };
     for (const auto& [key, expected] : moves) {
       SCOPED_TRACE(std::string(row.state) + " + key " +
@@ -150,7 +150,8 @@ TEST(MenuScenarioTest, MainScreenMatchesItsFixture) {
 }
 
 TEST(MenuScenarioTest, RightThreeTimesComesBackToBegin) {
-  const test_support::ScenarioOutcome run = RunScenario({keys::kRight, keys::kRight, keys::kRight});
+  const test_support::ScenarioOutcome run =
+      RunScenario({console::keys::kRight, console::keys::kRight, console::keys::kRight});
   EXPECT_EQ(ShownState(run.screen), "BeginItem");
   EXPECT_EQ(run.beeps, 0);
   ASSERT_EQ(run.screens_at_waits.size(), 4u);
@@ -160,7 +161,7 @@ TEST(MenuScenarioTest, RightThreeTimesComesBackToBegin) {
 
 TEST(MenuScenarioTest, WhatEachMoveRedraws) {
   // Left from Begin: the drop-down disappears under the rule and rows 4-9 of shade.
-  const test_support::ScenarioOutcome exit_title = RunScenario({keys::kLeft});
+  const test_support::ScenarioOutcome exit_title = RunScenario({console::keys::kLeft});
   for (int row = 4; row <= 9; ++row) {
     EXPECT_EQ(TextAt(exit_title.screen, row, 1, 78), TextAt(exit_title.screen, 10, 1, 78)) << row;
   }
@@ -168,7 +169,8 @@ TEST(MenuScenarioTest, WhatEachMoveRedraws) {
       << "the title block is not touched";
 
   // Left from the Exit title opens Echos; no highlighted Exit title is left.
-  const test_support::ScenarioOutcome echos = RunScenario({keys::kLeft, keys::kLeft});
+  const test_support::ScenarioOutcome echos =
+      RunScenario({console::keys::kLeft, console::keys::kLeft});
   EXPECT_TRUE(AllColoured(echos.screen, 2, 58, 6, "3/0"));
   EXPECT_EQ(TextAt(echos.screen, 3, 35, 20), "╒══════════════════╕");
   EXPECT_EQ(TextAt(echos.screen, 4, 36, 18), " View Echo List   ");
@@ -176,18 +178,19 @@ TEST(MenuScenarioTest, WhatEachMoveRedraws) {
 
   // Left from the Echos drop-down redraws the whole main screen, title block included,
   // even where the Exit title's rows had covered it.
-  const test_support::ScenarioOutcome main = RunScenario({keys::kRight, keys::kDown, keys::kLeft});
+  const test_support::ScenarioOutcome main =
+      RunScenario({console::keys::kRight, console::keys::kDown, console::keys::kLeft});
   EXPECT_EQ(test_support::ScreenDifference(RunScenario({}).screen, main.screen), "");
 
   // Exit selected, then the colour is left at 7/0 for whoever prints next.
-  const test_support::ScenarioOutcome exit_item = RunScenario({keys::kDown});
+  const test_support::ScenarioOutcome exit_item = RunScenario({console::keys::kDown});
   EXPECT_EQ(exit_item.screen.Foreground(), 7);
   EXPECT_EQ(exit_item.screen.Background(), 0);
 }
 
 TEST(MenuScenarioTest, BeepInExitTitleLeavesEnterWorking) {
-  const test_support::ScenarioOutcome run =
-      RunScenario({keys::kLeft, keys::kUp, keys::kDown, keys::kEnter});
+  const test_support::ScenarioOutcome run = RunScenario(
+      {console::keys::kLeft, console::keys::kUp, console::keys::kDown, console::keys::kEnter});
   EXPECT_EQ(run.beeps, 2);
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0);

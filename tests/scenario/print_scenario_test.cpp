@@ -19,7 +19,7 @@ using test_support::RunScenarioWithPrinter;
 using test_support::TextAt;
 using Keys = std::vector<std::string>;
 
-const Keys kPrint = {keys::kRight, keys::kDown, keys::kEnter};
+const Keys kPrint = {console::keys::kRight, console::keys::kDown, console::keys::kEnter};
 
 Keys operator+(Keys a, const Keys& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -51,7 +51,7 @@ class PrintScenarioTest : public ::testing::Test {
   }
   test_support::CupsServer server_;
   // Named as the program names it: the test build's profile has no network name.
-  console::CupsPrinter printer_{network::PrintOutTitle(network::BuiltInProfile().settings),
+  devices::CupsPrinter printer_{network::PrintOutTitle(network::BuiltInProfile().settings),
                                 server_.socket_path()};
 };
 
@@ -73,7 +73,8 @@ TEST_F(PrintScenarioTest, PrintOutArrivesThenTheNoticeBox) {
 
 TEST_F(PrintScenarioTest, PausedPrinterPromptsInRedForEachLineThenGoesOn) {
   server_.Pause("echoes");
-  const auto outcome = RunScenarioWithPrinter(kPrint + Keys{keys::kEnter, keys::kEnter}, printer_);
+  const auto outcome =
+      RunScenarioWithPrinter(kPrint + Keys{console::keys::kEnter, console::keys::kEnter}, printer_);
   // Below the drop-down, each after an empty line, red on the colour the drop-down left.
   EXPECT_EQ(WhereShown(outcome, kCheckPrinter), (std::vector<std::string>{"7:4/7", "9:4/7"}));
   EXPECT_EQ(TextAt(outcome.screen, 10, 18, static_cast<int>(kNotice.size())), kNotice);
@@ -85,14 +86,17 @@ TEST_F(PrintScenarioTest, OutOfPaperPromptsWithoutAnEmptyLine) {
   server_.SetOutOfPaper(true);
   RunScenarioWithPrinter(kPrint + Keys{" "}, printer_);  // the job that finds no paper
   ASSERT_TRUE(test_support::WaitFor([&] { return server_.State("echoes").state == 5; }));
-  const auto outcome = RunScenarioWithPrinter(kPrint + Keys{keys::kEnter, keys::kEnter}, printer_);
+  const auto outcome =
+      RunScenarioWithPrinter(kPrint + Keys{console::keys::kEnter, console::keys::kEnter}, printer_);
   EXPECT_EQ(WhereShown(outcome, kPutPaper), (std::vector<std::string>{"6:1/7", "7:1/7"}));
 }
 
 TEST_F(PrintScenarioTest, AReplyWithACommaIsAskedAgain) {
   server_.Pause("echoes");
-  const auto outcome = RunScenarioWithPrinter(
-      kPrint + Keys{"a", ",", "b", keys::kEnter, keys::kEnter, keys::kEnter}, printer_);
+  const auto outcome =
+      RunScenarioWithPrinter(kPrint + Keys{"a", ",", "b", console::keys::kEnter,
+                                           console::keys::kEnter, console::keys::kEnter},
+                             printer_);
   EXPECT_EQ(WhereShown(outcome, "Redo from start"), (std::vector<std::string>{"9:4/7"}));
   EXPECT_EQ(WhereShown(outcome, kCheckPrinter),
             (std::vector<std::string>{"7:4/7", "10:4/7", "12:4/7"}));
@@ -100,7 +104,8 @@ TEST_F(PrintScenarioTest, AReplyWithACommaIsAskedAgain) {
 
 TEST_F(PrintScenarioTest, CtrlCAtAPromptEndsWithBreak) {
   server_.Pause("echoes");
-  const auto outcome = RunScenarioWithPrinter(kPrint + Keys{"x", keys::kCtrlC, " "}, printer_);
+  const auto outcome =
+      RunScenarioWithPrinter(kPrint + Keys{"x", console::keys::kCtrlC, " "}, printer_);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(TextAt(outcome.screen, 7, 54, 8), "x*Break*");
@@ -108,7 +113,7 @@ TEST_F(PrintScenarioTest, CtrlCAtAPromptEndsWithBreak) {
 
 TEST(PrintWithoutServerTest, IsReportedAsError68AndEndsWithStatus1) {
   test_support::DeadServers dead;
-  console::CupsPrinter printer("Echo list", dead.missing());
+  devices::CupsPrinter printer("Echo list", dead.missing());
   const auto outcome = RunScenarioWithPrinter(kPrint, printer);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.status, 1);

@@ -12,7 +12,7 @@ std::string Cp437ToUtf8(std::string_view bytes) {
     if (code < 0x80) {
       out += byte;
     } else {
-      cp437::AppendUtf8(out, cp437::ToUnicode(code));
+      screen::cp437::AppendUtf8(out, screen::cp437::ToUnicode(code));
     }
   }
   return out;

@@ -12,7 +12,7 @@ ProgramOnTerminal::ProgramOnTerminal(PtyOptions options, Brights brights, WireCh
     : brights_(brights),
       screen_(options.rows, options.columns),
       session_(std::move(options), [this, charset](std::string_view bytes) {
-        if (charset == WireCharset::Cp437) {
+        if (charset == WireCharset::kCp437) {
           screen_.Feed(Cp437ToUtf8(bytes));
         } else {
           screen_.Feed(bytes);
@@ -29,26 +29,26 @@ bool ProgramOnTerminal::WaitFor(const std::function<bool(const VtermScreen&)>& c
   return session_.ReadUntil([&] { return condition(screen_); }, timeout);
 }
 
-::testing::AssertionResult ProgramOnTerminal::ShowsModel(const console::Screen& model, int bells,
+::testing::AssertionResult ProgramOnTerminal::ShowsModel(const screen::Screen& model, int bells,
                                                          std::chrono::milliseconds timeout) {
   return Shows(model, bells, /*with_cursor=*/false, timeout);
 }
 
 ::testing::AssertionResult ProgramOnTerminal::ShowsModelAndCursor(
-    const console::Screen& model, int bells, std::chrono::milliseconds timeout) {
+    const screen::Screen& model, int bells, std::chrono::milliseconds timeout) {
   return Shows(model, bells, /*with_cursor=*/true, timeout);
 }
 
-::testing::AssertionResult ProgramOnTerminal::Shows(const console::Screen& model, int bells,
+::testing::AssertionResult ProgramOnTerminal::Shows(const screen::Screen& model, int bells,
                                                     bool with_cursor,
                                                     std::chrono::milliseconds timeout) {
   auto agrees = [&] {
     return session_.bells() >= bells &&
-           ShownScreenDiff(screen_, model, console::kRows, brights_).empty() &&
+           ShownScreenDiff(screen_, model, screen::kRows, brights_).empty() &&
            (!with_cursor || CursorDifference(model).empty());
   };
   WaitFor([&](const VtermScreen&) { return agrees(); }, timeout);
-  const std::string diff = ShownScreenDiff(screen_, model, console::kRows, brights_);
+  const std::string diff = ShownScreenDiff(screen_, model, screen::kRows, brights_);
   const std::string cursor = with_cursor ? CursorDifference(model) : "";
   if (diff.empty() && cursor.empty() && session_.bells() == bells) {
     return ::testing::AssertionSuccess();
@@ -61,7 +61,7 @@ bool ProgramOnTerminal::WaitFor(const std::function<bool(const VtermScreen&)>& c
   return failure << diff << "(" << session_.bytes_received() << " bytes received)";
 }
 
-std::string ProgramOnTerminal::CursorDifference(const console::Screen& model) const {
+std::string ProgramOnTerminal::CursorDifference(const screen::Screen& model) const {
   auto describe = [](bool visible, int row, int column) {
     return visible ? "shown at row " + std::to_string(row) + ", column " + std::to_string(column)
                    : std::string("hidden");

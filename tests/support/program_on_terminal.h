@@ -14,7 +14,7 @@ namespace kelvor::test_support {
 
 // How glyphs travel from the program to the terminal: UTF-8, or one code page 437 byte each
 // (a terminal set to that code page, in a code page 437 locale).
-enum class WireCharset { Utf8, Cp437 };
+enum class WireCharset { kUtf8, kCp437 };
 
 // The built program on a pseudo-terminal, everything it writes shown on an emulated
 // terminal of the same size.
@@ -22,8 +22,8 @@ class ProgramOnTerminal {
  public:
   static constexpr std::chrono::milliseconds kWaitBound{5000};
 
-  explicit ProgramOnTerminal(PtyOptions options = {}, Brights brights = Brights::Palette,
-                             WireCharset charset = WireCharset::Utf8);
+  explicit ProgramOnTerminal(PtyOptions options = {}, Brights brights = Brights::kPalette,
+                             WireCharset charset = WireCharset::kUtf8);
 
   // Bytes as the terminal sends them for keys.
   void Send(std::string_view bytes) { session_.SendKeys(bytes); }
@@ -35,21 +35,21 @@ class ProgramOnTerminal {
                std::chrono::milliseconds timeout = kWaitBound);
   // Waits until the emulated screen agrees with the model in every cell and `bells` bells
   // have come; on failure says which cells differ and how many bells came.
-  ::testing::AssertionResult ShowsModel(const console::Screen& model, int bells,
+  ::testing::AssertionResult ShowsModel(const screen::Screen& model, int bells,
                                         std::chrono::milliseconds timeout = kWaitBound);
   // The same, and the terminal's cursor as the model has it: shown or hidden, and where it
   // stands when shown.
-  ::testing::AssertionResult ShowsModelAndCursor(const console::Screen& model, int bells,
+  ::testing::AssertionResult ShowsModelAndCursor(const screen::Screen& model, int bells,
                                                  std::chrono::milliseconds timeout = kWaitBound);
 
   PtySession& session() { return session_; }
   const VtermScreen& screen() const { return screen_; }
 
  private:
-  ::testing::AssertionResult Shows(const console::Screen& model, int bells, bool with_cursor,
+  ::testing::AssertionResult Shows(const screen::Screen& model, int bells, bool with_cursor,
                                    std::chrono::milliseconds timeout);
   // "" when the terminal's cursor is as the model's, else how they differ.
-  std::string CursorDifference(const console::Screen& model) const;
+  std::string CursorDifference(const screen::Screen& model) const;
 
   Brights brights_;
   VtermScreen screen_;  // before session_: the session feeds it from the start

@@ -84,15 +84,15 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
     // The slave becomes the controlling terminal and the standard streams.
     if (login_tty(slave_fd_) != 0) _exit(126);
     if (working_directory != nullptr && chdir(working_directory) != 0) _exit(126);
-    if (standard_input != StandardInput::Terminal) close(STDIN_FILENO);
-    if (standard_input == StandardInput::DevNull && open("/dev/null", O_RDONLY) != STDIN_FILENO) {
+    if (standard_input != StandardInput::kTerminal) close(STDIN_FILENO);
+    if (standard_input == StandardInput::kDevNull && open("/dev/null", O_RDONLY) != STDIN_FILENO) {
       _exit(126);
     }
-    if (standard_output == StandardOutput::File) {
+    if (standard_output == StandardOutput::kFile) {
       const int file = open(standard_output_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (file < 0 || dup2(file, STDOUT_FILENO) != STDOUT_FILENO) _exit(126);
     }
-    if (standard_output == StandardOutput::ClosedPipe) {
+    if (standard_output == StandardOutput::kClosedPipe) {
       int pipe_fds[2];
       if (pipe(pipe_fds) != 0 || dup2(pipe_fds[1], STDOUT_FILENO) != STDOUT_FILENO) _exit(126);
       close(pipe_fds[0]);  // the reader is gone before the program starts

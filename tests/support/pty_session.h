@@ -15,11 +15,11 @@
 namespace kelvor::test_support {
 
 // What the program's standard input is: the terminal, as usual, or not.
-enum class StandardInput { Terminal, Closed, DevNull };
+enum class StandardInput { kTerminal, kClosed, kDevNull };
 
 // What the program's standard output is: the terminal, as usual, a file, or a pipe whose
 // reader has gone (a write fails with EPIPE and raises SIGPIPE).
-enum class StandardOutput { Terminal, File, ClosedPipe };
+enum class StandardOutput { kTerminal, kFile, kClosedPipe };
 
 struct PtyOptions {
   std::string binary = KELVOR_BINARY;
@@ -34,9 +34,9 @@ struct PtyOptions {
   std::vector<std::string> extra_environment;
   // The child's current directory; empty: the parent's.
   std::string working_directory;
-  StandardInput standard_input = StandardInput::Terminal;
-  StandardOutput standard_output = StandardOutput::Terminal;
-  std::string standard_output_file;  // StandardOutput::File: created or emptied
+  StandardInput standard_input = StandardInput::kTerminal;
+  StandardOutput standard_output = StandardOutput::kTerminal;
+  std::string standard_output_file;  // StandardOutput::kFile: created or emptied
   // O_NONBLOCK on the terminal's file description, the one the standard streams share, as
   // another program may have left it.
   bool nonblocking_terminal = false;

@@ -13,7 +13,7 @@ ScenarioOutcome Run(const std::vector<std::string>& keys, const network::Network
                     bool stdout_is_screen, console::Printer* printer) {
   ScriptedHost host(keys, stdout_is_screen);
   console::NoPrinter no_printer;
-  console::OutputFiles files;
+  devices::OutputFiles files;
   console::Console console(host, files, printer != nullptr ? *printer : no_printer);
   ScenarioOutcome outcome;
   try {

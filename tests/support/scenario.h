@@ -11,12 +11,12 @@ namespace kelvor::test_support {
 
 // What a run of the whole program did with a script of PC key strings.
 struct ScenarioOutcome {
-  console::Screen screen;  // as it stood at the end or at the first wait with no key left
+  screen::Screen screen;  // as it stood at the end or at the first wait with no key left
   int beeps = 0;
   bool ended = false;           // the program ended (otherwise it was waiting for a key)
   int status = -1;              // the exit status, when it ended
   std::string standard_output;  // what went to a redirected standard output
-  std::vector<console::Screen> screens_at_waits;
+  std::vector<screen::Screen> screens_at_waits;
 };
 
 ScenarioOutcome RunScenario(const std::vector<std::string>& keys,

@@ -8,21 +8,21 @@
 
 namespace kelvor::test_support {
 
-std::string TextAt(const console::Screen& screen, int row, int first_column, int count) {
+std::string TextAt(const screen::Screen& screen, int row, int first_column, int count) {
   std::string out;
   for (int column = first_column; column < first_column + count && column <= 80; ++column) {
-    cp437::AppendUtf8(out, cp437::ToUnicode(screen.At(row, column).glyph));
+    screen::cp437::AppendUtf8(out, screen::cp437::ToUnicode(screen.At(row, column).glyph));
   }
   return out;
 }
 
-std::string ColourAt(const console::Screen& screen, int row, int column) {
-  const console::Attribute a = screen.At(row, column).attribute;
-  return std::string(console::BlinksIn(a) ? "*" : "") + std::to_string(console::ForegroundOf(a)) +
-         "/" + std::to_string(console::BackgroundOf(a));
+std::string ColourAt(const screen::Screen& screen, int row, int column) {
+  const screen::Attribute a = screen.At(row, column).attribute;
+  return std::string(screen::BlinksIn(a) ? "*" : "") + std::to_string(screen::ForegroundOf(a)) +
+         "/" + std::to_string(screen::BackgroundOf(a));
 }
 
-bool AllColoured(const console::Screen& screen, int row, int first_column, int count,
+bool AllColoured(const screen::Screen& screen, int row, int first_column, int count,
                  const std::string& colour) {
   for (int column = first_column; column < first_column + count; ++column) {
     if (ColourAt(screen, row, column) != colour) return false;
@@ -30,15 +30,15 @@ bool AllColoured(const console::Screen& screen, int row, int first_column, int c
   return true;
 }
 
-std::string ScreenFixture(const console::Screen& screen) {
+std::string ScreenFixture(const screen::Screen& screen) {
   std::ostringstream text;
   std::map<std::string, char> letters;
   std::string legend_order;
   std::ostringstream colours;
-  for (int row = 1; row <= console::kRows; ++row) {
+  for (int row = 1; row <= screen::kRows; ++row) {
     text << (row < 10 ? "0" : "") << row << "|" << TextAt(screen, row) << "|\n";
     colours << (row < 10 ? "0" : "") << row << "|";
-    for (int column = 1; column <= console::kColumns; ++column) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
       const std::string colour = ColourAt(screen, row, column);
       auto [it, inserted] = letters.try_emplace(colour, static_cast<char>('a' + letters.size()));
       if (inserted) legend_order += colour + "=" + it->second + " ";
@@ -49,12 +49,12 @@ std::string ScreenFixture(const console::Screen& screen) {
   return text.str() + "colours: " + legend_order + "\n" + colours.str();
 }
 
-std::string ScreenDifference(const console::Screen& expected, const console::Screen& actual) {
+std::string ScreenDifference(const screen::Screen& expected, const screen::Screen& actual) {
   std::ostringstream out;
   int shown = 0;
-  for (int row = 1; row <= console::kRows && shown < 3; ++row) {
+  for (int row = 1; row <= screen::kRows && shown < 3; ++row) {
     int first = 0;
-    for (int column = 1; column <= console::kColumns && first == 0; ++column) {
+    for (int column = 1; column <= screen::kColumns && first == 0; ++column) {
       if (expected.At(row, column) != actual.At(row, column)) first = column;
     }
     if (first == 0) continue;
@@ -74,7 +74,7 @@ std::string ReadFixture(const std::string& name) {
   return content.str();
 }
 
-std::string WriteActualFixture(const std::string& name, const console::Screen& screen) {
+std::string WriteActualFixture(const std::string& name, const screen::Screen& screen) {
   const std::string path = name + ".actual";
   std::ofstream(path, std::ios::binary) << ScreenFixture(screen);
   return path;

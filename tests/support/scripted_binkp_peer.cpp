@@ -118,43 +118,43 @@ void ScriptedBinkpPeer::Play(int fd) {
     }
     return false;
   };
-  const std::string hello = CommandFrame(Command::Nul, "SYS Scripted Node") +
-                            CommandFrame(Command::Nul, "ZYZ Test Sysop");
+  const std::string hello = CommandFrame(Command::kNul, "SYS Scripted Node") +
+                            CommandFrame(Command::kNul, "ZYZ Test Sysop");
   switch (part_) {
-    case Part::Silent:
+    case Part::kSilent:
       while (next()) {
       }
       return;
-    case Part::Busy:
-      Say(fd, hello + CommandFrame(Command::Bsy, "Too many sessions, call back later"));
-      until(Command::Adr);
+    case Part::kBusy:
+      Say(fd, hello + CommandFrame(Command::kBsy, "Too many sessions, call back later"));
+      until(Command::kAdr);
       return;
-    case Part::Refuses:
-      Say(fd, hello + CommandFrame(Command::Adr, kAddress) +
-                  CommandFrame(Command::Err, "This node is closed for applications"));
-      until(Command::Adr);
+    case Part::kRefuses:
+      Say(fd, hello + CommandFrame(Command::kAdr, kAddress) +
+                  CommandFrame(Command::kErr, "This node is closed for applications"));
+      until(Command::kAdr);
       return;
-    case Part::WrongAddress:
-      Say(fd, hello + CommandFrame(Command::Adr, "2:5020/1042@fidonet"));
-      until(Command::Pwd);
+    case Part::kWrongAddress:
+      Say(fd, hello + CommandFrame(Command::kAdr, "2:5020/1042@fidonet"));
+      until(Command::kPwd);
       return;
     default:
       break;
   }
-  Say(fd, hello + CommandFrame(Command::Adr, std::string(kAddress) + "@fidonet"));
-  if (!until(Command::Pwd)) return;
-  Say(fd, CommandFrame(Command::Ok, "non-secure"));
-  if (part_ == Part::OffersAFile) {
-    Say(fd, CommandFrame(Command::File, "ECHOLIST.TXT 11 1700000000 0") + DataFrame("hello") +
+  Say(fd, hello + CommandFrame(Command::kAdr, std::string(kAddress) + "@fidonet"));
+  if (!until(Command::kPwd)) return;
+  Say(fd, CommandFrame(Command::kOk, "non-secure"));
+  if (part_ == Part::kOffersAFile) {
+    Say(fd, CommandFrame(Command::kFile, "ECHOLIST.TXT 11 1700000000 0") + DataFrame("hello") +
                 DataFrame(" world"));
   }
   while (const auto frame = next()) {
-    if (frame->Is(Command::File)) {
-      if (part_ == Part::SkipsOurFile) {
-        Say(fd, CommandFrame(Command::Skip, FileOf(frame->data)));
-      } else if (part_ == Part::DropsMidFile) {
+    if (frame->Is(Command::kFile)) {
+      if (part_ == Part::kSkipsOurFile) {
+        Say(fd, CommandFrame(Command::kSkip, FileOf(frame->data)));
+      } else if (part_ == Part::kDropsMidFile) {
         return;
-      } else if (part_ == Part::NeverTakes) {
+      } else if (part_ == Part::kNeverTakes) {
         continue;  // its data frames are read and dropped like any others
       } else {
         // Taken once its data is in: the data frames follow before the next command.
@@ -164,10 +164,10 @@ void ScriptedBinkpPeer::Play(int fd) {
             std::stoul(file.substr(file.find(' ') + 1, file.rfind(' ') - file.find(' ') - 1));
         std::size_t got = 0;
         while (got < size && (data = next()) && !data->is_command) got += data->data.size();
-        Say(fd, CommandFrame(Command::Got, file));
+        Say(fd, CommandFrame(Command::kGot, file));
       }
-    } else if (frame->Is(Command::Eob)) {
-      Say(fd, CommandFrame(Command::Eob, ""));
+    } else if (frame->Is(Command::kEob)) {
+      Say(fd, CommandFrame(Command::kEob, ""));
       return;
     }
   }

@@ -13,14 +13,14 @@ namespace kelvor::test_support {
 class ScriptedBinkpPeer {
  public:
   enum class Part {
-    Silent,        // takes the connection and never says a thing
-    Busy,          // a system line, then M_BSY
-    Refuses,       // its address, then M_ERR
-    SkipsOurFile,  // the whole handshake, then M_SKIP for the first file offered
-    DropsMidFile,  // the whole handshake, then closes when a file starts
-    NeverTakes,    // the whole handshake, reads the files, never says it got them
-    WrongAddress,  // presents another node's address
-    OffersAFile,   // the handshake, offers a file of its own, takes ours, ends the batch
+    kSilent,        // takes the connection and never says a thing
+    kBusy,          // a system line, then M_BSY
+    kRefuses,       // its address, then M_ERR
+    kSkipsOurFile,  // the whole handshake, then M_SKIP for the first file offered
+    kDropsMidFile,  // the whole handshake, then closes when a file starts
+    kNeverTakes,    // the whole handshake, reads the files, never says it got them
+    kWrongAddress,  // presents another node's address
+    kOffersAFile,   // the handshake, offers a file of its own, takes ours, ends the batch
   };
 
   // The address the peer presents (but for WrongAddress).

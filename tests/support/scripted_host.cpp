@@ -6,10 +6,10 @@ ScriptedHost::ScriptedHost(std::vector<std::string> keys, bool stdout_is_screen,
     : keys_(keys.begin(), keys.end()),
       stdout_is_screen_(stdout_is_screen),
       typing_(typing),
-      released_(typing == Typing::AllAhead ? keys_.size() : 0) {}
+      released_(typing == Typing::kAllAhead ? keys_.size() : 0) {}
 
 std::string ScriptedHost::NextKey() {
-  if (typing_ == Typing::AllAhead) released_ = keys_.size();
+  if (typing_ == Typing::kAllAhead) released_ = keys_.size();
   if (keys_.empty() || released_ == 0) return {};
   --released_;
   std::string key = std::move(keys_.front());
@@ -18,22 +18,22 @@ std::string ScriptedHost::NextKey() {
   return key;
 }
 
-void ScriptedHost::WaitForKey(const console::Screen& screen) {
+void ScriptedHost::WaitForKey(const screen::Screen& screen) {
   ++waits_;
   screens_at_waits_.push_back(screen);
   if (keys_.empty()) throw ScriptEnded{};
   released_ = 1;
 }
 
-void ScriptedHost::Present(const console::Screen&) {}
+void ScriptedHost::Present(const screen::Screen&) {}
 
 void ScriptedHost::DiscardTypedKeys() {
   ++discards_;
-  if (typing_ == Typing::AllAhead) keys_.clear();
+  if (typing_ == Typing::kAllAhead) keys_.clear();
   released_ = 0;
 }
 
-void ScriptedHost::Beep(const console::Screen&) {
+void ScriptedHost::Beep(const screen::Screen&) {
   ++beeps_;
 }
 

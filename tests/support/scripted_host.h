@@ -14,21 +14,21 @@ struct ScriptEnded {};
 
 // How the script's keys arrive: one each time the program waits (a person typing), or
 // all waiting in the keyboard buffer from the start (typed ahead, or pasted).
-enum class Typing { OneKeyPerWait, AllAhead };
+enum class Typing { kOneKeyPerWait, kAllAhead };
 
 // A host whose keys come from a script of PC key strings. Records beeps, presentations
 // and what went to a redirected standard output.
 class ScriptedHost final : public console::Host {
  public:
   explicit ScriptedHost(std::vector<std::string> keys = {}, bool stdout_is_screen = true,
-                        Typing typing = Typing::OneKeyPerWait);
+                        Typing typing = Typing::kOneKeyPerWait);
 
   void Type(const std::string& key) { keys_.push_back(key); }
 
   std::string NextKey() override;
-  void WaitForKey(const console::Screen& screen) override;
-  void Present(const console::Screen& screen) override;
-  void Beep(const console::Screen& screen) override;
+  void WaitForKey(const screen::Screen& screen) override;
+  void Present(const screen::Screen& screen) override;
+  void Beep(const screen::Screen& screen) override;
   bool StandardOutputIsScreen() const override { return stdout_is_screen_; }
   void WriteStandardOutput(std::string_view bytes) override { standard_output_ += bytes; }
   bool StandardInputIsKeyboard() const override { return stdin_is_keyboard_; }
@@ -46,7 +46,7 @@ class ScriptedHost final : public console::Host {
   const std::vector<std::string>& consumed() const { return consumed_; }
   const std::string& standard_output() const { return standard_output_; }
   // The screen as it was at each key wait, in order.
-  const std::vector<console::Screen>& screens_at_waits() const { return screens_at_waits_; }
+  const std::vector<screen::Screen>& screens_at_waits() const { return screens_at_waits_; }
 
  private:
   std::deque<std::string> keys_;
@@ -60,7 +60,7 @@ class ScriptedHost final : public console::Host {
   int waits_ = 0;
   std::vector<std::string> consumed_;
   std::string standard_output_;
-  std::vector<console::Screen> screens_at_waits_;
+  std::vector<screen::Screen> screens_at_waits_;
 };
 
 }  // namespace kelvor::test_support

@@ -10,16 +10,16 @@ namespace {
 
 constexpr int kRunsListed = 6;
 
-std::string ModelText(const console::Cell& cell) {
-  const char32_t code_point = cp437::ToUnicode(cell.glyph);
+std::string ModelText(const screen::Cell& cell) {
+  const char32_t code_point = screen::cp437::ToUnicode(cell.glyph);
   std::string text;
-  cp437::AppendUtf8(text, code_point == 0 ? U' ' : code_point);
+  screen::cp437::AppendUtf8(text, code_point == 0 ? U' ' : code_point);
   return text;
 }
 
-std::string AttributeText(console::Attribute a) {
-  return std::string(console::BlinksIn(a) ? "*" : "") + std::to_string(console::ForegroundOf(a)) +
-         "/" + std::to_string(console::BackgroundOf(a));
+std::string AttributeText(screen::Attribute a) {
+  return std::string(screen::BlinksIn(a) ? "*" : "") + std::to_string(screen::ForegroundOf(a)) +
+         "/" + std::to_string(screen::BackgroundOf(a));
 }
 
 // The shown colours in the PC's numbers, or the terminal's own when they are not PC colours.
@@ -65,10 +65,10 @@ std::string DescribeRun(int row, int first, const std::vector<CellView>& run) {
 
 }  // namespace
 
-std::string ShownScreenDiff(const VtermScreen& shown, const console::Screen& model, int rows,
+std::string ShownScreenDiff(const VtermScreen& shown, const screen::Screen& model, int rows,
                             Brights brights) {
-  const int last_row = std::min({rows, console::kRows, shown.rows()});
-  const int last_column = std::min(console::kColumns, shown.columns());
+  const int last_row = std::min({rows, screen::kRows, shown.rows()});
+  const int last_column = std::min(screen::kColumns, shown.columns());
   std::string listed;
   int runs = 0;
   int cells = 0;
@@ -78,7 +78,7 @@ std::string ShownScreenDiff(const VtermScreen& shown, const console::Screen& mod
     for (int column = 1; column <= last_column + 1; ++column) {
       CellView view;
       if (column <= last_column) {
-        const console::Cell& cell = model.At(row, column);
+        const screen::Cell& cell = model.At(row, column);
         view = {ModelText(cell), shown.TextAt(row, column), AttributeText(cell.attribute),
                 ShownColourText(shown, row, column, brights)};
         // A blank's foreground cannot be seen.

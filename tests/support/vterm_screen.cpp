@@ -95,7 +95,7 @@ TerminalCell VtermScreen::CellAt(int row, int column) const {
     out.text = " ";
   } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      cp437::AppendUtf8(out.text, cell.chars[i]);
+      screen::cp437::AppendUtf8(out.text, cell.chars[i]);
     }
   }
   out.foreground = PaletteIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
@@ -105,12 +105,12 @@ TerminalCell VtermScreen::CellAt(int row, int column) const {
   return out;
 }
 
-std::optional<console::Attribute> VtermScreen::AttributeAt(int row, int column,
-                                                           Brights brights) const {
+std::optional<screen::Attribute> VtermScreen::AttributeAt(int row, int column,
+                                                          Brights brights) const {
   const TerminalCell cell = CellAt(row, column);
   if (cell.background < 0 || cell.background > 7 || cell.foreground < 0) return std::nullopt;
   int foreground = cell.foreground;
-  if (brights == Brights::Palette) {
+  if (brights == Brights::kPalette) {
     if (foreground > 15 || cell.bold) return std::nullopt;
   } else {
     if (foreground > 7) return std::nullopt;
@@ -118,15 +118,15 @@ std::optional<console::Attribute> VtermScreen::AttributeAt(int row, int column,
   }
   const int pc_foreground = (foreground & 8) | kPcColourOfTerminal[foreground & 7];
   const int pc_background = kPcColourOfTerminal[cell.background];
-  return static_cast<console::Attribute>((cell.blink ? 0x80 : 0) | pc_background << 4 |
-                                         pc_foreground);
+  return static_cast<screen::Attribute>((cell.blink ? 0x80 : 0) | pc_background << 4 |
+                                        pc_foreground);
 }
 
-bool VtermScreen::ShowsBlankIn(int row, int column, console::Attribute attribute) const {
+bool VtermScreen::ShowsBlankIn(int row, int column, screen::Attribute attribute) const {
   const TerminalCell cell = CellAt(row, column);
   if (cell.background < 0 || cell.background > 7) return false;
-  return kPcColourOfTerminal[cell.background] == console::BackgroundOf(attribute) &&
-         cell.blink == console::BlinksIn(attribute);
+  return kPcColourOfTerminal[cell.background] == screen::BackgroundOf(attribute) &&
+         cell.blink == screen::BlinksIn(attribute);
 }
 
 int VtermScreen::CursorRow() const {
@@ -148,11 +148,11 @@ bool VtermScreen::CursorVisible() const {
 TerminalCursorShape VtermScreen::CursorShape() const {
   switch (emulator_->cursor_shape) {
     case VTERM_PROP_CURSORSHAPE_UNDERLINE:
-      return TerminalCursorShape::Underline;
+      return TerminalCursorShape::kUnderline;
     case VTERM_PROP_CURSORSHAPE_BAR_LEFT:
-      return TerminalCursorShape::Bar;
+      return TerminalCursorShape::kBar;
     default:
-      return TerminalCursorShape::Block;
+      return TerminalCursorShape::kBlock;
   }
 }
 

@@ -11,9 +11,9 @@ namespace kelvor::test_support {
 
 // How a terminal shows the bright foregrounds 8-15: as palette colours 8-15 (SGR 90-97), or
 // as bold with colours 0-7 (an 8-colour terminal).
-enum class Brights { Palette, Bold };
+enum class Brights { kPalette, kBold };
 
-enum class TerminalCursorShape { Block, Underline, Bar };
+enum class TerminalCursorShape { kBlock, kUnderline, kBar };
 
 // One cell of the emulated terminal.
 struct TerminalCell {
@@ -51,10 +51,10 @@ class VtermScreen {
   // PC's colour numbers: 1 blue, 4 red), or
   // nullopt when they are not PC colours: the terminal's default, a palette index beyond
   // them, bold where brights are palette colours, a bright palette colour where they are bold.
-  std::optional<console::Attribute> AttributeAt(int row, int column, Brights brights) const;
+  std::optional<screen::Attribute> AttributeAt(int row, int column, Brights brights) const;
   // Whether a blank cell shows in the colours of attribute. A blank's foreground cannot be
   // seen, so only the background and blink count, whatever the foreground and bold.
-  bool ShowsBlankIn(int row, int column, console::Attribute attribute) const;
+  bool ShowsBlankIn(int row, int column, screen::Attribute attribute) const;
 
   int CursorRow() const;
   int CursorColumn() const;

@@ -16,22 +16,22 @@ std::vector<Frame> ReadAll(FrameReader& reader) {
 
 TEST(BinkpFrameTest, FramesAreHeaderThenBytes) {
   // The top bit of the big-endian length marks a command; its first byte is its number.
-  EXPECT_EQ(CommandFrame(Command::Adr, "1:3941/17"), std::string("\x80\x0A\x01"
-                                                                 "1:3941/17",
-                                                                 12));
-  EXPECT_EQ(CommandFrame(Command::Eob, ""), std::string("\x80\x01\x05", 3));
+  EXPECT_EQ(CommandFrame(Command::kAdr, "1:3941/17"), std::string("\x80\x0A\x01"
+                                                                  "1:3941/17",
+                                                                  12));
+  EXPECT_EQ(CommandFrame(Command::kEob, ""), std::string("\x80\x01\x05", 3));
   EXPECT_EQ(DataFrame("abc"), std::string("\x00\x03"
                                           "abc",
                                           5));
   const std::string big(0x7FFF, 'x');
   EXPECT_EQ(DataFrame(big).substr(0, 2), "\x7F\xFF");
   EXPECT_EQ(DataFrame(big + "y").size(), 2 + big.size());  // cut to one frame's room
-  EXPECT_EQ(CommandFrame(Command::Nul, big).substr(0, 2), "\xFF\xFF");
+  EXPECT_EQ(CommandFrame(Command::kNul, big).substr(0, 2), "\xFF\xFF");
 }
 
 TEST(BinkpFrameTest, ReaderTakesFramesHoweverTheBytesArrive) {
-  const std::string stream = CommandFrame(Command::Nul, "SYS The Lantern Room") +
-                             DataFrame("packet bytes") + CommandFrame(Command::Ok, "non-secure") +
+  const std::string stream = CommandFrame(Command::kNul, "SYS The Lantern Room") +
+                             DataFrame("packet bytes") + CommandFrame(Command::kOk, "non-secure") +
                              DataFrame("") +
                              std::string(
                                  "\x80\x06\x06"
@@ -45,15 +45,15 @@ TEST(BinkpFrameTest, ReaderTakesFramesHoweverTheBytesArrive) {
       for (const Frame& frame : ReadAll(reader)) frames.push_back(frame);
     }
     ASSERT_EQ(frames.size(), 5U) << "pieces of " << piece;
-    EXPECT_TRUE(frames[0].Is(Command::Nul));
+    EXPECT_TRUE(frames[0].Is(Command::kNul));
     EXPECT_EQ(frames[0].data, "SYS The Lantern Room");
     EXPECT_FALSE(frames[1].is_command);
     EXPECT_EQ(frames[1].data, "packet bytes");
-    EXPECT_TRUE(frames[2].Is(Command::Ok));
+    EXPECT_TRUE(frames[2].Is(Command::kOk));
     EXPECT_EQ(frames[2].data, "non-secure");
     EXPECT_FALSE(frames[3].is_command);
     EXPECT_EQ(frames[3].data, "");
-    EXPECT_TRUE(frames[4].Is(Command::Got));
+    EXPECT_TRUE(frames[4].Is(Command::kGot));
     EXPECT_EQ(frames[4].data, "A 1 2");  // the closing NUL some mailers send is dropped
     EXPECT_EQ(reader.buffered(), 0U);
   }

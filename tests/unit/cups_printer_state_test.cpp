@@ -7,7 +7,7 @@
 
 #include "support/error_number.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 using test_support::NumberOf;
@@ -56,4 +56,4 @@ TEST(CupsPrinterState, MapsStateAndReasonsToTheLinesError) {
 }
 
 }  // namespace
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

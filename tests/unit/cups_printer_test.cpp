@@ -9,7 +9,7 @@
 #include "support/cups_server.h"
 #include "support/error_number.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 using kelvor::test_support::CupsServer;
@@ -232,4 +232,4 @@ TEST(CupsPrinterWithoutServer, ServerThatNeverAnswersGives24WithinTheBound) {
 }
 
 }  // namespace
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

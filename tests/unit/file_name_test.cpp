@@ -7,7 +7,7 @@
 
 #include "support/error_number.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 using test_support::NumberOf;
@@ -103,4 +103,4 @@ TEST(FileNameTest, LengthLimitIs129Characters) {
 }
 
 }  // namespace
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

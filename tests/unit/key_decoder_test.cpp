@@ -7,7 +7,7 @@
 
 #include "console/key_strings.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 using namespace std::string_literals;
@@ -22,7 +22,7 @@ std::string X(unsigned char scan) {
   return std::string{'\0', static_cast<char>(scan)};
 }
 const std::string kEsc = "\x1b";
-const std::string kU = keys::kUnmappable;
+const std::string kU = console::keys::kUnmappable;
 
 KeyDecoderOptions EraseBs() {
   KeyDecoderOptions options;
@@ -31,7 +31,7 @@ KeyDecoderOptions EraseBs() {
 }
 KeyDecoderOptions Cp437() {
   KeyDecoderOptions options;
-  options.encoding = InputEncoding::Cp437;
+  options.encoding = InputEncoding::kCp437;
   return options;
 }
 KeyDecoderOptions Own(std::vector<std::pair<std::string, std::string>> keys) {
@@ -54,7 +54,7 @@ Row With(KeyDecoderOptions options, Row row) {
   return row;
 }
 
-const Row kRows[] = {
+const Row kDecodedRows[] = {
     // Single bytes.
     {"printable ASCII", "aZ~ 0", {"a", "Z", "~", " ", "0"}},
     {"Enter, Ctrl-J, Tab, Ctrl-C", "\r\n\t\x03", {"\r", "\n", "\t", "\x03"}},
@@ -299,7 +299,7 @@ std::vector<std::string> FeedAll(KeyDecoder& decoder, const std::vector<std::str
 }
 
 TEST(KeyDecoderTest, Table) {
-  for (const Row& row : kRows) {
+  for (const Row& row : kDecodedRows) {
     SCOPED_TRACE(row.name);
     // All at once, a byte at a time, and cut in two at every byte boundary: the same.
     std::vector<std::pair<std::string, std::vector<std::string>>> ways = {
@@ -343,4 +343,4 @@ TEST(KeyDecoderTest, EndlessGarbageIsSkippedAsItComes) {
 }
 
 }  // namespace
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

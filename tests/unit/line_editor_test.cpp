@@ -80,7 +80,7 @@ struct Cursor {
 void PrintTo(const Cursor& c, std::ostream* os) {
   *os << "(" << c.row << "," << c.column << ")";
 }
-Cursor CursorOf(const Screen& s) {
+Cursor CursorOf(const screen::Screen& s) {
   return {s.Row(), s.Column()};
 }
 
@@ -90,7 +90,7 @@ Cursor CursorOf(const Screen& s) {
 struct Edited {
   std::string text;
   int column_at_enter;
-  CursorShape shape_at_enter;
+  screen::CursorShape shape_at_enter;
   std::string shown;
   int beeps;
 };
@@ -104,7 +104,7 @@ Edited EditOverDots(const std::vector<std::string>& keys) {
   console.Locate(5, 1);
   Edited edited;
   edited.text = LineInput(console, false);
-  const Screen& at_enter = host.screens_at_waits().back();
+  const screen::Screen& at_enter = host.screens_at_waits().back();
   EXPECT_TRUE(at_enter.CursorVisible());
   EXPECT_EQ(at_enter.Row(), 5);
   edited.column_at_enter = at_enter.Column();
@@ -202,7 +202,8 @@ TEST(LineEditorKeysTest, EachEditingKey) {
     const Edited edited = EditOverDots(c.keys);
     EXPECT_EQ(edited.text, c.text);
     EXPECT_EQ(edited.column_at_enter - 1, c.position);
-    EXPECT_EQ(edited.shape_at_enter, c.insert ? CursorShape::HalfBlock : CursorShape::Underline);
+    EXPECT_EQ(edited.shape_at_enter,
+              c.insert ? screen::CursorShape::kHalfBlock : screen::CursorShape::kUnderline);
     EXPECT_EQ(edited.shown, c.shown);
     EXPECT_EQ(edited.beeps, 0);
   }
@@ -253,7 +254,7 @@ TEST(LineEditorKeysTest, KeysThatBeepOrAreIgnored) {
       const Edited edited = EditOverDots(Keys({"abc", kLeft, kIns, key}));
       EXPECT_EQ(edited.text, "abc");
       EXPECT_EQ(edited.column_at_enter, 3);
-      EXPECT_EQ(edited.shape_at_enter, CursorShape::HalfBlock);
+      EXPECT_EQ(edited.shape_at_enter, screen::CursorShape::kHalfBlock);
       EXPECT_EQ(edited.shown, "abc.........");
       EXPECT_EQ(edited.beeps, beeps);
     }
@@ -267,9 +268,9 @@ TEST(LineEditorTest, CursorShowsOnlyWhileWaitingInTheShapeOfTheMode) {
   LineInput(console, false);
   const auto& waits = host.screens_at_waits();
   ASSERT_EQ(waits.size(), 4u);
-  for (const Screen& screen : waits) EXPECT_TRUE(screen.CursorVisible());
-  EXPECT_EQ(waits[1].Shape(), CursorShape::Underline);
-  EXPECT_EQ(waits[2].Shape(), CursorShape::HalfBlock);
+  for (const screen::Screen& screen : waits) EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(waits[1].Shape(), screen::CursorShape::kUnderline);
+  EXPECT_EQ(waits[2].Shape(), screen::CursorShape::kHalfBlock);
   EXPECT_FALSE(console.screen().CursorVisible());
 }
 
@@ -312,7 +313,7 @@ TEST(LineEditorEchoTest, ThreeLettersOverTheShadingThenBackspace) {
   DrawInputArea(console, 7);
   LineInput(console, false);
 
-  const Screen& after_three = host.screens_at_waits()[3];
+  const screen::Screen& after_three = host.screens_at_waits()[3];
   EXPECT_EQ(TextAt(after_three, 7, 34, 31), "abc" + Shades(28));
   EXPECT_EQ(TextAt(console.screen(), 7, 34, 31), "ab " + Shades(28));
   EXPECT_EQ(ColourAt(console.screen(), 7, 36), "1/2");
@@ -331,7 +332,7 @@ TEST(LineEditorEchoTest, LongValueWrapsFromColumn34) {
   DrawInputArea(console, 7);
   LineInput(console, false);
 
-  const Screen& typed = host.screens_at_waits()[60];
+  const screen::Screen& typed = host.screens_at_waits()[60];
   EXPECT_EQ(TextAt(typed, 7, 34, 47), value.substr(0, 47));
   EXPECT_EQ(TextAt(typed, 8, 1, 13), value.substr(47));
   EXPECT_EQ(TextAt(typed, 8, 14, 4), "me: ") << "cells beyond the text keep what they showed";
@@ -339,7 +340,7 @@ TEST(LineEditorEchoTest, LongValueWrapsFromColumn34) {
   EXPECT_EQ(CursorOf(typed), (Cursor{8, 14}));
 
   // Esc blanks every cell of the text, on both rows, in the current colour.
-  const Screen& screen = console.screen();
+  const screen::Screen& screen = console.screen();
   EXPECT_EQ(TextAt(screen, 7, 34, 47), std::string(47, ' '));
   EXPECT_EQ(TextAt(screen, 8, 1, 17), std::string(13, ' ') + "me: ");
   EXPECT_EQ(ColourAt(screen, 8, 1), "1/2");
@@ -367,12 +368,12 @@ TEST(LineEditorEchoTest, TextEndingInColumn80PutsTheCursorOnTheNextRow) {
   LineInput(console, false);
   const auto& waits = host.screens_at_waits();
 
-  const Screen& at_end = waits[47];
+  const screen::Screen& at_end = waits[47];
   EXPECT_EQ(CursorOf(at_end), (Cursor{8, 1}));
   EXPECT_EQ(TextAt(at_end, 8, 1, 5), " ####") << "only column 1 of the next row is blanked";
   EXPECT_EQ(ColourAt(at_end, 8, 1), "1/2");
 
-  const Screen& after_backspace = waits[48];
+  const screen::Screen& after_backspace = waits[48];
   EXPECT_EQ(CursorOf(after_backspace), (Cursor{7, 80}));
   EXPECT_EQ(TextAt(after_backspace, 7, 80, 1), " ");
 
@@ -411,7 +412,7 @@ TEST(LineEditorEchoTest, WrappingOnRow24ScrollsAndTheTextMovesUp) {
 
     const auto& waits = host.screens_at_waits();
     const int first_row = 24 - c.scrolls;
-    const Screen& typed = waits[c.length];
+    const screen::Screen& typed = waits[c.length];
     EXPECT_EQ(CursorOf(typed), c.end);
     EXPECT_EQ(TextAt(typed, first_row, 34, static_cast<int>(std::min<std::size_t>(c.length, 47))),
               value.substr(0, 47));
@@ -426,7 +427,7 @@ TEST(LineEditorEchoTest, WrappingOnRow24ScrollsAndTheTextMovesUp) {
     EXPECT_EQ(CursorOf(waits[c.length + 2]), c.end) << "End";
 
     // Esc blanks all of it where it now is, and typing starts there again.
-    const Screen& screen = console.screen();
+    const screen::Screen& screen = console.screen();
     EXPECT_EQ(TextAt(screen, first_row, 34, 2), "q ");
     for (int row = first_row + 1; row <= 24; ++row) {
       EXPECT_EQ(TextAt(screen, row, 1, 80), std::string(80, ' ')) << row;
@@ -506,21 +507,21 @@ TEST(LineEditorLimitTest, CharactersTypedAheadComeInBatchesOfUpTo16) {
   };
   const std::string a250(250, 'a');
   const Case cases[] = {
-      {"10 typed ahead after 250: refused whole, one beep", Typing::AllAhead,
+      {"10 typed ahead after 250: refused whole, one beep", Typing::kAllAhead,
        Keys({a250, kF1, "bbbbbbbbbb"}), a250, 1},
-      {"the same 10 typed one by one: 5 fit, 5 beep", Typing::OneKeyPerWait,
+      {"the same 10 typed one by one: 5 fit, 5 beep", Typing::kOneKeyPerWait,
        Keys({a250, "bbbbbbbbbb"}), a250 + "bbbbb", 5},
-      {"20 after 245: a batch of 16 refused, then 4 fit", Typing::AllAhead,
+      {"20 after 245: a batch of 16 refused, then 4 fit", Typing::kAllAhead,
        Keys({std::string(245, 'a'), kF1, std::string(20, 'b')}), std::string(245, 'a') + "bbbb", 1},
-      {"16 after 239 reach 255 exactly", Typing::AllAhead,
+      {"16 after 239 reach 255 exactly", Typing::kAllAhead,
        Keys({std::string(239, 'a'), kF1, std::string(16, 'b')}),
        std::string(239, 'a') + std::string(16, 'b'), 0},
-      {"a batch overwriting a full text", Typing::AllAhead,
+      {"a batch overwriting a full text", Typing::kAllAhead,
        Keys({std::string(255, 'a'), kHome, std::string(16, 'b')}),
        std::string(16, 'b') + std::string(239, 'a'), 0},
-      {"a batch inserted into 250", Typing::AllAhead, Keys({a250, kHome, kIns, "bbbbbbbbbb"}), a250,
-       1},
-      {"the key that ends a batch is handled next", Typing::AllAhead,
+      {"a batch inserted into 250", Typing::kAllAhead, Keys({a250, kHome, kIns, "bbbbbbbbbb"}),
+       a250, 1},
+      {"the key that ends a batch is handled next", Typing::kAllAhead,
        Keys({"abc", kBackspace, "d", kHome, "X"}), "Xbd", 0},
   };
   for (const Case& c : cases) {
@@ -537,7 +538,7 @@ TEST(LineEditorLimitTest, AMegabytePasteIsRefusedInBatches) {
   constexpr std::size_t kPasted = 1'000'000;
   std::vector<std::string> keys(kPasted, "x");
   keys.push_back(kEnter);
-  ScriptedHost host(std::move(keys), /*stdout_is_screen=*/true, Typing::AllAhead);
+  ScriptedHost host(std::move(keys), /*stdout_is_screen=*/true, Typing::kAllAhead);
   Console console(host);
   console.Locate(10, 1);
   // 15 batches of 16 fit; every later batch would pass 255.
@@ -565,21 +566,21 @@ TEST(LineEditorBreakTest, CtrlCAndCtrlBreakEndAfterTheTypedText) {
     Cursor at;  // where "*Break*" starts
   };
   const Case cases[] = {
-      {"Ctrl-C at the end", Typing::OneKeyPerWait, Keys({"abc", keys::kCtrlC}), {5, 38}},
+      {"Ctrl-C at the end", Typing::kOneKeyPerWait, Keys({"abc", keys::kCtrlC}), {5, 38}},
       {"Ctrl-C in insert mode at the start",
-       Typing::OneKeyPerWait,
+       Typing::kOneKeyPerWait,
        Keys({"abcdef", kHome, kIns, keys::kCtrlC}),
        {5, 41}},
       {"Ctrl-Break in the middle",
-       Typing::OneKeyPerWait,
+       Typing::kOneKeyPerWait,
        Keys({"abcdef", kLeft, kLeft, keys::kCtrlBreak}),
        {5, 41}},
       {"Ctrl-Break typed ahead behind a batch",
-       Typing::AllAhead,
+       Typing::kAllAhead,
        Keys({"abc", keys::kCtrlBreak, "def"}),
        {5, 38}},
       {"a text ending in column 80",
-       Typing::OneKeyPerWait,
+       Typing::kOneKeyPerWait,
        Keys({std::string(45, 'x') + "y", kHome, keys::kCtrlC}),
        {6, 1}},
   };
@@ -604,7 +605,7 @@ TEST(LineEditorTest, CtrlTDrawsTheLabelLineAndAgainBlanksIt) {
   console.Locate(10, 1);
   EXPECT_EQ(LineInput(console, false), "ab");
 
-  const Screen& drawn = host.screens_at_waits()[2];
+  const screen::Screen& drawn = host.screens_at_waits()[2];
   EXPECT_TRUE(drawn.FunctionKeyLineOn());
   EXPECT_EQ(TextAt(drawn, 25),
             "1       2       3       4       5       6       7       8       "
@@ -641,7 +642,7 @@ TEST(InputLineTest, PromptWithoutFitsCheckAndRedoFromStart) {
     console.Locate(3, 70);
     EXPECT_EQ(InputLine(console, prompt), c.value);
 
-    const Screen& screen = console.screen();
+    const screen::Screen& screen = console.screen();
     EXPECT_EQ(TextAt(screen, 3, 70, 11), prompt.substr(0, 11));
     EXPECT_EQ(TextAt(screen, 4, 1, 37), prompt.substr(11)) << "continued, not moved";
     if (c.prompts == 2) {
@@ -688,7 +689,7 @@ TEST_P(LineEditorFuzzTest, RandomKeysKeepTheTextAndCursorInBounds) {
   console.ClearScreen();
   int calls = 0;
   while (host.consumed().size() < script.size()) {
-    Screen& screen = console.screen();
+    screen::Screen& screen = console.screen();
     if (random() % 3 == 0) {
       const int last_row = screen.FunctionKeyLineOn() ? 24 : 25;
       console.Locate(1 + static_cast<int>(random() % last_row),
@@ -722,7 +723,7 @@ TEST_P(LineEditorFuzzTest, RandomKeysKeepTheTextAndCursorInBounds) {
     }
   }
   EXPECT_GT(calls, 100);
-  for (const Screen& at_wait : host.screens_at_waits()) {
+  for (const screen::Screen& at_wait : host.screens_at_waits()) {
     ASSERT_TRUE(at_wait.CursorVisible());
     ASSERT_GE(at_wait.Row(), 1);
     ASSERT_LE(at_wait.Row(), 25);
@@ -730,10 +731,10 @@ TEST_P(LineEditorFuzzTest, RandomKeysKeepTheTextAndCursorInBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Typing, LineEditorFuzzTest,
-                         ::testing::Values(Typing::OneKeyPerWait, Typing::AllAhead),
+                         ::testing::Values(Typing::kOneKeyPerWait, Typing::kAllAhead),
                          [](const auto& test_info) {
-                           return test_info.param == Typing::AllAhead ? "AllAhead"
-                                                                      : "OneKeyPerWait";
+                           return test_info.param == Typing::kAllAhead ? "AllAhead"
+                                                                       : "OneKeyPerWait";
                          });
 
 }  // namespace

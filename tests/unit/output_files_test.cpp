@@ -32,7 +32,7 @@
 
 #include "devices/file_errors.h"
 
-namespace kelvor::console {
+namespace kelvor::devices {
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,8 +60,8 @@ class ReportingFiles {
   }
 
  private:
-  void Check(const std::optional<ErrorCode>& error) {
-    if (error) report_(ErrorNumber(*error));
+  void Check(const std::optional<console::ErrorCode>& error) {
+    if (error) report_(console::ErrorNumber(*error));
   }
 
   OutputFiles files_;
@@ -752,17 +752,17 @@ TEST(FileErrorTest, ErrnoValuesByStep) {
       {EXDEV, FileStep::kOpen, 67},   {EXDEV, FileStep::kWrite, 57},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorNumber(FileError(c.error_code, c.step)), c.number)
+    EXPECT_EQ(console::ErrorNumber(FileError(c.error_code, c.step)), c.number)
         << std::strerror(c.error_code) << (c.step == FileStep::kOpen ? " opening" : " writing");
   }
   // 25 and 27 make the handler ask about the printer: no file failure may give them.
   for (int error_code = 0; error_code < 140; ++error_code) {
     for (FileStep step : {FileStep::kOpen, FileStep::kWrite}) {
-      const int number = ErrorNumber(FileError(error_code, step));
+      const int number = console::ErrorNumber(FileError(error_code, step));
       EXPECT_TRUE(number != 25 && number != 27) << std::strerror(error_code);
     }
   }
 }
 
 }  // namespace
-}  // namespace kelvor::console
+}  // namespace kelvor::devices

@@ -14,7 +14,7 @@
 #include "support/terminal_output_check.h"
 #include "support/vterm_screen.h"
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 using test_support::Brights;
@@ -40,8 +40,8 @@ class Terminal {
     renderer_.Invalidate();
   }
 
-  std::string Present(const Screen& screen) { return Show(renderer_.Present(screen)); }
-  std::string Finish(const Screen& screen) { return Show(renderer_.Finish(screen)); }
+  std::string Present(const screen::Screen& screen) { return Show(renderer_.Present(screen)); }
+  std::string Finish(const screen::Screen& screen) { return Show(renderer_.Finish(screen)); }
   std::string Notice(const std::string& text) { return Show(renderer_.Notice(text)); }
   void Resize(int rows, int columns) {
     vterm_.SetSize(rows, columns);
@@ -57,14 +57,14 @@ class Terminal {
   const std::string& scroll_risks() const { return scroll_risks_; }
 
   // Every cell of rows [first, last] of the model shows on the terminal, offset rows up.
-  ::testing::AssertionResult Shows(const Screen& screen, int last_row = kRows, int offset = 0,
-                                   int first_row = 1) const {
-    const Brights brights = capabilities_.colours >= 16 ? Brights::Palette : Brights::Bold;
+  ::testing::AssertionResult Shows(const screen::Screen& screen, int last_row = screen::kRows,
+                                   int offset = 0, int first_row = 1) const {
+    const Brights brights = capabilities_.colours >= 16 ? Brights::kPalette : Brights::kBold;
     std::ostringstream faults;
     int count = 0;
     for (int row = first_row; row <= last_row; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        const Cell& cell = screen.At(row, column);
+      for (int column = 1; column <= screen::kColumns; ++column) {
+        const screen::Cell& cell = screen.At(row, column);
         const std::string text = vterm_.TextAt(row - offset, column);
         const auto attribute = vterm_.AttributeAt(row - offset, column, brights);
         // A blank's foreground cannot be seen: a blank erased in a bold pen shows right.
@@ -113,7 +113,7 @@ class Terminal {
   }
 
   void FeedWatchingTheLastRow(std::string_view token) {
-    const int last_row = std::min(vterm_.rows(), kRows);
+    const int last_row = std::min(vterm_.rows(), screen::kRows);
     const bool on_last_row = vterm_.CursorRow() == last_row;
     const bool glyph = static_cast<unsigned char>(token[0]) >= 0x20 && token[0] != 0x7F;
     if (after_last_glyph_) {
@@ -123,7 +123,7 @@ class Terminal {
       if (!movement) scroll_risks_ += " after the last glyph: \"" + std::string(token) + "\"";
     }
     if (on_last_row && token == "\n") scroll_risks_ += " LF on the last row";
-    after_last_glyph_ = glyph && on_last_row && vterm_.CursorColumn() == kColumns;
+    after_last_glyph_ = glyph && on_last_row && vterm_.CursorColumn() == screen::kColumns;
     vterm_.Feed(token);
   }
 
@@ -131,10 +131,10 @@ class Terminal {
     if (glyph == 0) return text == " ";
     if (capabilities_.cp437_glyphs && (glyph < 0x20 || glyph == 0x7F)) {
       // A stand-in of the renderer's choice, but a printable one.
-      const auto byte = cp437::FromUtf8(text);
+      const auto byte = screen::cp437::FromUtf8(text);
       return byte.size() == 1 && static_cast<unsigned char>(byte[0]) >= 0x20 && byte != "\x7f";
     }
-    return text == cp437::ToUtf8(std::string(1, static_cast<char>(glyph)));
+    return text == screen::cp437::ToUtf8(std::string(1, static_cast<char>(glyph)));
   }
 
   // Escape sequences and controls pass unchanged; every other byte is a code page 437 glyph.
@@ -154,7 +154,7 @@ class Terminal {
         if (byte != '\r' && byte != '\n') ++stray_controls_;
         out += static_cast<char>(byte);
       } else {
-        cp437::AppendUtf8(out, cp437::ToUnicode(byte));
+        screen::cp437::AppendUtf8(out, screen::cp437::ToUnicode(byte));
       }
     }
     return out;
@@ -229,16 +229,16 @@ class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
   void DrawStartScreen() {
     console_.ClearScreen();
     shell::DrawMainScreen(console_, network::NetworkSettings{});
-    shell::DrawBeginMenu(console_, shell::BeginMenuItem::Begin);
+    shell::DrawBeginMenu(console_, shell::BeginMenuItem::kBegin);
   }
-  Screen& screen() { return console_.screen(); }
+  screen::Screen& screen() { return console_.screen(); }
   // What any renderer has to send for the cells that differ: their glyphs, and for each run
   // of them in one colour along a row, a cursor move and a colour change: 15 bytes at most.
-  std::size_t BytesNeeded(const Screen& before, const Screen& after) const {
+  std::size_t BytesNeeded(const screen::Screen& before, const screen::Screen& after) const {
     std::size_t bytes = 0;
-    for (int row = 1; row <= kRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        const Cell& cell = after.At(row, column);
+    for (int row = 1; row <= screen::kRows; ++row) {
+      for (int column = 1; column <= screen::kColumns; ++column) {
+        const screen::Cell& cell = after.At(row, column);
         if (cell == before.At(row, column)) continue;
         const bool run_starts = column == 1 ||
                                 after.At(row, column - 1) == before.At(row, column - 1) ||
@@ -246,7 +246,7 @@ class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
         if (run_starts) bytes += 15;
         bytes += GetParam().capabilities.cp437_glyphs
                      ? 1
-                     : cp437::ToUtf8(std::string(1, static_cast<char>(cell.glyph))).size();
+                     : screen::cp437::ToUtf8(std::string(1, static_cast<char>(cell.glyph))).size();
       }
     }
     return bytes;
@@ -258,7 +258,7 @@ class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
   }
 
   test_support::ScriptedHost host_;
-  Console console_{host_};
+  console::Console console_{host_};
   Terminal terminal_{GetParam().capabilities};
 };
 
@@ -278,27 +278,29 @@ TEST_P(RendererOnTerminal, MenuMovesShowTheModelInFewBytes) {
   // need.
   struct Move {
     const char* key;
-    std::function<void(Console&)> draw;
+    std::function<void(console::Console&)> draw;
     bool within_drop_down;
   };
   const Move moves[] = {
-      {"Down to Exit", [](Console& c) { shell::SelectBeginItem(c, BeginMenuItem::Exit); }, true},
-      {"Up to Begin", [](Console& c) { shell::DrawBeginMenu(c, BeginMenuItem::Begin); }, true},
-      {"Right to the Echos drop-down", shell::OpenEchosMenu, false},
-      {"Down to Print", [](Console& c) { shell::SelectEchosItem(c, shell::EchosMenuItem::Print); },
+      {"Down to Exit", [](console::Console& c) { shell::SelectBeginItem(c, BeginMenuItem::kExit); },
        true},
+      {"Up to Begin", [](console::Console& c) { shell::DrawBeginMenu(c, BeginMenuItem::kBegin); },
+       true},
+      {"Right to the Echos drop-down", shell::OpenEchosMenu, false},
+      {"Down to Print",
+       [](console::Console& c) { shell::SelectEchosItem(c, shell::EchosMenuItem::kPrint); }, true},
       {"Right to the Exit title", shell::DrawExitTitle, false},
       {"Left to the Echos drop-down", shell::DrawEchosMenu, false},
       {"Left to the main screen",
-       [](Console& c) {
+       [](console::Console& c) {
          shell::DrawMainScreen(c, network::NetworkSettings{});
-         shell::DrawBeginMenu(c, BeginMenuItem::Begin);
+         shell::DrawBeginMenu(c, BeginMenuItem::kBegin);
        },
        false},
   };
   for (const Move& move : moves) {
     SCOPED_TRACE(move.key);
-    const Screen before = screen();
+    const screen::Screen before = screen();
     move.draw(console_);
     const std::string bytes = terminal_.Present(screen());
     if (move.within_drop_down) {
@@ -311,11 +313,11 @@ TEST_P(RendererOnTerminal, MenuMovesShowTheModelInFewBytes) {
 }
 
 TEST_P(RendererOnTerminal, EveryGlyphAndAttributeShows) {
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const int index = (row - 1) * kColumns + column - 1;
-      screen().At(row, column) =
-          Cell{static_cast<unsigned char>(index), static_cast<Attribute>(index / 7)};
+  for (int row = 1; row <= screen::kRows; ++row) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
+      const int index = (row - 1) * screen::kColumns + column - 1;
+      screen().At(row, column) = screen::Cell{static_cast<unsigned char>(index),
+                                              static_cast<screen::Attribute>(index / 7)};
     }
   }
   terminal_.Present(screen());
@@ -324,7 +326,7 @@ TEST_P(RendererOnTerminal, EveryGlyphAndAttributeShows) {
 
 TEST(RendererColours, PcColoursAreSentInTheTerminalsNumbering) {
   struct Case {
-    Attribute attribute;
+    screen::Attribute attribute;
     int palette_foreground;  // with 16 colours or more
     int eight_colour_foreground;
     bool eight_colour_bold;
@@ -339,9 +341,9 @@ TEST(RendererColours, PcColoursAreSentInTheTerminalsNumbering) {
   };
   for (const int colours : {256, 8}) {
     Terminal terminal({colours, true, false, false});
-    Screen screen;
+    screen::Screen screen;
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-      screen.At(1, 1 + i) = Cell{'x', cases[i].attribute};
+      screen.At(1, 1 + i) = screen::Cell{'x', cases[i].attribute};
     }
     terminal.Present(screen);
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
@@ -367,14 +369,15 @@ TEST_P(RendererOnTerminal, RandomEditsShowCellForCell) {
     const int edits = pick(1, 40);
     for (int i = 0; i < edits; ++i) {
       // The last column and the last row are where scrolling would start.
-      const int row = pick(0, 3) == 0 ? kRows : pick(1, kRows);
-      const int column = pick(0, 3) == 0 ? kColumns : pick(1, kColumns);
-      screen().At(row, column) =
-          Cell{static_cast<unsigned char>(pick(0, 255)), static_cast<Attribute>(pick(0, 255))};
+      const int row = pick(0, 3) == 0 ? screen::kRows : pick(1, screen::kRows);
+      const int column = pick(0, 3) == 0 ? screen::kColumns : pick(1, screen::kColumns);
+      screen().At(row, column) = screen::Cell{static_cast<unsigned char>(pick(0, 255)),
+                                              static_cast<screen::Attribute>(pick(0, 255))};
     }
     if (pick(0, 2) == 0) {
-      screen().MoveTo(pick(1, kRows), pick(1, kColumns));
-      screen().ShowCursor(pick(0, 1) == 0 ? CursorShape::Underline : CursorShape::HalfBlock);
+      screen().MoveTo(pick(1, screen::kRows), pick(1, screen::kColumns));
+      screen().ShowCursor(pick(0, 1) == 0 ? screen::CursorShape::kUnderline
+                                          : screen::CursorShape::kHalfBlock);
     } else {
       screen().HideCursor();
     }
@@ -399,13 +402,13 @@ TEST_P(RendererOnTerminal, RunsOfLikeCellsShowCellForCell) {
   for (int round = 0; round < 80; ++round) {
     for (int runs = pick(1, 6); runs > 0; --runs) {
       // Blanks (some blinking, some bright) and glyphs, often up to the last column.
-      const int row = pick(0, 3) == 0 ? kRows : pick(1, kRows);
-      const int first = pick(1, kColumns);
-      const int last = pick(0, 1) == 0 ? kColumns : pick(first, kColumns);
+      const int row = pick(0, 3) == 0 ? screen::kRows : pick(1, screen::kRows);
+      const int first = pick(1, screen::kColumns);
+      const int last = pick(0, 1) == 0 ? screen::kColumns : pick(first, screen::kColumns);
       const auto glyph = static_cast<unsigned char>(pick(0, 1) == 0 ? ' ' : pick(0, 255));
-      const auto attribute = static_cast<Attribute>(pick(0, 255));
+      const auto attribute = static_cast<screen::Attribute>(pick(0, 255));
       for (int column = first; column <= last; column += pick(0, 4) == 0 ? 2 : 1) {
-        screen().At(row, column) = Cell{glyph, attribute};
+        screen().At(row, column) = screen::Cell{glyph, attribute};
       }
     }
     SCOPED_TRACE("round " + std::to_string(round));
@@ -417,15 +420,16 @@ TEST_P(RendererOnTerminal, RunsOfLikeCellsShowCellForCell) {
 // A run of one glyph goes out glyph by glyph, never as a repeat (REP), even where terminfo
 // claims `rep`; runs of blanks are erased where the terminal has ECH.
 TEST(RendererRuns, NeverARepeatAndEraseOnlyWhereTheTerminalHasIt) {
-  Screen screen;
-  for (int column = 2; column <= 79; ++column) screen.At(3, column) = Cell{'=', 0x1E};
-  Screen blanked = screen;
-  for (int column = 2; column <= kColumns; ++column) blanked.At(3, column) = Cell{' ', 0x17};
-  for (int column = 10; column <= 69; ++column) blanked.At(5, column) = Cell{' ', 0x47};
-  blanked.At(5, 70) = Cell{'x', 0x47};
+  screen::Screen screen;
+  for (int column = 2; column <= 79; ++column) screen.At(3, column) = screen::Cell{'=', 0x1E};
+  screen::Screen blanked = screen;
+  for (int column = 2; column <= screen::kColumns; ++column)
+    blanked.At(3, column) = screen::Cell{' ', 0x17};
+  for (int column = 10; column <= 69; ++column) blanked.At(5, column) = screen::Cell{' ', 0x47};
+  blanked.At(5, 70) = screen::Cell{'x', 0x47};
 
   Terminal xterm(kXterm);
-  xterm.Present(Screen{});
+  xterm.Present(screen::Screen{});
   const std::string run = xterm.Present(screen);
   EXPECT_GT(run.size(), 78u);
   EXPECT_EQ(test_support::ControlSequences(run, 'b'), 0);
@@ -438,7 +442,7 @@ TEST(RendererRuns, NeverARepeatAndEraseOnlyWhereTheTerminalHasIt) {
                   .cp437_glyphs = false,
                   .linux_console_cursor = false,
                   .erase_characters = false});
-  plain.Present(Screen{});
+  plain.Present(screen::Screen{});
   const std::string glyphs = plain.Present(screen);
   EXPECT_GT(glyphs.size(), 78u);
   EXPECT_EQ(test_support::ControlSequences(glyphs, 'b'), 0);
@@ -456,20 +460,21 @@ TEST(RendererRuns, BrightBlanksAreErasedOnAnEightColourTerminalAndBlinkingOnesWr
                                               .cp437_glyphs = false,
                                               .linux_console_cursor = true,
                                               .erase_characters = true};
-  Screen bright;
-  for (int column = 2; column <= kColumns; ++column) bright.At(3, column) = Cell{' ', 0x1E};
-  for (int column = 10; column <= 69; ++column) bright.At(5, column) = Cell{' ', 0x4F};
-  bright.At(5, 70) = Cell{'x', 0x4F};
+  screen::Screen bright;
+  for (int column = 2; column <= screen::kColumns; ++column)
+    bright.At(3, column) = screen::Cell{' ', 0x1E};
+  for (int column = 10; column <= 69; ++column) bright.At(5, column) = screen::Cell{' ', 0x4F};
+  bright.At(5, 70) = screen::Cell{'x', 0x4F};
   Terminal terminal(linux_console);
-  terminal.Present(Screen{});
+  terminal.Present(screen::Screen{});
   const std::string erased = terminal.Present(bright);
   EXPECT_TRUE(Contains(erased, "\x1b[K")) << "row 3 to its end";
   EXPECT_TRUE(Contains(erased, "\x1b[60X")) << "row 5, columns 10-69";
   EXPECT_LT(erased.size(), 60u);
   EXPECT_TRUE(terminal.Shows(bright));
 
-  Screen blinking = bright;
-  for (int column = 10; column <= 69; ++column) blinking.At(5, column) = Cell{' ', 0xCF};
+  screen::Screen blinking = bright;
+  for (int column = 10; column <= 69; ++column) blinking.At(5, column) = screen::Cell{' ', 0xCF};
   const std::string written = terminal.Present(blinking);
   EXPECT_FALSE(Contains(written, "X"));
   EXPECT_GE(written.size(), 60u);
@@ -487,12 +492,13 @@ TEST(RendererRuns, BlanksAreDrawnByTheirBackgroundAndBlinkAlone) {
                        .cp437_glyphs = false,
                        .linux_console_cursor = false,
                        .erase_characters = true});
-    Screen screen;
+    screen::Screen screen;
     for (int column = 10; column <= 69; ++column) {
-      screen.At(5, column) = Cell{' ', static_cast<Attribute>(column % 2 == 0 ? 0x47 : 0x4E)};
+      screen.At(5, column) =
+          screen::Cell{' ', static_cast<screen::Attribute>(column % 2 == 0 ? 0x47 : 0x4E)};
     }
-    screen.At(5, 70) = Cell{'x', 0x4E};
-    terminal.Present(Screen{});
+    screen.At(5, 70) = screen::Cell{'x', 0x4E};
+    terminal.Present(screen::Screen{});
     const std::string erased = terminal.Present(screen);
     EXPECT_TRUE(Contains(erased, "\x1b[60X")) << "one erase for columns 10-69";
     EXPECT_EQ(test_support::ControlSequences(erased, 'm'), 1)
@@ -508,17 +514,18 @@ TEST(RendererRuns, BlanksAreDrawnByTheirBackgroundAndBlinkAlone) {
 // A row that becomes a text among blanks, where it held other cells before, is erased to its
 // end first and the text written after: one erase, no ECH.
 TEST(RendererRuns, ARowBecomingTextAmongBlanksIsErasedFirst) {
-  Screen filled;
-  for (int column = 1; column <= kColumns; ++column) {
-    filled.At(10, column) = Cell{static_cast<unsigned char>('A' + column % 26), 0x07};
+  screen::Screen filled;
+  for (int column = 1; column <= screen::kColumns; ++column) {
+    filled.At(10, column) = screen::Cell{static_cast<unsigned char>('A' + column % 26), 0x07};
   }
-  Screen text = filled;
-  for (int column = 1; column <= kColumns; ++column) text.At(10, column) = Cell{' ', 0x07};
+  screen::Screen text = filled;
+  for (int column = 1; column <= screen::kColumns; ++column)
+    text.At(10, column) = screen::Cell{' ', 0x07};
   for (int i = 0; i < 5; ++i)
-    text.At(10, 30 + i) = Cell{static_cast<unsigned char>("Hello"[i]), 0x0E};
+    text.At(10, 30 + i) = screen::Cell{static_cast<unsigned char>("Hello"[i]), 0x0E};
   // Where the row's end stays as it was, erasing to the end would cost more: ECH then.
-  Screen kept_end = filled;
-  for (int column = 2; column <= 60; ++column) kept_end.At(10, column) = Cell{' ', 0x07};
+  screen::Screen kept_end = filled;
+  for (int column = 2; column <= 60; ++column) kept_end.At(10, column) = screen::Cell{' ', 0x07};
 
   Terminal terminal(kXterm);
   terminal.Present(filled);
@@ -536,10 +543,11 @@ TEST(RendererRuns, ARowBecomingTextAmongBlanksIsErasedFirst) {
 }
 
 TEST(RendererRuns, NoRepeatAfterAMultiByteGlyph) {
-  Screen shaded;
-  for (int column = 2; column <= 79; ++column) shaded.At(3, column) = Cell{0xB1, 0x07};  // "▒"
+  screen::Screen shaded;
+  for (int column = 2; column <= 79; ++column)
+    shaded.At(3, column) = screen::Cell{0xB1, 0x07};  // "▒"
   Terminal xterm(kXterm);
-  xterm.Present(Screen{});
+  xterm.Present(screen::Screen{});
   const std::string bytes = xterm.Present(shaded);
   EXPECT_FALSE(Contains(bytes, "\x1b[77b")) << "UTF-8: every glyph of the run goes out";
   EXPECT_GE(bytes.size(), 78u * 3);
@@ -559,25 +567,26 @@ TEST_P(RendererOnTerminal, NoticeClearsAndTheNextPresentRepaints) {
 }
 
 // Fills the screen's rows [first, last] with text in 7/0, every column.
-void FillRows(Screen& screen, int first, int last) {
+void FillRows(screen::Screen& screen, int first, int last) {
   for (int row = first; row <= last; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      screen.At(row, column) = Cell{static_cast<unsigned char>('A' + (row + column) % 26), 0x07};
+    for (int column = 1; column <= screen::kColumns; ++column) {
+      screen.At(row, column) =
+          screen::Cell{static_cast<unsigned char>('A' + (row + column) % 26), 0x07};
     }
   }
 }
 
 TEST(RendererWindow, TwentyFourRowsLeaveRowTwentyFiveOutAndNeverScroll) {
   Terminal terminal(kXterm, 24, 80);
-  Screen screen;
-  FillRows(screen, 1, kRows);
+  screen::Screen screen;
+  FillRows(screen, 1, screen::kRows);
   terminal.Present(screen);
   EXPECT_TRUE(terminal.Shows(screen, 24));
-  screen.At(24, 80) = Cell{'#', 0x1E};
-  screen.At(25, 1) = Cell{'@', 0x1E};
-  screen.At(1, 1) = Cell{'%', 0x1E};
+  screen.At(24, 80) = screen::Cell{'#', 0x1E};
+  screen.At(25, 1) = screen::Cell{'@', 0x1E};
+  screen.At(1, 1) = screen::Cell{'%', 0x1E};
   screen.MoveTo(24, 80);
-  screen.ShowCursor(CursorShape::Underline);
+  screen.ShowCursor(screen::CursorShape::kUnderline);
   terminal.Present(screen);
   EXPECT_TRUE(terminal.Shows(screen, 24));
   EXPECT_EQ(terminal.vterm().CursorRow(), 24);
@@ -600,7 +609,9 @@ TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
   for (int row = 1; row <= 30; ++row) {
     vterm.Feed("\x1b[" + std::to_string(row) + "H\x1b[44m" + std::string(100, '#'));
   }
-  const auto outside = [](int row, int column) { return row > kRows || column > kColumns; };
+  const auto outside = [](int row, int column) {
+    return row > screen::kRows || column > screen::kColumns;
+  };
   const auto expect_outside = [&](const char* when, auto&& expected) {
     for (int row = 1; row <= 30; ++row) {
       for (int column = 1; column <= 100; ++column) {
@@ -611,8 +622,8 @@ TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
       }
     }
   };
-  Screen screen;
-  FillRows(screen, 1, kRows);
+  screen::Screen screen;
+  FillRows(screen, 1, screen::kRows);
   terminal.Present(screen);
   EXPECT_TRUE(terminal.Shows(screen));
   expect_outside("after the first present", [](int, int, const test_support::TerminalCell& cell) {
@@ -630,15 +641,17 @@ TEST(RendererWindow, BiggerWindowIsClearedOnceAndNeverTouchedAgain) {
   };
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
-    for (int row = 1; row <= kRows; ++row) {
-      screen.At(row, kColumns) =
-          Cell{static_cast<unsigned char>(random() % 256), static_cast<Attribute>(random() % 256)};
+    for (int row = 1; row <= screen::kRows; ++row) {
+      screen.At(row, screen::kColumns) =
+          screen::Cell{static_cast<unsigned char>(random() % 256),
+                       static_cast<screen::Attribute>(random() % 256)};
     }
-    screen.At(kRows, 1 + static_cast<int>(random() % kColumns)).glyph = '*';
+    screen.At(screen::kRows, 1 + static_cast<int>(random() % screen::kColumns)).glyph = '*';
     // A coloured blank tail: erasing it must stop at column 80.
-    const int blank_row = 1 + static_cast<int>(random() % kRows);
-    const auto blank = Cell{' ', static_cast<Attribute>(random() % 128)};
-    for (int column = 1 + static_cast<int>(random() % kColumns); column <= kColumns; ++column) {
+    const int blank_row = 1 + static_cast<int>(random() % screen::kRows);
+    const auto blank = screen::Cell{' ', static_cast<screen::Attribute>(random() % 128)};
+    for (int column = 1 + static_cast<int>(random() % screen::kColumns); column <= screen::kColumns;
+         ++column) {
       screen.At(blank_row, column) = blank;
     }
     terminal.Present(screen);
@@ -656,7 +669,7 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
   struct Case {
     const char* name;
     TerminalCapabilities capabilities;
-    CursorShape shape;
+    screen::CursorShape shape;
     std::string_view shape_bytes;
     std::string_view default_shape_bytes;
     std::optional<TerminalCursorShape> emulated_shape;  // libvterm knows DECSCUSR only
@@ -664,25 +677,25 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
   const Case cases[] = {
       {"underline",
        {},
-       CursorShape::Underline,
+       screen::CursorShape::kUnderline,
        "\x1b[4 q",
        "\x1b[0 q",
-       TerminalCursorShape::Underline},
+       TerminalCursorShape::kUnderline},
       {"half block as a block",
        {},
-       CursorShape::HalfBlock,
+       screen::CursorShape::kHalfBlock,
        "\x1b[2 q",
        "\x1b[0 q",
-       TerminalCursorShape::Block},
+       TerminalCursorShape::kBlock},
       {"linux underline",
        {.colours = 8, .back_colour_erase = true, .linux_console_cursor = true},
-       CursorShape::Underline,
+       screen::CursorShape::kUnderline,
        "\x1b[?2c",
        "\x1b[?0c",
        std::nullopt},
       {"linux half block",
        {.colours = 8, .back_colour_erase = true, .linux_console_cursor = true},
-       CursorShape::HalfBlock,
+       screen::CursorShape::kHalfBlock,
        "\x1b[?4c",
        "\x1b[?0c",
        std::nullopt},
@@ -691,8 +704,8 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
     SCOPED_TRACE(c.name);
     Terminal terminal(c.capabilities);
     test_support::ScriptedHost host;
-    Console console(host);
-    Screen& screen = console.screen();
+    console::Console console(host);
+    screen::Screen& screen = console.screen();
     console.ClearScreen();
     EXPECT_TRUE(Contains(terminal.Present(screen), kHideCursor));
     EXPECT_FALSE(terminal.vterm().CursorVisible());
@@ -730,38 +743,38 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
 TEST(RendererFinish, PromptGoesBelowEverythingDrawn) {
   struct Case {
     const char* name;
-    std::function<void(Console&)> draw;
+    std::function<void(console::Console&)> draw;
     int final_row;
     int scrolled_rows;
   };
   const Case cases[] = {
       {"content to row 23, cursor on row 20",
-       [](Console& c) {
+       [](console::Console& c) {
          FillRows(c.screen(), 1, 23);
          c.Locate(20, 5);
        },
        24, 0},
       {"rows 20 to 25 blank, cursor on row 20",
-       [](Console& c) {
+       [](console::Console& c) {
          FillRows(c.screen(), 1, 19);
          c.Locate(20, 1);
        },
        20, 0},
       {"a blue blank row 25 counts as drawn",
-       [](Console& c) {
+       [](console::Console& c) {
          FillRows(c.screen(), 1, 10);
-         for (int column = 1; column <= kColumns; ++column)
+         for (int column = 1; column <= screen::kColumns; ++column)
            c.screen().At(25, column).attribute = 0x17;
          c.Locate(12, 1);
        },
        25, 1},
-      {"a full screen", [](Console& c) { FillRows(c.screen(), 1, kRows); }, 25, 1},
+      {"a full screen", [](console::Console& c) { FillRows(c.screen(), 1, screen::kRows); }, 25, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal terminal({});
     test_support::ScriptedHost host;
-    Console console(host);
+    console::Console console(host);
     console.ClearScreen();
     c.draw(console);
     terminal.Present(console.screen());
@@ -775,7 +788,8 @@ TEST(RendererFinish, PromptGoesBelowEverythingDrawn) {
     EXPECT_EQ(vterm.CursorRow(), c.final_row);
     EXPECT_EQ(vterm.CursorColumn(), 1);
     EXPECT_TRUE(vterm.CursorVisible());
-    EXPECT_TRUE(terminal.Shows(console.screen(), kRows, c.scrolled_rows, 1 + c.scrolled_rows));
+    EXPECT_TRUE(
+        terminal.Shows(console.screen(), screen::kRows, c.scrolled_rows, 1 + c.scrolled_rows));
     // What the shell writes next comes in its own colours at the final place.
     vterm.Feed("$");
     EXPECT_EQ(vterm.TextAt(c.final_row, 1), "$");
@@ -785,4 +799,4 @@ TEST(RendererFinish, PromptGoesBelowEverythingDrawn) {
 }
 
 }  // namespace
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

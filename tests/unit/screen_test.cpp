@@ -11,7 +11,7 @@
 #include "support/screen_text.h"
 #include "support/scripted_host.h"
 
-namespace kelvor::console {
+namespace kelvor::screen {
 namespace {
 
 using test_support::ColourAt;
@@ -32,7 +32,7 @@ void PrintTo(const Cursor& c, std::ostream* os) {
 class ConsoleTest : public ::testing::Test {
  protected:
   test_support::ScriptedHost host_;
-  Console console_{host_};
+  console::Console console_{host_};
   Screen& screen() { return console_.screen(); }
 };
 
@@ -143,31 +143,31 @@ TEST_F(ConsoleTest, PrintNumberTakesTheFitsCheckWithItsBlanks) {
 TEST_F(ConsoleTest, OutOfRangeArgumentsAreError5) {
   struct Case {
     const char* name;
-    void (*operation)(Console&);
+    void (*operation)(console::Console&);
   };
   const Case cases[] = {
-      {"foreground 32", [](Console& c) { c.SetColour(32, 0); }},
-      {"background 16", [](Console& c) { c.SetColour(0, 16); }},
-      {"negative foreground", [](Console& c) { c.SetForeground(-1); }},
-      {"row 0", [](Console& c) { c.Locate(0, 1); }},
-      {"row 26", [](Console& c) { c.Locate(26, 1); }},
-      {"column 81", [](Console& c) { c.Locate(1, 81); }},
+      {"foreground 32", [](console::Console& c) { c.SetColour(32, 0); }},
+      {"background 16", [](console::Console& c) { c.SetColour(0, 16); }},
+      {"negative foreground", [](console::Console& c) { c.SetForeground(-1); }},
+      {"row 0", [](console::Console& c) { c.Locate(0, 1); }},
+      {"row 26", [](console::Console& c) { c.Locate(26, 1); }},
+      {"column 81", [](console::Console& c) { c.Locate(1, 81); }},
       {"row 25 with the label line on",
-       [](Console& c) {
+       [](console::Console& c) {
          c.screen().SetFunctionKeyLine(true);
          c.Locate(25, 1);
        }},
-      {"negative count", [](Console& c) { c.Repeat(-1, "x"); }},
+      {"negative count", [](console::Console& c) { c.Repeat(-1, "x"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::ScriptedHost host({}, /*stdout_is_screen=*/false);
-    Console console(host);
+    console::Console console(host);
     try {
       c.operation(console);
       ADD_FAILURE() << "no error raised";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.status, kExitFailure);
+    } catch (const console::ProgramEnd& end) {
+      EXPECT_EQ(end.status, console::kExitFailure);
     }
     EXPECT_EQ(host.standard_output(),
               "\r\nIllegal function call in line 0 of module KELVOR12 at address 0F3A:01C4\r\n");
@@ -200,9 +200,10 @@ TEST_F(ConsoleTest, ClearScreenUsesTheCurrentColourAndTheLabelLine) {
 }
 
 TEST(PollKeyTest, DroppedKeysLeaveNothing) {
-  test_support::ScriptedHost host({keys::kCtrlBreak, keys::kCtrlBreak, "a", keys::kCtrlBreak}, true,
-                                  test_support::Typing::AllAhead);
-  Console console(host);
+  test_support::ScriptedHost host(
+      {console::keys::kCtrlBreak, console::keys::kCtrlBreak, "a", console::keys::kCtrlBreak}, true,
+      test_support::Typing::kAllAhead);
+  console::Console console(host);
   EXPECT_EQ(console.PollKey(), "a") << "Ctrl-Break is dropped, the key behind it comes";
   EXPECT_EQ(console.PollKey(), "") << "only Ctrl-Break waiting: nothing, and it is gone";
   EXPECT_EQ(console.PollKey(), "");
@@ -211,7 +212,7 @@ TEST(PollKeyTest, DroppedKeysLeaveNothing) {
 
 TEST(TeletypeTest, StandardOutputOnTheScreenKeepsCellColours) {
   test_support::ScriptedHost host;
-  Console console(host);
+  console::Console console(host);
   console.SetColour(1, 3);
   console.ClearScreen();
   console.Locate(2, 79);
@@ -223,4 +224,4 @@ TEST(TeletypeTest, StandardOutputOnTheScreenKeepsCellColours) {
 }
 
 }  // namespace
-}  // namespace kelvor::console
+}  // namespace kelvor::screen

@@ -10,7 +10,7 @@
 
 #include <term.h>  // last: it defines macros with common names
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 std::string X(unsigned char scan) {
@@ -86,4 +86,4 @@ TEST_F(TerminfoKeysTest, Rxvt) {
 }
 
 }  // namespace
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -8,7 +8,7 @@
 
 // The one UTF-8 codec: well-formed characters, the runs of bytes that are not, and the start
 // of a character still to be completed.
-namespace kelvor::utf8 {
+namespace kelvor::screen::utf8 {
 namespace {
 
 struct DecodeCase {
@@ -70,20 +70,21 @@ TEST(Utf8Test, EncodingDecodesBackAtEveryLength) {
 }
 
 TEST(Utf8Test, SourceLiteralsTakeAQuestionMarkForEachByteThatStartsNoCharacter) {
-  EXPECT_EQ(cp437::FromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"), "Caf\x82 ?");
-  EXPECT_EQ(cp437::FromUtf8("\xE2\x82"
-                            "A\xC3"),
+  EXPECT_EQ(screen::cp437::FromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"), "Caf\x82 ?");
+  EXPECT_EQ(screen::cp437::FromUtf8("\xE2\x82"
+                                    "A\xC3"),
             "??A?");
-  EXPECT_EQ(cp437::FromUtf8("\xED\xA0\x80"), "???");
+  EXPECT_EQ(screen::cp437::FromUtf8("\xED\xA0\x80"), "???");
 }
 
 // For the screen every byte is a glyph; for plain text (the printer) the controls stay
 // controls, and the rest are the glyphs the screen shows.
 TEST(Utf8Test, PlainTextKeepsTheControlsAndTurnsTheRestIntoTheirGlyphs) {
   const std::string cp437_text = std::string("Caf\x82 \xB0\xDB\x7F\xFF\t\x1B\x0C\r\n\x01") + '\0';
-  EXPECT_EQ(cp437::ToUtf8Text(cp437_text), std::string("Café ░█⌂\u00A0\t\x1B\x0C\r\n\x01") + '\0');
-  EXPECT_EQ(cp437::ToUtf8("\r\n\x01"), "♪◙☺");
+  EXPECT_EQ(screen::cp437::ToUtf8Text(cp437_text),
+            std::string("Café ░█⌂\u00A0\t\x1B\x0C\r\n\x01") + '\0');
+  EXPECT_EQ(screen::cp437::ToUtf8("\r\n\x01"), "♪◙☺");
 }
 
 }  // namespace
-}  // namespace kelvor::utf8
+}  // namespace kelvor::screen::utf8

@@ -85,7 +85,7 @@ int Send(std::string_view program, const GivenOptions& given,
 
 // The network's name as the user's terminal shows it; profile texts are code page 437.
 std::string NetworkName(const network::NetworkProfile& profile) {
-  return profile.settings.network_name ? cp437::ToUtf8(*profile.settings.network_name) : "";
+  return profile.settings.network_name ? screen::cp437::ToUtf8(*profile.settings.network_name) : "";
 }
 
 std::string EchoCount(std::size_t count) {
@@ -99,10 +99,12 @@ std::string SendTarget(const network::NetworkSettings& settings) {
   const auto endpoint = delivery::ParseBinkpEndpoint(*settings.coordinator_binkp);
   const std::string host =
       endpoint ? delivery::FormatBinkpEndpoint(*endpoint) : *settings.coordinator_binkp;
-  const std::string node =
-      settings.coordinator_node ? cp437::ToUtf8(*settings.coordinator_node) : "(none named)";
+  const std::string node = settings.coordinator_node
+                               ? screen::cp437::ToUtf8(*settings.coordinator_node)
+                               : "(none named)";
   const std::string coordinator =
-      settings.echo_coordinator ? " (" + cp437::ToUtf8(*settings.echo_coordinator) + ")" : "";
+      settings.echo_coordinator ? " (" + screen::cp437::ToUtf8(*settings.echo_coordinator) + ")"
+                                : "";
   const std::string from = settings.applicant_address
                                ? "the applicant address " + *settings.applicant_address
                                : "the address given with --from";
@@ -126,7 +128,7 @@ std::string VersionText(std::string_view program, const network::NetworkProfile&
   return std::string(program) + " (KELVOR) " + std::string(ProgramVersion()) + "\n" +
          "Network: " + (name.empty() ? "none named" : name) + " (" +
          EchoCount(profile.echo_list.size()) +
-         (list_version ? ", version " + cp437::ToUtf8(*list_version) : "") + ")\n" +
+         (list_version ? ", version " + screen::cp437::ToUtf8(*list_version) : "") + ")\n" +
          SendTarget(profile.settings) +
          "Copyright (C) 2026 The KELVOR authors.\n"
          "License MIT: <https://opensource.org/licenses/MIT>.\n"

@@ -4,7 +4,7 @@ namespace kelvor::form {
 
 std::string ApplicationFileName(const ApplicantRecord& record) {
   constexpr std::size_t kBaseNameLength = 8;
-  return record[Field::LastName].substr(0, kBaseNameLength) + ".APP";
+  return record[Field::kLastName].substr(0, kBaseNameLength) + ".APP";
 }
 
 }  // namespace kelvor::form

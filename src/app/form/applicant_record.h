@@ -9,18 +9,18 @@ namespace kelvor::form {
 // The twelve fields the applicant types, in the order the form asks for them. Values are
 // code page 437 text exactly as typed; none is tested, trimmed or required.
 enum class Field {
-  FirstName,
-  LastName,
-  StreetAddress,
-  City,
-  State,
-  BbsName,
-  BbsNumber,
-  VoiceNumber,
-  ModemSpeed,
-  Mailer,
-  Alias,
-  BbsSoftware,
+  kFirstName,
+  kLastName,
+  kStreetAddress,
+  kCity,
+  kState,
+  kBbsName,
+  kBbsNumber,
+  kVoiceNumber,
+  kModemSpeed,
+  kMailer,
+  kAlias,
+  kBbsSoftware,
 };
 inline constexpr int kFieldCount = 12;
 
@@ -32,18 +32,18 @@ struct FieldLayout {
 };
 
 inline constexpr std::array<FieldLayout, kFieldCount> kFieldLayouts = {{
-    {Field::FirstName, 7, "FIRST name: ", "First Name:     "},
-    {Field::LastName, 8, "LAST name: ", "Last Name :     "},
-    {Field::StreetAddress, 9, "Your STREET address: ", "Street Address: "},
-    {Field::City, 10, "Your CITY: ", "City:           "},
-    {Field::State, 11, "Your STATE: ", "State:          "},
-    {Field::BbsName, 12, "Name of your BBS: ", "BBS Name:       "},
-    {Field::BbsNumber, 13, "Your BBS phone number: ", "BBS Number:     "},
-    {Field::VoiceNumber, 14, "Your VOICE phone number: ", "Voice Number:   "},
-    {Field::ModemSpeed, 15, "Your MODEM speed: ", "Modem Speed:    "},
-    {Field::Mailer, 16, "What MAILER you use: ", "Mailer:         "},
-    {Field::Alias, 17, "What ALIAS you use: ", "Alias:          "},
-    {Field::BbsSoftware, 18, "Your BBS SOFTWARE: ", "BBS Software:   "},
+    {Field::kFirstName, 7, "FIRST name: ", "First Name:     "},
+    {Field::kLastName, 8, "LAST name: ", "Last Name :     "},
+    {Field::kStreetAddress, 9, "Your STREET address: ", "Street Address: "},
+    {Field::kCity, 10, "Your CITY: ", "City:           "},
+    {Field::kState, 11, "Your STATE: ", "State:          "},
+    {Field::kBbsName, 12, "Name of your BBS: ", "BBS Name:       "},
+    {Field::kBbsNumber, 13, "Your BBS phone number: ", "BBS Number:     "},
+    {Field::kVoiceNumber, 14, "Your VOICE phone number: ", "Voice Number:   "},
+    {Field::kModemSpeed, 15, "Your MODEM speed: ", "Modem Speed:    "},
+    {Field::kMailer, 16, "What MAILER you use: ", "Mailer:         "},
+    {Field::kAlias, 17, "What ALIAS you use: ", "Alias:          "},
+    {Field::kBbsSoftware, 18, "Your BBS SOFTWARE: ", "BBS Software:   "},
 }};
 
 // Lives for the whole run: the form fills it, the file and the exit screen read it.

@@ -8,9 +8,9 @@ void WriteApplicationFile(console::Console& console, const ApplicantRecord& reco
   console.OpenOutput(kChannel, ApplicationFileName(record));
   const auto line = [&](std::string_view text) { console.WriteText(kChannel, text, true); };
   console.WriteText(kChannel, settings.Expand("<YOURNET> Application for "), false);
-  console.WriteText(kChannel, record[Field::FirstName], false);
+  console.WriteText(kChannel, record[Field::kFirstName], false);
   console.WriteText(kChannel, " ", false);
-  line(record[Field::LastName]);
+  line(record[Field::kLastName]);
   line(settings.Expand("Please send this application to <Echo Coord.> at"));
   line(settings.Expand("<Your NEC's BBS>. FidoNET number <NECs Node Number>,"));
   line(settings.Expand("or upload it to the BBS at <NECs BBS Phone Number>."));

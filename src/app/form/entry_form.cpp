@@ -16,7 +16,7 @@ constexpr int kInputColumn = 34;
 constexpr int kInputWidth = 31;
 
 void DrawForm(console::Console& console) {
-  ui::DrawMenuBar(console, ui::MenuTitle::EnterYourInfo);
+  ui::DrawMenuBar(console, ui::MenuTitle::kEnterYourInfo);
   ui::DrawRule(console);
   ui::ShadeRows(console, 4, 3);
 
@@ -54,9 +54,9 @@ Confirmation Confirm(console::Console& console) {
     for (char& c : key) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    if (key == "y") return Confirmation::Write;
-    if (key == "n") return Confirmation::TypeAgain;
-    if (key == keys::kEsc) return Confirmation::Abandon;
+    if (key == "y") return Confirmation::kWrite;
+    if (key == "n") return Confirmation::kTypeAgain;
+    if (key == console::keys::kEsc) return Confirmation::kAbandon;
     console.Beep();
   }
 }

@@ -6,7 +6,7 @@
 namespace kelvor::form {
 
 // What the applicant chose at the confirmation.
-enum class Confirmation { Write, TypeAgain, Abandon };
+enum class Confirmation { kWrite, kTypeAgain, kAbandon };
 
 // Draws the framed form over the main screen (no clear), reads the twelve fields into the
 // record one after the other, then asks for confirmation.

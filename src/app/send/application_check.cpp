@@ -98,7 +98,7 @@ CheckedApplication CheckApplicationFile(std::string_view bytes) {
     checked.record[layout.field] = line.substr(layout.file_label.size());
   }
   const std::string applicant =
-      checked.record[form::Field::FirstName] + " " + checked.record[form::Field::LastName];
+      checked.record[form::Field::kFirstName] + " " + checked.record[form::Field::kLastName];
   Expect(lines[0].ends_with(" Application for " + applicant), 1,
          "the title naming the applicant of lines 9 and 10");
   return checked;

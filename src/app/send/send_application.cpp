@@ -142,12 +142,12 @@ int UtcOffsetMinutes(const std::tm& local) {
 }
 
 std::string Applicant(const form::ApplicantRecord& record) {
-  return record[Field::FirstName] + " " + record[Field::LastName];
+  return record[Field::kFirstName] + " " + record[Field::kLastName];
 }
 
 std::string Location(const form::ApplicantRecord& record) {
-  const std::string& city = record[Field::City];
-  const std::string& state = record[Field::State];
+  const std::string& city = record[Field::kCity];
+  const std::string& state = record[Field::kState];
   if (city.empty() || state.empty()) return city + state;
   return city + ", " + state;
 }
@@ -213,7 +213,7 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
       application, from, *to, settings, context.now, context.serial, context.version);
   const std::string packet = delivery::WritePacket(message);
   const std::string coordinator =
-      cp437::ToUtf8(message.to_name) + " at " + delivery::FormatFtnAddress(*to);
+      screen::cp437::ToUtf8(message.to_name) + " at " + delivery::FormatFtnAddress(*to);
 
   if (request.packet) {
     WriteWhole(*request.packet, packet);
@@ -227,7 +227,7 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
       {delivery::PacketFileName(context.serial), packet, context.now},
       {SentApplicationName(application.record), file.bytes, file.modified},
   };
-  const std::string bbs = application.record[Field::BbsName];
+  const std::string bbs = application.record[Field::kBbsName];
   const delivery::SessionIdentity identity{
       .address = from,
       .system_name = bbs.empty() ? Applicant(application.record) : bbs,

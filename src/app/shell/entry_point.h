@@ -4,22 +4,22 @@ namespace kelvor::shell {
 
 // The places control continues at. Each screen sequence runs to its end and names the next.
 enum class EntryPoint {
-  Start,
-  MainScreen,
-  BeginMenu,
-  ExitItemSelected,
-  EchosMenu,
-  EchosDropDown,
-  PrintItemSelected,
-  ExitTitleSelected,
-  EntryForm,        // the applicant's details, then the confirmation
-  ApplicationFile,  // the confirmed details written to the application file
-  ViewEchoList,     // the echo list on the screen, page by page
-  PrintEchoList,    // the echo list to the printer
-  ExitScreen,       // the closing screen, then the end
+  kStart,
+  kMainScreen,
+  kBeginMenu,
+  kExitItemSelected,
+  kEchosMenu,
+  kEchosDropDown,
+  kPrintItemSelected,
+  kExitTitleSelected,
+  kEntryForm,        // the applicant's details, then the confirmation
+  kApplicationFile,  // the confirmed details written to the application file
+  kViewEchoList,     // the echo list on the screen, page by page
+  kPrintEchoList,    // the echo list to the printer
+  kExitScreen,       // the closing screen, then the end
 };
 
 // The five key-wait states of the menus.
-enum class MenuState { BeginItem, ExitItem, ViewEchoItem, PrintEchoItem, ExitTitle };
+enum class MenuState { kBeginItem, kExitItem, kViewEchoItem, kPrintEchoItem, kExitTitle };
 
 }  // namespace kelvor::shell

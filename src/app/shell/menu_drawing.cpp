@@ -33,7 +33,7 @@ void DrawBox(console::Console& console, int column, int inner_width) {
 }  // namespace
 
 void DrawMainScreen(console::Console& console, const network::NetworkSettings& settings) {
-  DrawMenuBar(console, MenuTitle::EnterYourInfo);
+  DrawMenuBar(console, MenuTitle::kEnterYourInfo);
   ui::DrawRule(console);
   ui::ShadeRows(console, 4, 20);
   ui::SetColour(console, ui::kTitleBlock);
@@ -48,39 +48,39 @@ void DrawMainScreen(console::Console& console, const network::NetworkSettings& s
 }
 
 void DrawBeginMenu(console::Console& console, BeginMenuItem selected) {
-  DrawMenuBar(console, MenuTitle::EnterYourInfo);
+  DrawMenuBar(console, MenuTitle::kEnterYourInfo);
   DrawBox(console, 5, 9);
-  PrintItem(console, 4, 6, " Begin   ", selected == BeginMenuItem::Begin);
-  PrintItem(console, 5, 6, " Exit    ", selected == BeginMenuItem::Exit);
+  PrintItem(console, 4, 6, " Begin   ", selected == BeginMenuItem::kBegin);
+  PrintItem(console, 5, 6, " Exit    ", selected == BeginMenuItem::kExit);
 }
 
 void SelectBeginItem(console::Console& console, BeginMenuItem selected) {
-  PrintItem(console, 4, 6, " Begin   ", selected == BeginMenuItem::Begin);
-  PrintItem(console, 5, 6, " Exit    ", selected == BeginMenuItem::Exit);
-  if (selected == BeginMenuItem::Exit) ui::SetColour(console, ui::kShade);
+  PrintItem(console, 4, 6, " Begin   ", selected == BeginMenuItem::kBegin);
+  PrintItem(console, 5, 6, " Exit    ", selected == BeginMenuItem::kExit);
+  if (selected == BeginMenuItem::kExit) ui::SetColour(console, ui::kShade);
 }
 
 void DrawEchosMenu(console::Console& console) {
   DrawBox(console, 35, 18);
-  DrawMenuBar(console, MenuTitle::Echos);
+  DrawMenuBar(console, MenuTitle::kEchos);
   PrintItem(console, 4, 36, " View Echo List   ", true);
   PrintItem(console, 5, 36, " Print Echo List  ", false);
 }
 
 void OpenEchosMenu(console::Console& console) {
-  DrawMenuBar(console, MenuTitle::Echos);
+  DrawMenuBar(console, MenuTitle::kEchos);
   ui::DrawRule(console);
   ui::ShadeRows(console, 4, 4);
   DrawEchosMenu(console);
 }
 
 void SelectEchosItem(console::Console& console, EchosMenuItem selected) {
-  PrintItem(console, 4, 36, " View Echo List   ", selected == EchosMenuItem::View);
-  PrintItem(console, 5, 36, " Print Echo List  ", selected == EchosMenuItem::Print);
+  PrintItem(console, 4, 36, " View Echo List   ", selected == EchosMenuItem::kView);
+  PrintItem(console, 5, 36, " Print Echo List  ", selected == EchosMenuItem::kPrint);
 }
 
 void DrawExitTitle(console::Console& console) {
-  DrawMenuBar(console, MenuTitle::Exit);
+  DrawMenuBar(console, MenuTitle::kExit);
   ui::DrawRule(console);
   ui::ShadeRows(console, 4, 6);
 }

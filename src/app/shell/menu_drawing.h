@@ -8,8 +8,8 @@
 // Every text ends with a line end, so each leaves the cursor in column 1 below its last text.
 namespace kelvor::shell {
 
-enum class BeginMenuItem { Begin, Exit };
-enum class EchosMenuItem { View, Print };
+enum class BeginMenuItem { kBegin, kExit };
+enum class EchosMenuItem { kView, kPrint };
 
 void DrawMainScreen(console::Console& console, const network::NetworkSettings& settings);
 void DrawBeginMenu(console::Console& console, BeginMenuItem selected);

@@ -18,16 +18,16 @@ struct StateKeys {
 
 // The menu key table.
 constexpr std::array<StateKeys, 5> kMenuKeys = {{
-    {MenuState::BeginItem, kBeep, EntryPoint::ExitItemSelected, EntryPoint::ExitTitleSelected,
-     EntryPoint::EchosMenu, EntryPoint::EntryForm},
-    {MenuState::ExitItem, EntryPoint::BeginMenu, kBeep, EntryPoint::ExitTitleSelected,
-     EntryPoint::EchosMenu, EntryPoint::ExitScreen},
-    {MenuState::ViewEchoItem, kBeep, EntryPoint::PrintItemSelected, EntryPoint::MainScreen,
-     EntryPoint::ExitTitleSelected, EntryPoint::ViewEchoList},
-    {MenuState::PrintEchoItem, EntryPoint::EchosMenu, kBeep, EntryPoint::MainScreen,
-     EntryPoint::ExitTitleSelected, EntryPoint::PrintEchoList},
-    {MenuState::ExitTitle, kBeep, kBeep, EntryPoint::EchosDropDown, EntryPoint::BeginMenu,
-     EntryPoint::ExitScreen},
+    {MenuState::kBeginItem, kBeep, EntryPoint::kExitItemSelected, EntryPoint::kExitTitleSelected,
+     EntryPoint::kEchosMenu, EntryPoint::kEntryForm},
+    {MenuState::kExitItem, EntryPoint::kBeginMenu, kBeep, EntryPoint::kExitTitleSelected,
+     EntryPoint::kEchosMenu, EntryPoint::kExitScreen},
+    {MenuState::kViewEchoItem, kBeep, EntryPoint::kPrintItemSelected, EntryPoint::kMainScreen,
+     EntryPoint::kExitTitleSelected, EntryPoint::kViewEchoList},
+    {MenuState::kPrintEchoItem, EntryPoint::kEchosMenu, kBeep, EntryPoint::kMainScreen,
+     EntryPoint::kExitTitleSelected, EntryPoint::kPrintEchoList},
+    {MenuState::kExitTitle, kBeep, kBeep, EntryPoint::kEchosDropDown, EntryPoint::kBeginMenu,
+     EntryPoint::kExitScreen},
 }};
 
 }  // namespace
@@ -35,11 +35,11 @@ constexpr std::array<StateKeys, 5> kMenuKeys = {{
 Move MenuTransition(MenuState state, const std::string& key) {
   for (const StateKeys& row : kMenuKeys) {
     if (row.state != state) continue;
-    if (key == keys::kUp) return row.up;
-    if (key == keys::kDown) return row.down;
-    if (key == keys::kLeft) return row.left;
-    if (key == keys::kRight) return row.right;
-    if (key == keys::kEnter) return row.enter;
+    if (key == console::keys::kUp) return row.up;
+    if (key == console::keys::kDown) return row.down;
+    if (key == console::keys::kLeft) return row.left;
+    if (key == console::keys::kRight) return row.right;
+    if (key == console::keys::kEnter) return row.enter;
   }
   return kBeep;
 }
@@ -48,38 +48,38 @@ std::optional<MenuState> DrawEntryPoint(console::Console& console,
                                         const network::NetworkSettings& settings,
                                         EntryPoint entry) {
   switch (entry) {
-    case EntryPoint::Start:
+    case EntryPoint::kStart:
       console.ClearScreen();
       DrawMainScreen(console, settings);
-      DrawBeginMenu(console, BeginMenuItem::Begin);
-      return MenuState::BeginItem;
-    case EntryPoint::MainScreen:
+      DrawBeginMenu(console, BeginMenuItem::kBegin);
+      return MenuState::kBeginItem;
+    case EntryPoint::kMainScreen:
       DrawMainScreen(console, settings);
-      DrawBeginMenu(console, BeginMenuItem::Begin);
-      return MenuState::BeginItem;
-    case EntryPoint::BeginMenu:
-      DrawBeginMenu(console, BeginMenuItem::Begin);
-      return MenuState::BeginItem;
-    case EntryPoint::ExitItemSelected:
-      SelectBeginItem(console, BeginMenuItem::Exit);
-      return MenuState::ExitItem;
-    case EntryPoint::EchosMenu:
+      DrawBeginMenu(console, BeginMenuItem::kBegin);
+      return MenuState::kBeginItem;
+    case EntryPoint::kBeginMenu:
+      DrawBeginMenu(console, BeginMenuItem::kBegin);
+      return MenuState::kBeginItem;
+    case EntryPoint::kExitItemSelected:
+      SelectBeginItem(console, BeginMenuItem::kExit);
+      return MenuState::kExitItem;
+    case EntryPoint::kEchosMenu:
       OpenEchosMenu(console);
-      return MenuState::ViewEchoItem;
-    case EntryPoint::EchosDropDown:
+      return MenuState::kViewEchoItem;
+    case EntryPoint::kEchosDropDown:
       DrawEchosMenu(console);
-      return MenuState::ViewEchoItem;
-    case EntryPoint::PrintItemSelected:
-      SelectEchosItem(console, EchosMenuItem::Print);
-      return MenuState::PrintEchoItem;
-    case EntryPoint::ExitTitleSelected:
+      return MenuState::kViewEchoItem;
+    case EntryPoint::kPrintItemSelected:
+      SelectEchosItem(console, EchosMenuItem::kPrint);
+      return MenuState::kPrintEchoItem;
+    case EntryPoint::kExitTitleSelected:
       DrawExitTitle(console);
-      return MenuState::ExitTitle;
-    case EntryPoint::EntryForm:
-    case EntryPoint::ApplicationFile:
-    case EntryPoint::ViewEchoList:
-    case EntryPoint::PrintEchoList:
-    case EntryPoint::ExitScreen:
+      return MenuState::kExitTitle;
+    case EntryPoint::kEntryForm:
+    case EntryPoint::kApplicationFile:
+    case EntryPoint::kViewEchoList:
+    case EntryPoint::kPrintEchoList:
+    case EntryPoint::kExitScreen:
       return std::nullopt;
   }
   return std::nullopt;

@@ -17,31 +17,31 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
                        form::ApplicantRecord& record, EntryPoint entry) {
   const network::NetworkSettings& settings = profile.settings;
   switch (entry) {
-    case EntryPoint::EntryForm:
+    case EntryPoint::kEntryForm:
       switch (form::RunEntryForm(console, record)) {
-        case form::Confirmation::Write:
-          return EntryPoint::ApplicationFile;
-        case form::Confirmation::TypeAgain:
-          return EntryPoint::EntryForm;
-        case form::Confirmation::Abandon:
-          return EntryPoint::MainScreen;
+        case form::Confirmation::kWrite:
+          return EntryPoint::kApplicationFile;
+        case form::Confirmation::kTypeAgain:
+          return EntryPoint::kEntryForm;
+        case form::Confirmation::kAbandon:
+          return EntryPoint::kMainScreen;
       }
       break;
-    case EntryPoint::ApplicationFile:
+    case EntryPoint::kApplicationFile:
       form::WriteApplicationFile(console, record, settings);
-      return EntryPoint::Start;
-    case EntryPoint::ViewEchoList:
+      return EntryPoint::kStart;
+    case EntryPoint::kViewEchoList:
       echolist::ViewEchoList(console, profile.echo_list, settings);
-      return EntryPoint::Start;
-    case EntryPoint::PrintEchoList:
+      return EntryPoint::kStart;
+    case EntryPoint::kPrintEchoList:
       echolist::PrintEchoList(console, profile.echo_list);
-      return EntryPoint::Start;
-    case EntryPoint::ExitScreen:
+      return EntryPoint::kStart;
+    case EntryPoint::kExitScreen:
       ShowExitScreen(console, record, settings);
     default:
       break;
   }
-  return EntryPoint::Start;
+  return EntryPoint::kStart;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ int RunProgram(console::Console& console, const network::NetworkProfile& profile
   form::ApplicantRecord record;
   try {
     errors::InstallErrorHandler(console);
-    EntryPoint next = EntryPoint::Start;
+    EntryPoint next = EntryPoint::kStart;
     for (;;) {
       if (const auto state = DrawEntryPoint(console, profile.settings, next)) {
         next = WaitInMenu(console, *state);

@@ -26,7 +26,7 @@ std::string FrameRow(std::string_view left, std::string_view middle, std::string
 
 void PrintAt(console::Console& console, int row, int column, std::string_view utf8) {
   console.Locate(row, column);
-  console.Print(cp437::FromUtf8(utf8), true);
+  console.Print(screen::cp437::FromUtf8(utf8), true);
 }
 
 void DrawRule(console::Console& console) {

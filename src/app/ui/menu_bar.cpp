@@ -16,9 +16,9 @@ void PrintTitle(console::Console& console, int column, std::string_view text, bo
 }  // namespace
 
 void DrawMenuBar(console::Console& console, MenuTitle highlight) {
-  PrintTitle(console, 5, " Enter Your Info ", highlight == MenuTitle::EnterYourInfo);
-  PrintTitle(console, 35, " Echos ", highlight == MenuTitle::Echos);
-  PrintTitle(console, 58, " Exit ", highlight == MenuTitle::Exit);
+  PrintTitle(console, 5, " Enter Your Info ", highlight == MenuTitle::kEnterYourInfo);
+  PrintTitle(console, 35, " Echos ", highlight == MenuTitle::kEchos);
+  PrintTitle(console, 58, " Exit ", highlight == MenuTitle::kExit);
 }
 
 }  // namespace kelvor::ui

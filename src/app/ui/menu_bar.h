@@ -4,7 +4,7 @@
 
 namespace kelvor::ui {
 
-enum class MenuTitle { EnterYourInfo, Echos, Exit };
+enum class MenuTitle { kEnterYourInfo, kEchos, kExit };
 
 // The three titles of row 2, the one given highlighted: every screen under the menu bar
 // starts from it.

@@ -11,7 +11,7 @@
 int main() {
   std::setlocale(LC_CTYPE, "");
   try {
-    kelvor::console::TerminalHost host;
+    kelvor::terminal::TerminalHost host;
     kelvor::console::Console console(host);
     const int status = kelvor::probes::RunUntilUncaughtError(console);
     host.Finish(console.screen());

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long writes = std::strtol(argv[2], nullptr, 10);
-  kelvor::console::OutputFiles files;
+  kelvor::devices::OutputFiles files;
   for (long write = 1; writes == 0 || write <= writes; ++write) {
     bool failed = files.Open(1, "SMITH.APP").has_value();
     for (const std::string& line : kelvor::probes::WrittenLines(write)) {
