@@ -10,7 +10,7 @@ endif
 NETWORK ?= network/default
 NETWORK_FLAGS = -DKELVOR_NETWORK=$(abspath $(NETWORK))
 
-.PHONY: all build run test bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps
+.PHONY: all build run test test-build bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps
 
 all: build
 
@@ -39,11 +39,14 @@ package: BUILD_FLAGS += -DKELVOR_HARDENING=ON
 package: package-deps build
 	@cd build && cpack -G DEB
 
+# Every test and the fuzz seed replay, quietly (scripts/run-tests.sh): a line per stage, the
+# failing tests' output, the counts and the verdict last; everything in build-test/make-test.log.
 test: test-deps
+	@MAKE="$(MAKE)" JOBS=$(JOBS) scripts/run-tests.sh
+
+test-build: test-deps
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-test -j $(JOBS)
-	@cd build-test && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) fuzz-replay
 
 # Each tool prints its own figures and adds its rows to the table of goals printed last;
 # the run fails when a goal is missed (after the whole table).
