@@ -461,7 +461,7 @@ std::optional<std::string> Renderer::Rewrite(const screen::Screen& screen, int r
 // A past-the-end cursor shows in column 80, where the model keeps it.
 void Renderer::PlaceCursor(std::string& out, const screen::Screen& screen) {
   MoveTo(out, screen, std::min(screen.Row(), ShownRows()), screen.Column());
-  if (shape_ != screen.Shape()) {
+  if (capabilities_.cursor_shapes && shape_ != screen.Shape()) {
     AppendShape(out, screen.Shape());
     shape_ = screen.Shape();
     shape_ever_set_ = true;

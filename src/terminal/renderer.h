@@ -15,6 +15,9 @@ struct TerminalCapabilities {
   bool cp437_glyphs = false;          // the locale's code set is IBM437: glyphs go out as bytes
   bool linux_console_cursor = false;  // cursor shape by "ESC [ ? n c" instead of DECSCUSR
   bool erase_characters = false;      // terminfo "ech": "ESC [ n X" erases cells in place
+  // The terminal takes a cursor-shape sequence; shellinabox's says xterm but prints
+  // DECSCUSR's final "q" as a glyph, so the cursor keeps the terminal's own shape there.
+  bool cursor_shapes = true;
 };
 
 // Keeps what the terminal is known to show and turns the screen model into the fewest

@@ -138,6 +138,8 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams) {
     setup.capabilities.back_colour_erase = false;
   }
   setup.capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
+  // shellinabox names itself in every session it starts, whatever TERM it sets.
+  setup.capabilities.cursor_shapes = getenv("SHELLINABOX_URL") == nullptr;
   const bool cp437 = LocaleIsCp437();
   setup.capabilities.cp437_glyphs = cp437;
   setup.decoder.encoding = cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8;

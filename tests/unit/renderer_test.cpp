@@ -740,6 +740,33 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
   }
 }
 
+// A terminal that takes no cursor-shape sequence (shellinabox prints DECSCUSR's "q") gets
+// the cursor shown and placed, in its own shape, and no shape to give back at the end.
+TEST(RendererCursor, NoShapeIsSentWhereTheTerminalTakesNone) {
+  TerminalCapabilities no_shapes = kXterm;
+  no_shapes.cursor_shapes = false;
+  Terminal terminal(no_shapes);
+  test_support::ScriptedHost host;
+  console::Console console(host);
+  screen::Screen& screen = console.screen();
+  console.ClearScreen();
+  terminal.Present(screen);
+  for (const screen::CursorShape shape :
+       {screen::CursorShape::kUnderline, screen::CursorShape::kHalfBlock}) {
+    screen.MoveTo(10, 33);
+    screen.ShowCursor(shape);
+    const std::string shown = terminal.Present(screen);
+    EXPECT_EQ(test_support::ControlSequences(shown, 'q'), 0) << shown;
+    EXPECT_TRUE(terminal.vterm().CursorVisible());
+    EXPECT_EQ(terminal.vterm().CursorRow(), 10);
+    EXPECT_EQ(terminal.vterm().CursorColumn(), 33);
+    EXPECT_EQ(terminal.vterm().TextAt(10, 33), " ");
+    screen.HideCursor();
+    terminal.Present(screen);
+  }
+  EXPECT_FALSE(Contains(terminal.Finish(screen), " q"));
+}
+
 TEST(RendererFinish, PromptGoesBelowEverythingDrawn) {
   struct Case {
     const char* name;
