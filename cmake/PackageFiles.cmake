@@ -126,3 +126,12 @@ function(kelvor_changelog output package version maintainer network_name profile
  -- ${maintainer}  ${date}
 ")
 endfunction()
+
+# kelvor_web_terminal_example(<folder> <program>): the example configuration that offers the
+# program in a browser through shellinabox, off as shipped (examples/), made for the program's
+# name: the defaults file `shellinabox` and the colours `shellinabox-pc-colours.css`.
+function(kelvor_web_terminal_example folder program)
+  configure_file("${PROJECT_SOURCE_DIR}/examples/shellinabox.in" "${folder}/shellinabox" @ONLY)
+  configure_file("${PROJECT_SOURCE_DIR}/examples/shellinabox-pc-colours.css"
+                 "${folder}/shellinabox-pc-colours.css" COPYONLY)
+endfunction()

@@ -54,6 +54,11 @@ install(CODE "
 install(FILES "${man_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${files}/copyright" "${files}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${program}")
+# The web terminal's configuration, an example that is off until the coordinator switches it
+# on (docs/COORDINATORS.md).
+kelvor_web_terminal_example("${files}/examples" "${program}")
+install(FILES "${files}/examples/shellinabox" "${files}/examples/shellinabox-pc-colours.css"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${program}/examples")
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "${program}")

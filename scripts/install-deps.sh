@@ -9,8 +9,11 @@ fuzz_packages=(clang-14 libclang-rt-14-dev)
 # locales: localedef and the IBM437 character map, for the code page 437 terminal tests.
 # mandoc and groff-base: the man page's lint check.
 # strace: the start-up system calls that make bench counts.
+# shellinabox, chromium, chromium-driver, nlohmann-json3-dev, fonts-dejavu-core: applying in a
+# browser (the web terminal, the browser and its WebDriver, JSON for WebDriver's answers, the
+# monospace font shellinabox's page asks for first, which has the frames' and shades' glyphs).
 test_packages=(googletest libgtest-dev libvterm-dev cups-daemon locales mandoc groff-base binkd crashmail
-               strace)
+               strace shellinabox chromium chromium-driver nlohmann-json3-dev fonts-dejavu-core)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
@@ -37,6 +40,22 @@ fi
 # apt's own output goes to a log, kept for a look afterwards; the terminal gets one line, and
 # the log's end should apt fail.
 log=$(mktemp --suffix=.log "${TMPDIR:-/tmp}/kelvor-install-deps.XXXXXX")
+# shellinabox's package starts its daemon at once (a login page on every interface) and at
+# every boot; the tests start shellinaboxd themselves, so the one installed here stays off:
+# a policy-rc.d refuses its start during the install (where none is in place already), and
+# its boot start is disabled after.
+policy=/usr/sbin/policy-rc.d
+quiet_shellinabox=false
+if [[ " ${missing[*]} " == *" shellinabox "* ]]; then
+  quiet_shellinabox=true
+  if [[ ! -e $policy ]]; then
+    printf '%s\n' '#!/bin/sh' '# kelvor install-deps: no shellinabox start during its install.' \
+      'for argument; do [ "$argument" = shellinabox ] && exit 101; done' 'exit 0' |
+      "${sudo_cmd[@]}" tee "$policy" >/dev/null
+    "${sudo_cmd[@]}" chmod 0755 "$policy"
+    trap '"${sudo_cmd[@]}" rm -f "$policy"' EXIT
+  fi
+fi
 echo "Installing ${missing[*]} (log $log)"
 export DEBIAN_FRONTEND=noninteractive
 if ! { "${sudo_cmd[@]}" apt-get update -q &&
@@ -44,4 +63,7 @@ if ! { "${sudo_cmd[@]}" apt-get update -q &&
   tail -n 20 "$log" >&2
   echo "Installing the packages failed; the whole log is $log" >&2
   exit 1
+fi
+if $quiet_shellinabox; then
+  "${sudo_cmd[@]}" update-rc.d shellinabox disable >>"$log" 2>&1
 fi

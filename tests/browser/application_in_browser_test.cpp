@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/typed_keys.h"
+#include "screen/attribute.h"
+#include "support/applicant_values.h"
+#include "support/cups_server.h"
+#include "support/headless_browser.h"
+#include "support/program_on_terminal.h"
+#include "support/scenario.h"
+#include "support/screen_text.h"
+#include "support/shellinabox_server.h"
+#include "support/temp_directory.h"
+
+// A caller with only a web browser applies: the program served by shellinabox as the shipped
+// example configures it, typed into by headless Chromium with real key events, its page read
+// cell by cell and as a screenshot against the same keys on libvterm.
+namespace kelvor::test_support {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::chrono::seconds kPageBound{20};
+// The installed paths and the service's user that the example names, as configured for the
+// plain program.
+constexpr char kInstalledProgram[] = "/usr/bin/kelvor";
+constexpr char kInstalledIntake[] = "/var/lib/kelvor/intake";
+constexpr char kInstalledColours[] = "/etc/shellinabox/kelvor-pc-colours.css";
+constexpr char kServiceUser[] = "/:kelvor:kelvor:";
+
+// The PC colour of a colour number as shellinabox (and ANSI) numbers them: red 1, blue 4.
+int PcColour(int ansi) {
+  static constexpr std::array<int, 8> kLow = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kLow[static_cast<std::size_t>(ansi % 8)] + (ansi >= 8 ? 8 : 0);
+}
+
+// The PC's palette, which examples/shellinabox-pc-colours.css gives the page.
+using Rgb = std::array<int, 3>;
+constexpr std::array<Rgb, 16> kPcPalette = {{{0x00, 0x00, 0x00},
+                                             {0x00, 0x00, 0xaa},
+                                             {0x00, 0xaa, 0x00},
+                                             {0x00, 0xaa, 0xaa},
+                                             {0xaa, 0x00, 0x00},
+                                             {0xaa, 0x00, 0xaa},
+                                             {0xaa, 0x55, 0x00},
+                                             {0xaa, 0xaa, 0xaa},
+                                             {0x55, 0x55, 0x55},
+                                             {0x55, 0x55, 0xff},
+                                             {0x55, 0xff, 0x55},
+                                             {0x55, 0xff, 0xff},
+                                             {0xff, 0x55, 0x55},
+                                             {0xff, 0x55, 0xff},
+                                             {0xff, 0xff, 0x55},
+                                             {0xff, 0xff, 0xff}}};
+
+std::string Script(const std::string& name) {
+  return ReadScript(std::string(KELVOR_BROWSER_SCRIPTS) + "/" + name);
+}
+
+// A cell of shellinabox's page: its text and colours as the page numbers them.
+struct PageCell {
+  std::string text;
+  int foreground = -1;
+  int background = -1;
+};
+using PageScreen = std::vector<std::vector<PageCell>>;
+
+PageScreen ReadPage(HeadlessBrowser& browser, const std::string& script) {
+  PageScreen screen;
+  for (const json& row : browser.Execute(script)) {
+    std::vector<PageCell>& cells = screen.emplace_back();
+    for (const json& cell : row) {
+      cells.push_back({cell[0].get<std::string>(), cell[1].get<int>(), cell[2].get<int>()});
+    }
+  }
+  return screen;
+}
+
+// "" when the page shows what the emulator shows in every cell of its window (a blank by
+// its background alone, as its foreground cannot be seen), else the first cells that differ.
+std::string Differences(const PageScreen& page, const VtermScreen& expected) {
+  std::ostringstream out;
+  int found = 0;
+  if (static_cast<int>(page.size()) != expected.rows()) {
+    return "the page has " + std::to_string(page.size()) + " rows, the emulator " +
+           std::to_string(expected.rows());
+  }
+  for (int row = 1; row <= expected.rows() && found < 8; ++row) {
+    const std::vector<PageCell>& cells = page[static_cast<std::size_t>(row - 1)];
+    for (int column = 1; column <= expected.columns() && found < 8; ++column) {
+      const PageCell shown = column <= static_cast<int>(cells.size())
+                                 ? cells[static_cast<std::size_t>(column - 1)]
+                                 : PageCell{" ", -1, -1};
+      const std::string text = expected.TextAt(row, column);
+      const auto attribute = expected.AttributeAt(row, column, Brights::kBold);
+      const bool blank = text == " ";
+      bool same = shown.text == text && attribute.has_value() && shown.background >= 0 &&
+                  PcColour(shown.background) == screen::BackgroundOf(*attribute);
+      if (same && !blank) {
+        same =
+            shown.foreground >= 0 && PcColour(shown.foreground) == screen::ForegroundOf(*attribute);
+      }
+      if (same) continue;
+      ++found;
+      out << "row " << row << " column " << column << ": the page shows '" << shown.text << "' in "
+          << (shown.foreground >= 0 ? PcColour(shown.foreground) : -1) << "/"
+          << (shown.background >= 0 ? PcColour(shown.background) : -1) << ", the emulator '" << text
+          << "' in ";
+      if (attribute) {
+        out << screen::ForegroundOf(*attribute) << "/" << screen::BackgroundOf(*attribute);
+      } else {
+        out << "no PC colours";
+      }
+      out << "\n";
+    }
+  }
+  return out.str();
+}
+
+Rgb PixelColour(const json& counted) {
+  return {counted[0].get<int>(), counted[1].get<int>(), counted[2].get<int>()};
+}
+
+bool IsShade(const std::string& text) {
+  return text == "░" || text == "▒" || text == "▓";
+}
+
+// The program in the browser and, beside it, on a pseudo-terminal of the page's size with
+// libvterm; both get the same keys.
+class ApplicationInBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    defaults_ = ReadShellinaboxDefaults(KELVOR_SHELLINABOX_DEFAULTS);
+    server_.emplace(defaults_.arguments, ShellinaboxServer::Replacements{
+                                             {kServiceUser, ServiceUser()},
+                                             {kInstalledIntake, intake_.path()},
+                                             {kInstalledProgram, KELVOR_BINARY},
+                                             {kInstalledColours, KELVOR_SHELLINABOX_COLOURS}});
+    browser_.Open(server_->url());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return browser_
+              .Execute("return !!(window.shellinabox && window.shellinabox.terminalWidth)")
+              .get<bool>();
+        },
+        kPageBound))
+        << "the page's terminal never started; shellinaboxd's log:\n"
+        << server_->Log();
+    const json size = browser_.Execute(
+        "return [window.shellinabox.terminalHeight, window.shellinabox.terminalWidth]");
+    PtyOptions options;
+    options.term = "xterm";  // what shellinabox sets
+    options.locale = "C";    // shellinabox passes no locale
+    options.rows = size[0].get<int>();
+    options.columns = size[1].get<int>();
+    options.working_directory = reference_folder_.path();
+    reference_.emplace(options, Brights::kBold);
+    ASSERT_TRUE(reference_->ShowsModel(RunScenario({}).screen, 0)) << "the reference terminal";
+    cells_script_ = Script("shellinabox_cells.js");
+  }
+
+  static std::string ServiceUser() {
+    return "/:" + std::to_string(geteuid()) + ":" + std::to_string(getegid()) + ":";
+  }
+
+  // Keys typed in the browser and on the reference terminal; waits until the reference
+  // shows what the program should, then until the page shows the same.
+  ::testing::AssertionResult TypeEverywhere(const TypedKeys& keys) {
+    typed_ = typed_ + keys;
+    std::vector<std::string> web_keys;
+    for (const std::string& pc_key : keys.PcKeys()) {
+      web_keys.push_back(pc_key == "\r" ? std::string(web_keys::kEnter) : pc_key);
+    }
+    browser_.Press(web_keys);
+    reference_->Send(keys.Bytes(WireCharset::kUtf8));
+    if (auto shown = reference_->ShowsModel(RunScenario(typed_.PcKeys()).screen, 0); !shown) {
+      return shown << " (the reference terminal)";
+    }
+    return PageShowsReference();
+  }
+
+  ::testing::AssertionResult PageShowsReference() {
+    std::string differences;
+    const bool same = WaitFor(
+        [&] {
+          differences = Differences(ReadPage(browser_, cells_script_), reference_->screen());
+          return differences.empty();
+        },
+        kPageBound);
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the page differs from the emulator:\n" << differences;
+  }
+
+  TempDirectory intake_;
+  TempDirectory reference_folder_;
+  ShellinaboxDefaults defaults_;
+  std::optional<ShellinaboxServer> server_;
+  HeadlessBrowser browser_;
+  std::optional<ProgramOnTerminal> reference_;
+  std::string cells_script_;
+  TypedKeys typed_;
+};
+
+TEST(ShellinaboxExample, IsOffAndListensOnTheLoopbackOnly) {
+  const ShellinaboxDefaults defaults = ReadShellinaboxDefaults(KELVOR_SHELLINABOX_DEFAULTS);
+  EXPECT_EQ(defaults.daemon_start, "0");
+  const std::set<std::string> arguments(defaults.arguments.begin(), defaults.arguments.end());
+  EXPECT_TRUE(arguments.contains("--localhost-only"));
+  EXPECT_TRUE(arguments.contains("--disable-ssl-menu"));
+  EXPECT_FALSE(arguments.contains("--disable-ssl")) << "plain HTTP is the tests' alone";
+  EXPECT_TRUE(arguments.contains(std::string("--service=") + kServiceUser + kInstalledIntake + ":" +
+                                 kInstalledProgram))
+      << "the program alone, as its own user, in the intake folder";
+}
+
+// The whole application typed as key events lands in the intake folder byte for byte, and
+// every step shows on the page as on libvterm; the confirmation's screenshot shows the
+// form's frame as unbroken lines and every cell in the PC colours the program drew.
+TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDrawn) {
+  ASSERT_TRUE(PageShowsReference()) << "the main screen";
+  ASSERT_TRUE(TypeEverywhere(TypedKeys::Named("Enter"))) << "the empty form";
+  for (const std::string& value : kSmithValues) {
+    ASSERT_TRUE(TypeEverywhere(TypedKeys::Text(value) + TypedKeys::Named("Enter"))) << value;
+  }
+
+  // The screenshot at the confirmation, cell for cell against the emulator.
+  const VtermScreen& expected = reference_->screen();
+  const Rgb frame_ink = kPcPalette[11];
+  const Rgb frame_paper = kPcPalette[0];
+  json probes = json::array();
+  std::vector<std::pair<int, int>> top_edge, bottom_edge, left_edge, right_edge;
+  for (int column = 6; column <= 65; ++column) {
+    if (column < 50 || column > 64) top_edge.emplace_back(5, column);  // " Entering Info "
+    bottom_edge.emplace_back(22, column);
+  }
+  for (int row = 6; row <= 21; ++row) {
+    left_edge.emplace_back(row, 5);
+    right_edge.emplace_back(row, 66);
+  }
+  for (const auto* edge : {&top_edge, &bottom_edge, &left_edge, &right_edge}) {
+    for (const auto& [row, column] : *edge) probes.push_back({row, column, frame_ink, frame_paper});
+  }
+  const json shot = browser_.ExecuteAsync(Script("screenshot_cells.js"),
+                                          {browser_.ScreenshotPng(), 25, 80, probes});
+  ASSERT_FALSE(shot.contains("error")) << shot["error"];
+
+  int wrong_cells = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const json& colours =
+          shot["cells"][static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      const std::string text = expected.TextAt(row, column);
+      const auto attribute = expected.AttributeAt(row, column, Brights::kBold);
+      ASSERT_TRUE(attribute.has_value()) << row << "," << column;
+      const Rgb paper = kPcPalette[static_cast<std::size_t>(screen::BackgroundOf(*attribute))];
+      const Rgb ink = kPcPalette[static_cast<std::size_t>(screen::ForegroundOf(*attribute))];
+      bool right = true;
+      if (text == " ") {
+        right = colours.size() == 1 && PixelColour(colours[0]) == paper;
+      } else if (IsShade(text)) {
+        const std::set<Rgb> two = {PixelColour(colours[0]), PixelColour(colours[1])};
+        right = colours.size() >= 2 && two == std::set<Rgb>{ink, paper};
+      } else {
+        right = PixelColour(colours[0]) == paper;
+      }
+      if (!right && ++wrong_cells <= 8) {
+        ADD_FAILURE() << "the screenshot's cell at row " << row << " column " << column << " ('"
+                      << text << "') shows " << colours.dump();
+      }
+    }
+  }
+  EXPECT_EQ(wrong_cells, 0);
+
+  // An edge is unbroken when some pixel line crosses every one of its cells.
+  std::size_t probe = 0;
+  const auto unbroken = [&](const std::vector<std::pair<int, int>>& edge, int line_kind) {
+    std::set<int> through;
+    for (std::size_t i = 0; i < edge.size(); ++i) {
+      std::set<int> lines;
+      for (const json& line : shot["probed"][probe + i][line_kind]) lines.insert(line.get<int>());
+      if (i == 0) {
+        through = lines;
+      } else {
+        std::set<int> both;
+        for (int line : lines) {
+          if (through.contains(line)) both.insert(line);
+        }
+        through = both;
+      }
+    }
+    probe += edge.size();
+    return through.size();
+  };
+  constexpr int kPixelRows = 0;
+  constexpr int kPixelColumns = 1;
+  EXPECT_GE(unbroken(top_edge, kPixelRows), 2u) << "the top edge's double line";
+  EXPECT_GE(unbroken(bottom_edge, kPixelRows), 2u) << "the bottom edge's double line";
+  EXPECT_GE(unbroken(left_edge, kPixelColumns), 1u) << "the left edge";
+  EXPECT_GE(unbroken(right_edge, kPixelColumns), 1u) << "the right edge";
+
+  // Y writes the application into the intake folder.
+  browser_.Type("y");
+  const std::string written = intake_.path() + "/SMITH.APP";
+  ASSERT_TRUE(
+      WaitFor([&] { return ReadFileBytes(written) == ReadFixture("SMITH.APP"); }, kPageBound))
+      << "the intake folder holds: " << ::testing::PrintToString(intake_.Entries());
+  EXPECT_EQ(intake_.Entries().size(), 1u);
+  reference_->Send("Y");
+  std::vector<std::string> confirmed = typed_.PcKeys();
+  confirmed.emplace_back("y");
+  ASSERT_TRUE(reference_->ShowsModel(RunScenario(confirmed).screen, 0));
+  EXPECT_TRUE(PageShowsReference()) << "the main screen again";
+}
+
+}  // namespace
+}  // namespace kelvor::test_support
