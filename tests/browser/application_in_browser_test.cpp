@@ -223,6 +223,25 @@ TEST(ShellinaboxExample, IsOffAndListensOnTheLoopbackOnly) {
       << "the program alone, as its own user, in the intake folder";
 }
 
+// The one line of a file that starts (after blanks) with prefix; "" when none does.
+std::string LineStartingWith(const std::string& path, const std::string& prefix) {
+  std::istringstream lines(ReadFileBytes(path));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start != std::string::npos && line.compare(start, prefix.size(), prefix) == 0) {
+      return line.substr(start);
+    }
+  }
+  return {};
+}
+
+// The guide's arguments are the example's, which the browser test runs.
+TEST(ShellinaboxExample, TheGuideShowsItsArguments) {
+  const std::string example = LineStartingWith(KELVOR_SHELLINABOX_DEFAULTS, "SHELLINABOX_ARGS=");
+  ASSERT_FALSE(example.empty());
+  EXPECT_EQ(LineStartingWith(KELVOR_COORDINATORS_GUIDE, "SHELLINABOX_ARGS="), example);
+}
+
 // The whole application typed as key events lands in the intake folder byte for byte, and
 // every step shows on the page as on libvterm; the confirmation's screenshot shows the
 // form's frame as unbroken lines and every cell in the PC colours the program drew.
