@@ -213,9 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SavedAsUtf8",
                     KELVOR_EXAMPLE_BINARY,
                     {"--send", "{file}"},
-                    Replaced(kSmith, "John", "J\xC3\xB6rg"),
+                    WithoutCarriageReturns(Replaced(kSmith, "John", "J\xC3\xB6rg")),
                     "{file} is not an application file of this program: it is UTF-8 text, not "
-                    "code page 437 (was it saved by an editor?)",
+                    "code page 437 (was it saved by an editor?): line 1 ends without a carriage "
+                    "return",
                     1},
         RefusalCase{"LineFeedsOnly",
                     KELVOR_EXAMPLE_BINARY,

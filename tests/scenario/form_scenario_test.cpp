@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/send/application_check.h"
 #include "console/key_strings.h"
+#include "profile/profile_reader.h"
 #include "screen/cp437.h"
 #include "support/applicant_values.h"
 #include "support/scenario.h"
@@ -200,6 +202,60 @@ TEST(FormScenarioTest, AccentedLettersReachTheFileAsCodePage437) {
   EXPECT_EQ(file.rfind("<YOURNET> Application for Jos\x82 M\x81ller\r\n", 0), 0u);
   EXPECT_NE(file.find("City:           Pe\xA4\xA1scola\r\n"), std::string::npos);
 }
+
+// The program's own files always pass the check --send makes, whatever the values hold: code
+// page 437 letters whose bytes happen to be UTF-8 as well (a whole file of them), blanks at the
+// ends, empty fields, the longest values, and another network's texts.
+struct OwnFileCase {
+  const char* name;
+  std::vector<std::string> values;
+  const char* network;  // a profile folder, or nullptr for no network values
+};
+
+std::ostream& operator<<(std::ostream& out, const OwnFileCase& c) {
+  return out << c.name;
+}
+
+class OwnFileCheckTest : public ::testing::TestWithParam<OwnFileCase> {};
+
+TEST_P(OwnFileCheckTest, TheProgramsOwnFilePassesTheSendingCheck) {
+  const OwnFileCase& c = GetParam();
+  test_support::TempCurrentDirectory directory;
+  const network::NetworkProfile profile =
+      c.network == nullptr
+          ? network::NetworkProfile{}
+          : profile::ReadProfileFolder(std::string(KELVOR_NETWORK_FOLDERS) + "/" + c.network)
+                .profile;
+  RunScenario(FillForm(c.values) + Keys{"y"}, profile);
+  const std::map<std::string, std::string> files = directory.Entries();
+  ASSERT_EQ(files.size(), 1U);
+  const send::CheckedApplication checked = send::CheckApplicationFile(files.begin()->second);
+  for (const form::FieldLayout& layout : form::kFieldLayouts) {
+    EXPECT_EQ(checked.record[layout.field], c.values[static_cast<std::size_t>(layout.field)]);
+  }
+}
+
+std::vector<std::string> AllFields(const std::string& value) {
+  return std::vector<std::string>(12, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnFileCheckTest,
+    ::testing::Values(OwnFileCase{"Plain", kSmith, nullptr},
+                      OwnFileCase{"ExampleNetwork", kSmith, "example"},
+                      OwnFileCase{"CodePage437ThatIsAlsoUtf8",
+                                  [] {
+                                    std::vector<std::string> values = kSmith;
+                                    values[0] = "J\xC3\xB6rg";      // code page 437 box glyphs
+                                    values[3] = "Gro\xE1\x81\x82";  // "Großüé"; E1 81 82 is U+1042
+                                    return values;
+                                  }(),
+                                  nullptr},
+                      OwnFileCase{"EveryFieldEmptyButTheLastName", WithLastName(AllFields(""), "X"),
+                                  nullptr},
+                      OwnFileCase{"BlanksAtTheEnds", AllFields("  a b  "), nullptr},
+                      OwnFileCase{"LongestValues", AllFields(std::string(255, '\xDB')), "example"}),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace
 }  // namespace kelvor

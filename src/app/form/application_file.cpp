@@ -1,27 +1,34 @@
 #include "app/form/application_file.h"
 
+#include "app/form/application_lines.h"
+
 namespace kelvor::form {
 
 void WriteApplicationFile(console::Console& console, const ApplicantRecord& record,
                           const network::NetworkSettings& settings) {
   constexpr int kChannel = 1;
   console.OpenOutput(kChannel, ApplicationFileName(record));
-  const auto line = [&](std::string_view text) { console.WriteText(kChannel, text, true); };
-  console.WriteText(kChannel, settings.Expand("<YOURNET> Application for "), false);
-  console.WriteText(kChannel, record[Field::kFirstName], false);
-  console.WriteText(kChannel, " ", false);
-  line(record[Field::kLastName]);
-  line(settings.Expand("Please send this application to <Echo Coord.> at"));
-  line(settings.Expand("<Your NEC's BBS>. FidoNET number <NECs Node Number>,"));
-  line(settings.Expand("or upload it to the BBS at <NECs BBS Phone Number>."));
-  line("");
-  line(" ");
-  line(std::string(55, '_'));
-  line(" ");
-  for (const FieldLayout& layout : kFieldLayouts) {
-    line(std::string(layout.file_label) + record[layout.field]);
+  for (const ApplicationLine& line : kApplicationLines) {
+    switch (line.kind) {
+      case LineKind::kTitle:
+        // In four pieces: a failing write is raised once for each.
+        console.WriteText(kChannel, settings.Expand(std::string(kTitleNetwork).append(kTitleWords)),
+                          false);
+        console.WriteText(kChannel, record[Field::kFirstName], false);
+        console.WriteText(kChannel, " ", false);
+        console.WriteText(kChannel, record[Field::kLastName], true);
+        break;
+      case LineKind::kNetworkText:
+        console.WriteText(kChannel, settings.Expand(line.text), true);
+        break;
+      case LineKind::kFixed:
+        console.WriteText(kChannel, line.text, true);
+        break;
+      case LineKind::kField:
+        console.WriteText(kChannel, std::string(line.text) + record[line.field], true);
+        break;
+    }
   }
-  line("");
   console.Close(kChannel);
 }
 

@@ -1,39 +1,29 @@
 #include "app/send/application_check.h"
 
-#include <algorithm>
+#include <array>
+
+#include "app/form/application_lines.h"
+#include "screen/utf8.h"
 
 namespace kelvor::send {
 namespace {
 
-constexpr std::size_t kLineCount = 21;
-constexpr std::size_t kFirstFieldLine = 9;  // counted from 1
+using form::ApplicationLine;
+using form::kApplicationLineCount;
+using form::LineKind;
 
-// Whether the text is UTF-8 with at least one character beyond ASCII: what an editor that
-// re-saved the file would have made of its code page 437 letters.
-bool LooksLikeUtf8(std::string_view text) {
+// Whether the bytes are well-formed UTF-8 with at least one character beyond ASCII (or open
+// with its byte order mark): what an editor that re-saved the file would have made of its
+// code page 437 letters. Code page 437 text can be that too by chance, so it is only a hint
+// for a file that fails the layout.
+bool LooksLikeUtf8(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return true;
   bool beyond_ascii = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    beyond_ascii = true;
-    i += length;
+  while (!bytes.empty()) {
+    const screen::utf8::Decoded decoded = screen::utf8::DecodeOne(bytes);
+    if (decoded.result != screen::utf8::Result::kCharacter) return false;
+    beyond_ascii = beyond_ascii || decoded.code_point >= 0x80;
+    bytes.remove_prefix(decoded.length);
   }
   return beyond_ascii;
 }
@@ -51,20 +41,70 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
       lines.emplace_back(bytes.substr(start, i - start));
       start = i + 2;
       ++i;
-      if (lines.size() > kLineCount) break;
+      if (lines.size() > kApplicationLineCount) break;
       continue;
     }
     if (byte == '\n') throw NotAnApplication(where + " ends without a carriage return");
     if (byte < 0x20) throw NotAnApplication(where + " holds a control character");
   }
-  if (start < bytes.size() && lines.size() <= kLineCount) {
+  if (start < bytes.size() && lines.size() <= kApplicationLineCount) {
     throw NotAnApplication("the last line has no line end");
   }
   return lines;
 }
 
-void Expect(bool holds, std::size_t line, const std::string& what) {
-  if (!holds) throw NotAnApplication("line " + std::to_string(line) + " is not " + what);
+void Expect(bool holds, std::size_t number, const std::string& what) {
+  if (!holds) throw NotAnApplication("line " + std::to_string(number) + " is not " + what);
+}
+
+std::string Described(std::string_view text) {
+  if (text.empty()) return "empty";
+  if (text == " ") return "one blank";
+  if (text == form::kRule) return std::to_string(text.size()) + " underscores";
+  return "\"" + std::string(text) + "\"";
+}
+
+// The lines held to the description; the record read from its field lines.
+CheckedApplication CheckLayout(std::string_view bytes) {
+  CheckedApplication checked;
+  checked.lines = SplitLines(bytes);
+  const std::size_t count = checked.lines.size();
+  if (count != kApplicationLineCount) {
+    throw NotAnApplication(count > kApplicationLineCount
+                               ? "it has more than " + std::to_string(kApplicationLineCount) +
+                                     " lines"
+                               : "it has " + std::to_string(count) + " lines, not " +
+                                     std::to_string(kApplicationLineCount));
+  }
+  std::size_t title = 0;
+  std::array<std::size_t, 2> name_lines{};  // the first and the last name's, from 1
+  for (std::size_t i = 0; i < kApplicationLineCount; ++i) {
+    const ApplicationLine& line = form::kApplicationLines[i];
+    const std::string& text = checked.lines[i];
+    switch (line.kind) {
+      case LineKind::kTitle:
+        title = i;
+        break;
+      case LineKind::kNetworkText:
+        break;
+      case LineKind::kFixed:
+        Expect(text == line.text, i + 1, Described(line.text));
+        break;
+      case LineKind::kField:
+        Expect(text.starts_with(line.text), i + 1,
+               "the label \"" + std::string(line.text) + "\" and its value");
+        checked.record[line.field] = text.substr(line.text.size());
+        if (line.field == form::Field::kFirstName) name_lines[0] = i + 1;
+        if (line.field == form::Field::kLastName) name_lines[1] = i + 1;
+        break;
+    }
+  }
+  const std::string applicant =
+      checked.record[form::Field::kFirstName] + " " + checked.record[form::Field::kLastName];
+  Expect(checked.lines[title].ends_with(std::string(form::kTitleWords) + applicant), title + 1,
+         "the title naming the applicant of lines " + std::to_string(name_lines[0]) + " and " +
+             std::to_string(name_lines[1]));
+  return checked;
 }
 
 }  // namespace
@@ -73,35 +113,14 @@ CheckedApplication CheckApplicationFile(std::string_view bytes) {
   if (bytes.size() > kMostApplicationBytes) {
     throw NotAnApplication("it is larger than an application file can be");
   }
-  if (bytes.starts_with("\xEF\xBB\xBF") || LooksLikeUtf8(bytes)) {
-    throw NotAnApplication("it is UTF-8 text, not code page 437 (was it saved by an editor?)");
+  try {
+    return CheckLayout(bytes);
+  } catch (const NotAnApplication& error) {
+    if (!LooksLikeUtf8(bytes)) throw;
+    throw NotAnApplication(
+        std::string("it is UTF-8 text, not code page 437 (was it saved by an editor?): ") +
+        error.what());
   }
-  CheckedApplication checked;
-  checked.lines = SplitLines(bytes);
-  if (checked.lines.size() != kLineCount) {
-    throw NotAnApplication(checked.lines.size() > kLineCount
-                               ? std::string("it has more than 21 lines")
-                               : "it has " + std::to_string(checked.lines.size()) +
-                                     " lines, not 21");
-  }
-  const auto& lines = checked.lines;
-  Expect(lines[4].empty(), 5, "empty");
-  Expect(lines[5] == " ", 6, "one blank");
-  Expect(lines[6] == std::string(55, '_'), 7, "55 underscores");
-  Expect(lines[7] == " ", 8, "one blank");
-  Expect(lines[20].empty(), 21, "empty");
-  for (std::size_t i = 0; i < form::kFieldLayouts.size(); ++i) {
-    const form::FieldLayout& layout = form::kFieldLayouts[i];
-    const std::string& line = lines[kFirstFieldLine - 1 + i];
-    Expect(line.starts_with(layout.file_label), kFirstFieldLine + i,
-           "the label \"" + std::string(layout.file_label) + "\" and its value");
-    checked.record[layout.field] = line.substr(layout.file_label.size());
-  }
-  const std::string applicant =
-      checked.record[form::Field::kFirstName] + " " + checked.record[form::Field::kLastName];
-  Expect(lines[0].ends_with(" Application for " + applicant), 1,
-         "the title naming the applicant of lines 9 and 10");
-  return checked;
 }
 
 std::string SentApplicationName(const form::ApplicantRecord& record) {

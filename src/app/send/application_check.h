@@ -11,7 +11,7 @@ namespace kelvor::send {
 
 // An application file as the program writes it, read back: its lines and the record.
 struct CheckedApplication {
-  std::vector<std::string> lines;  // the 21 lines, code page 437, without their line ends
+  std::vector<std::string> lines;  // the lines, code page 437, without their line ends
   form::ApplicantRecord record;
 };
 
@@ -23,11 +23,12 @@ class NotAnApplication : public std::runtime_error {
 
 inline constexpr std::size_t kMostApplicationBytes = 64 * 1024;
 
-// Checks the bytes are an application file: 21 lines, each ended with CR LF and nothing
-// after the last; code page 437 text without control characters (a file an editor saved as
-// UTF-8 is refused); the fixed lines and the twelve labels where the program writes them,
-// and the first line naming the applicant of lines 9 and 10. Throws NotAnApplication with
-// the reason.
+// Checks the bytes are an application file as the program writes it (form/application_lines.h):
+// 21 lines, each ended with CR LF and nothing after the last; code page 437 text without
+// control characters; the fixed lines and the twelve labels where the program writes them,
+// and the title naming the applicant of the name lines. The program's own files always pass,
+// whatever bytes their values hold. Throws NotAnApplication with the reason; for a file that
+// fails and is UTF-8 text, the reason says so first (an editor re-saved it).
 CheckedApplication CheckApplicationFile(std::string_view bytes);
 
 // The name the application goes by when sent: as the program names the file (the last
