@@ -12,7 +12,11 @@ constexpr std::uint16_t kPacketType = 2;
 constexpr std::uint16_t kMessageType = 2;
 constexpr std::uint16_t kCapabilityWord = 0x0001;  // type 2+
 constexpr std::uint16_t kAttributePrivate = 0x0001;
-constexpr std::uint16_t kAttributeLocal = 0x0100;
+// The attribute bits FTS-0001 keeps in a packed message (Private, Crash, FileAttached, the
+// unused bit 10, the receipt and audit requests); Local and the rest are the sending
+// system's own, zeroed before packing.
+constexpr std::uint16_t kPackedAttributes =
+    0x0001 | 0x0002 | 0x0010 | 0x0400 | 0x1000 | 0x2000 | 0x4000;
 
 void PutWord(std::string& out, int value) {
   const auto word = static_cast<std::uint16_t>(value);
@@ -137,7 +141,7 @@ std::string WritePacket(const NetmailMessage& message) {
   PutWord(out, message.to.node);
   PutWord(out, message.from.net);
   PutWord(out, message.to.net);
-  PutWord(out, kAttributePrivate | kAttributeLocal);
+  PutWord(out, kAttributePrivate & kPackedAttributes);
   PutWord(out, 0);  // cost
   out += MessageDate(message.local_time);
   out += '\0';

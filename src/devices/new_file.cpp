@@ -95,7 +95,7 @@ std::optional<console::ErrorCode> NewFile::TakeHiddenName(
     if (errno == ENAMETOOLONG && !short_form) {
       short_form = true;
     } else if (errno != EEXIST) {
-      return FileError(errno, step);
+      return Failed(step);
     }
   }
   return console::ErrorCode::kTooManyFiles;
@@ -139,6 +139,11 @@ void NewFile::RemoveStaleLeftovers() const {
   ::closedir(listing);
 }
 
+console::ErrorCode NewFile::Failed(FileStep step) {
+  system_error_ = errno;
+  return FileError(system_error_, step);
+}
+
 std::optional<console::ErrorCode> NewFile::PutInPlace() {
   const bool unnamed = temp_name_.empty();
   // Something else may have taken the name since Open; it is not ours to replace.
@@ -147,14 +152,14 @@ std::optional<console::ErrorCode> NewFile::PutInPlace() {
       ::fstatat(directory_, host_name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   if (name_taken && !S_ISREG(status.st_mode)) return console::ErrorCode::kPathFileAccessError;
   TakeOldPermissions();
-  if (::fsync(fd_) != 0) return FileError(errno, FileStep::kWrite);
+  if (::fsync(fd_) != 0) return Failed(FileStep::kWrite);
   if (unnamed && !name_taken) {
     // A name nobody has: the file takes it at once and never has another. One that was taken
     // meanwhile is replaced as any other.
     if (LinkUnnamedAs(host_name_)) {
       in_place_ = true;
     } else if (errno != EEXIST) {
-      return FileError(errno, FileStep::kWrite);
+      return Failed(FileStep::kWrite);
     }
   }
   if (!in_place_) {
@@ -162,20 +167,20 @@ std::optional<console::ErrorCode> NewFile::PutInPlace() {
       // Named only now, and renamed at once: a kill can leave the hidden name only in between.
       if (const auto error = LinkUnnamed()) return error;
     } else if (::close(std::exchange(fd_, -1)) != 0) {
-      return FileError(errno, FileStep::kWrite);
+      return Failed(FileStep::kWrite);
     }
     if (::renameat(directory_, temp_name_.c_str(), directory_, host_name_.c_str()) != 0) {
-      return FileError(errno, FileStep::kWrite);
+      return Failed(FileStep::kWrite);
     }
     in_place_ = true;
   }
-  if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) return FileError(errno, FileStep::kWrite);
+  if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) return Failed(FileStep::kWrite);
   RemoveStaleLeftovers();
   // The file is in place now; a failure here only says the rename may not last a crash.
   // A directory opened with O_PATH (EBADF) or a file system without directory sync (EINVAL)
   // cannot do better.
   if (::fsync(directory_) != 0 && errno != EBADF && errno != EINVAL) {
-    return FileError(errno, FileStep::kWrite);
+    return Failed(FileStep::kWrite);
   }
   return std::nullopt;
 }

@@ -37,9 +37,14 @@ class NewFile {
   // group, of the file that has the name now; syncs it, names it and renames it over the name.
   // On failure the old file stays and the destructor removes the new one.
   [[nodiscard]] std::optional<console::ErrorCode> PutInPlace();
+  // The errno of the system call whose failure Create or PutInPlace returned; 0 for a failure
+  // of no call (the name taken by something other than a file, no hidden name free).
+  int system_error() const { return system_error_; }
 
  private:
   [[nodiscard]] std::optional<console::ErrorCode> CreateNamed();
+  // The error for the system call that just failed, its errno kept.
+  [[nodiscard]] console::ErrorCode Failed(FileStep step);
   // Gives the unnamed file a name; false with errno set when it cannot.
   bool LinkUnnamedAs(const std::string& name) const;
   // Gives it a hidden name of its own.
@@ -56,6 +61,7 @@ class NewFile {
   int fd_ = -1;
   std::string temp_name_;  // the hidden name, once the file has one
   bool in_place_ = false;
+  int system_error_ = 0;
 };
 
 }  // namespace kelvor::devices

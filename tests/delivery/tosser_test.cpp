@@ -77,6 +77,7 @@ TEST_P(TosserTest, CrashmailStoresTheNetmailAsSent) {
   EXPECT_EQ(std::vector<int>({mail.orig_zone, mail.orig_net, mail.orig_node, mail.orig_point}),
             std::vector<int>({c.orig_zone, c.orig_net, c.orig_node, c.orig_point}));
   EXPECT_TRUE(mail.attributes & 0x0001) << "private";
+  EXPECT_FALSE(mail.attributes & 0x0100) << "local: the packet's, not the node's";
 
   // The control lines, the MSGID's serial being the send's own, then the file's lines.
   // The time zone's offset is the machine's: its form is checked, its value is the unit

@@ -61,7 +61,7 @@ TEST(NetmailPacketTest, MessageIsPackedWithKludgesThenBody) {
   EXPECT_EQ(WordAt(message, 4), 17);
   EXPECT_EQ(WordAt(message, 6), 3941);
   EXPECT_EQ(WordAt(message, 8), 3941);
-  EXPECT_EQ(WordAt(message, 10), 0x0101);  // Private and Local
+  EXPECT_EQ(WordAt(message, 10), 0x0001);  // Private; Local (0x0100) is not kept when packed
   EXPECT_EQ(WordAt(message, 12), 0);
   const std::string expected_rest =
       std::string("03 Dec 26  08:05:09\0", 20) + std::string("Odile Br\x84nnstr\x94m\0", 17) +

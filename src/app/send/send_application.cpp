@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/send/application_check.h"
+#include "app/send/packet_file.h"
 #include "delivery/binkp_call.h"
 #include "delivery/binkp_endpoint.h"
 #include "delivery/delivery_error.h"
 #include "delivery/ftn_address.h"
 #include "delivery/netmail_packet.h"
+#include "devices/unique_fd.h"
 #include "screen/cp437.h"
 
 namespace kelvor::send {
@@ -45,67 +47,33 @@ std::string Shown(std::string_view text) {
 struct ReadFile {
   std::string bytes;
   std::int64_t modified = 0;
+  FileIdentity identity;
 };
 
 ReadFile ReadApplication(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    throw Stop{kSendFailed, "cannot read " + Shown(path) + ": " + std::strerror(errno)};
-  }
+  const devices::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const auto fail = [&path](const std::string& why) {
+    throw Stop{kSendFailed, "cannot read " + Shown(path) + ": " + why};
+  };
+  if (!fd.valid()) fail(std::strerror(errno));
   ReadFile file;
   struct stat status {};
-  if (fstat(fd, &status) == 0 && !S_ISREG(status.st_mode)) {
-    close(fd);
-    throw Stop{kSendFailed, "cannot read " + Shown(path) + ": it is not a file"};
-  }
+  if (fstat(fd.get(), &status) != 0) fail(std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) fail("it is not a file");
   file.modified = status.st_mtime;
+  file.identity = {.device = status.st_dev, .inode = status.st_ino};
   char buffer[8192];
   for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    const ssize_t got = read(fd.get(), buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      close(fd);
-      throw Stop{kSendFailed, "cannot read " + Shown(path) + ": " + std::strerror(error)};
+      fail(std::strerror(errno));
     }
     file.bytes.append(buffer, static_cast<std::size_t>(got));
     if (file.bytes.size() > kMostApplicationBytes) break;  // the check refuses it
   }
-  close(fd);
   return file;
-}
-
-// Writes the bytes as the file at `path`, replacing it only once they are all on disk.
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  const auto fail = [&](int error) {
-    throw Stop{kSendFailed, "cannot write " + Shown(path) + ": " + std::strerror(error)};
-  };
-  if (fd < 0) fail(errno);
-  std::string_view left = bytes;
-  while (!left.empty()) {
-    const ssize_t wrote = write(fd, left.data(), left.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      const int error = wrote < 0 ? errno : EIO;
-      close(fd);
-      unlink(temporary.c_str());
-      fail(error);
-    }
-    left.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  if (fchmod(fd, 0644) != 0 || fsync(fd) != 0 || close(fd) != 0) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    fail(error);
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    fail(error);
-  }
 }
 
 FtnAddress ApplicantAddress(const SendRequest& request, const network::NetworkSettings& settings) {
@@ -216,7 +184,11 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
       screen::cp437::ToUtf8(message.to_name) + " at " + delivery::FormatFtnAddress(*to);
 
   if (request.packet) {
-    WriteWhole(*request.packet, packet);
+    if (const auto failure = WritePacketFile(*request.packet, packet, file.identity)) {
+      if (failure->refused)
+        throw Stop{kSendUsage, "--packet: " + Shown(*request.packet) + " " + failure->reason};
+      throw Stop{kSendFailed, "cannot write " + Shown(*request.packet) + ": " + failure->reason};
+    }
     say("wrote " + Shown(*request.packet) + " (" + std::to_string(packet.size()) +
         " bytes): the application as netmail from " + delivery::FormatFtnAddress(from) + " to " +
         coordinator);
