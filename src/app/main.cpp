@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "devices/output_files.h"
 #include "network/echo_list.h"
 #include "network/network_profile.h"
+#include "terminal/standard_streams.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -40,9 +42,9 @@ int Say(std::string_view program, const kelvor::command_line::Answer& answer) {
 }
 
 // The program on its terminal, printing to printer.
-int Run(kelvor::console::Printer& printer) {
+int Run(kelvor::console::Printer& printer, const kelvor::terminal::StandardStreams& streams) {
   try {
-    kelvor::terminal::TerminalHost host;
+    kelvor::terminal::TerminalHost host(streams);
     kelvor::devices::OutputFiles files;
     kelvor::console::Console console(host, files, printer);
     const int status = kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile());
@@ -61,6 +63,13 @@ int Run(kelvor::console::Printer& printer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a descriptor, on every path: a closed 0, 1 or 2 gets /dev/null, so
+  // that no socket or file takes the number and is written as the standard error (a send's
+  // lines going down its binkp connection) or read as the standard input.
+  const kelvor::terminal::StandardStreams streams = kelvor::terminal::OpenStandardStreams();
+  // A file grown past the size limit (ulimit -f) fails its write with EFBIG, which each path
+  // reports, instead of ending the program half-way and leaving what it wrote.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
   const std::string_view program = ProgramName(argc, argv);
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -71,7 +80,7 @@ int main(int argc, char** argv) {
   kelvor::devices::CupsPrinter printer(
       kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));
   printer.EndWaitsOn(kelvor::terminal::TerminalHost::SignalWatch());
-  const int status = Run(printer);
+  const int status = Run(printer, streams);
   // The screen said only "68"; the reason goes below it, once the terminal is given back.
   if (!printer.LibraryFailure().empty()) {
     std::fprintf(stderr, "%.*s: cannot print: %s\n", static_cast<int>(program.size()),

@@ -1,5 +1,6 @@
 #include "terminal/signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -15,9 +16,9 @@
 namespace kelvor::terminal {
 namespace {
 
-// What the signal handlers need. Signal handlers can reach nothing else, so this is the
-// one piece of process-wide state: the terminal's modes to put back, and the pipe that
-// wakes the waits.
+// What the signal handlers need. Signal handlers can reach nothing else, so this (with the
+// count of breaks below) is the one piece of process-wide state: the terminal's modes to put back,
+// and the pipe that wakes the waits.
 struct SignalState {
   int wake_write_fd = -1;
   int wake_read_fd = -1;
@@ -27,12 +28,15 @@ struct SignalState {
   bool linux_console_cursor = false;
   volatile sig_atomic_t shape_set = 0;
   volatile sig_atomic_t window_changed = 0;
-  volatile sig_atomic_t breaks = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t ending_signal = 0;
   volatile sig_atomic_t library_sockets[console::EndingSignalWatch::kSockets] = {-1, -1};
 };
 SignalState g_signals;
+// SIGINTs not yet taken. A count, not a flag: it is read and cleared in one step, so one that
+// lands between the two is not lost.
+std::atomic<int> g_breaks{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 
 constexpr int kNotedSignals[] = {SIGWINCH, SIGINT, SIGCONT};
 // Whose default action ends the process (besides the crashes below); the real-time signals
@@ -58,7 +62,7 @@ void OnNotedSignal(int signal_number) {
       g_signals.window_changed = 1;
       break;
     case SIGINT:
-      g_signals.breaks = g_signals.breaks + 1;
+      g_breaks.fetch_add(1);
       break;
     case SIGCONT:
       g_signals.continued = 1;
@@ -173,6 +177,7 @@ SignalHandlers::~SignalHandlers() {
   close(g_signals.wake_read_fd);
   close(g_signals.wake_write_fd);
   g_signals = SignalState{};
+  g_breaks = 0;
 }
 
 int SignalHandlers::WakeFd() const {
@@ -193,8 +198,7 @@ SignalEvents SignalHandlers::Take() {
     g_signals.window_changed = 0;
     events.window_changed = true;
   }
-  events.breaks = g_signals.breaks;
-  if (events.breaks != 0) g_signals.breaks = 0;
+  events.breaks = g_breaks.exchange(0);
   return events;
 }
 

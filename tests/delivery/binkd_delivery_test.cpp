@@ -91,6 +91,22 @@ TEST(BinkdDeliveryTest, BinkdReceivesThePacketAndTheApplicationByteForByte) {
   EXPECT_NE(log.find("send message OK non-secure"), std::string::npos);
 }
 
+// Started with its standard error closed, the program's lines go nowhere, never down the
+// binkp connection (which would otherwise take descriptor 2): the session is binkd's whole.
+TEST(BinkdDeliveryTest, ClosedStandardErrorNeverBecomesTheConnection) {
+  BinkdNode node;
+  const CommandResult run =
+      RunSend("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&-", KELVOR_EXAMPLE_BINARY, "--send",
+                          SmithApplicationPath(), "--to", node.endpoint()});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << node.Log();
+  EXPECT_EQ(run.standard_error, "");
+  const std::map<std::string, std::string> inbound = node.NonSecureInbound();
+  ASSERT_TRUE(inbound.contains("SMITH.APP")) << node.Log();
+  EXPECT_EQ(inbound.at("SMITH.APP"), SmithApplication());
+  EXPECT_EQ(node.Log().find("kelvor_example:"), std::string::npos) << node.Log();
+}
+
 TEST(BinkdDeliveryTest, ProfileSettingNamesTheNodeAndBinkpsOwnPort) {
   // The loopback build's profile says coordinator_binkp = 127.24.55.4, no port.
   if (!PortIsFree(KELVOR_LOOPBACK_HOST, 24554)) {
