@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -71,6 +72,11 @@ TEST_P(PacketFileTest, WritesOnlyWhereItMayAndLeavesNothingBehind) {
   std::map<std::string, std::string> entries = Entries(directory.path());
   EXPECT_EQ(entries["SMITH.APP"], SmithApplication()) << "the application is never touched";
   entries.erase("SMITH.APP");
+  struct stat status {};
+  if (lstat(packet.c_str(), &status) == 0 && S_ISCHR(status.st_mode)) {
+    EXPECT_EQ(status.st_rdev, makedev(1, 3)) << "the device node is still there";
+    entries.erase("OUT.PKT");
+  }
   std::map<std::string, std::string> expected = c.after;
   for (auto& [name, bytes] : expected) {
     if (bytes == "{packet}") {
@@ -176,8 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    kNotAFile,
                    {{"OUT.PKT", "<directory>"}}},
+        // A device node of the test's own where it may make one (as root, who could replace
+        // /dev/null itself); /dev/null, which no one else may replace, otherwise.
         PacketCase{"DeviceNode",
-                   [](const std::string&) { return std::string("/dev/null"); },
+                   [](const std::string& d) {
+                     const std::string node = d + "/OUT.PKT";
+                     return mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                                ? node
+                                : std::string("/dev/null");
+                   },
                    "true",
                    2,
                    kNotAFile,
