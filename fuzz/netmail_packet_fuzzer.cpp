@@ -7,7 +7,7 @@
 //
 // Checked: an address or endpoint read back from its written form is the same; the packet,
 // read field by field as a tosser reads it, has the header of a type 2+ packet with both
-// addresses in their places, one packed message with those addresses, Private and Local,
+// addresses in their places, one packed message with those addresses, Private alone,
 // a date of its 19 characters, the names and subject cut to their fields with their NUL
 // bytes left out, a text of the kludges (INTL first, then the MSGID with the serial) and the
 // body's lines each ended by CR, and nothing after the packet's end.
@@ -137,7 +137,7 @@ void CheckMessage(PacketReader& in, const delivery::NetmailMessage& message) {
   Require(in.Word() == 2, "message type 2");
   Require(in.Word() == from.node && in.Word() == to.node, "the message's nodes");
   Require(in.Word() == from.net && in.Word() == to.net, "the message's nets");
-  Require(in.Word() == 0x0101, "Private and Local");
+  Require(in.Word() == 0x0001, "Private, and no bit a packed message does not keep (Local)");
   Require(in.Word() == 0, "no cost");
   Require(in.Text(20).size() == 19, "a date of 19 characters");
   Require(in.Text(36) == delivery::FitField(WithoutNul(message.to_name), 36),
