@@ -11,7 +11,8 @@
 // kinds a sender that takes nothing uses (system lines, its address, the password "-", its
 // files, refusals, its end of batch), its address and password first, each refusal answering
 // a file offered; it returns only after the other side took every file, at its size, and
-// ended its batch.
+// ended its batch (or says how the session ended otherwise); a failure names only files the
+// other side took.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -195,14 +196,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.expected_address = {1, 3941, 17, 0};
   std::vector<std::string> lines;
   bool returned = false;
+  bool ended_cleanly = false;
+  std::vector<std::string> taken;
   try {
     const delivery::SessionOutcome outcome =
         delivery::SendFiles(link, identity, files, options,
                             [&lines](const std::string& line) { lines.push_back(line); });
     returned = true;
+    ended_cleanly = outcome.unclean_end.empty();
+    if (!ended_cleanly) lines.push_back(outcome.unclean_end);
     Require(outcome.remote_address == "1:3941/17", "it returns having reached the node meant");
   } catch (const delivery::DeliveryError& error) {
     lines.emplace_back(error.what());
+    taken = error.taken();
   }
   for (const std::string& line : lines) {
     Require(!line.empty() && Printable(line), "the user's lines are printable ASCII");
@@ -217,10 +223,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const delivery::OutboundFile& file : files) {
       Require(Took(received, file), "it returns only once every file was taken at its size");
     }
+  }
+  if (returned && ended_cleanly) {
     bool ended = false;
     for (const Frame& frame : received) ended = ended || frame.Is(Command::kEob);
-    Require(ended, "it returns only once the other side ended its batch");
+    Require(ended, "it says the session ended cleanly only once the other side ended its batch");
     Require(link.closed, "it closes the link when done");
+  }
+  for (const std::string& name : taken) {
+    bool confirmed = false;
+    for (const delivery::OutboundFile& file : files) {
+      confirmed = confirmed || (file.name == name && Took(received, file));
+    }
+    Require(confirmed, "a file it says the other side took was taken at its size");
   }
   return 0;
 }

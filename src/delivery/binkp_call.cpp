@@ -8,8 +8,9 @@ SessionOutcome CallAndSend(const BinkpEndpoint& endpoint, const SessionIdentity&
                            std::span<const OutboundFile> files, SessionOptions options,
                            const Progress& progress) {
   options.peer_name = FormatBinkpEndpoint(endpoint);
+  options.times.send_deadline = Clock::now() + options.times.send;
   progress("connecting to " + options.peer_name);
-  TcpLink link(endpoint, options.step_timeout);
+  TcpLink link(endpoint, options.times);
   return SendFiles(link, identity, files, options, progress);
 }
 

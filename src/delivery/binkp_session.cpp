@@ -76,35 +76,102 @@ bool AboutPassword(std::string_view text) {
   return false;
 }
 
+// Where the session stands: the one state, changed only by Session::Enter.
+enum class Phase {
+  kAddress,     // our address sent; waiting for its
+  kAcceptance,  // our password sent; waiting for it to accept the session (M_OK)
+  kReceipt,     // a file sent; waiting for it to take it (M_GOT)
+  kBatchEnd,    // our batch ended (M_EOB); waiting for it to end its
+  kDone,
+};
+
+// What each phase waits for, and how the frames the phases share are read in it.
+struct PhaseRule {
+  Phase phase;
+  std::string_view doing;  // the user's line's "(...)"; kReceipt adds the file's name
+  // Before the session is accepted, any command but the ones the phase waits for breaks the
+  // protocol, an error refuses the session, and files and batch ends have no place; once it
+  // is, commands binkp has no use for here are passed over.
+  bool accepted;
+  std::string_view before;  // for a protocol error: "command 6 before its address"
+};
+
+constexpr std::array<PhaseRule, 5> kPhaseRules = {{
+    {Phase::kAddress, "waiting for its address", false, "before its address"},
+    {Phase::kAcceptance, "waiting for it to accept the session", false,
+     "before accepting the session"},
+    {Phase::kReceipt, "waiting for it to take ", true, ""},
+    {Phase::kBatchEnd, "waiting for the end of the session", true, ""},
+    {Phase::kDone, "ending the session", true, ""},
+}};
+
+static_assert([] {
+  for (std::size_t i = 0; i < kPhaseRules.size(); ++i) {
+    if (static_cast<std::size_t>(kPhaseRules[i].phase) != i) return false;
+  }
+  return true;
+}());
+
+const PhaseRule& RuleOf(Phase phase) {
+  return kPhaseRules[static_cast<std::size_t>(phase)];
+}
+
 class Session {
  public:
-  Session(Link& link, const SessionIdentity& identity, const SessionOptions& options,
-          const Progress& progress)
-      : link_(link), identity_(identity), options_(options), progress_(progress) {}
+  Session(Link& link, const SessionIdentity& identity, std::span<const OutboundFile> files,
+          const SessionOptions& options, const Progress& progress)
+      : link_(link),
+        identity_(identity),
+        files_(files),
+        options_(options),
+        progress_(progress),
+        step_(options.times) {}
 
-  SessionOutcome Run(std::span<const OutboundFile> files) {
-    SendHandshake();
-    WaitForAddress();
-    Send(CommandFrame(Command::kPwd, "-"), "sending the password");
-    WaitForAcceptance();
-    for (const OutboundFile& file : files) SendFile(file);
-    Send(CommandFrame(Command::kEob, ""), "ending the session");
-    const auto until = Deadline();
-    while (!remote_batch_ended_) Handle(NextFrame(until, "waiting for the end of the session"));
-    link_.Close(Deadline());
+  SessionOutcome Run() {
+    try {
+      SendHandshake();
+      Enter(Phase::kAddress);
+      while (phase_ != Phase::kDone) Dispatch(NextFrame());
+      link_.Close(step_.until());
+      if (!refusal_.empty()) Fail(refusal_);
+    } catch (const DeliveryError& error) {
+      // The other side confirmed every file: it holds the application, however the session
+      // ended after that.
+      if (taken_.size() != files_.size() || !refusal_.empty()) throw;
+      outcome_.unclean_end = error.what();
+    }
     return outcome_;
   }
 
  private:
-  Clock::time_point Deadline() const { return Clock::now() + options_.step_timeout; }
+  // The one place the phase changes; each phase is a step with a deadline of its own.
+  void Enter(Phase next) {
+    if (next == Phase::kBatchEnd && remote_batch_ended_) next = Phase::kDone;
+    phase_ = next;
+    step_ = Step(options_.times);
+  }
 
-  [[noreturn]] void Fail(const std::string& line) const { throw DeliveryError(line); }
+  const PhaseRule& Rule() const { return RuleOf(phase_); }
+
+  std::string Doing() const {
+    std::string doing(Rule().doing);
+    if (phase_ == Phase::kReceipt) doing += files_[next_file_ - 1].name;
+    return doing;
+  }
+
+  // After a refusal, that is what the user hears of, however the session ended after it.
+  [[noreturn]] void Fail(const std::string& line) const {
+    throw DeliveryError(refusal_.empty() ? line : refusal_, taken_);
+  }
+
+  [[noreturn]] void BrokeProtocol(const std::string& what) const {
+    Fail(options_.peer_name + " broke the binkp protocol: " + what);
+  }
 
   [[noreturn]] void LinkFailed(const LinkError& error, std::string_view doing) const {
     switch (error.kind()) {
       case LinkError::Kind::kTimedOut:
-        Fail(options_.peer_name + " did not answer within " + WaitText(options_.step_timeout) +
-             " (" + std::string(doing) + ")");
+        Fail(step_.TimedOutLine(options_.peer_name, doing));
       case LinkError::Kind::kClosed:
         Fail("the connection to " + options_.peer_name + " was lost (" + std::string(doing) + ")");
       case LinkError::Kind::kFailed:
@@ -116,26 +183,77 @@ class Session {
 
   void Send(const std::string& bytes, std::string_view doing) {
     try {
-      link_.Send(bytes, Deadline());
+      link_.Send(bytes, step_.until());
     } catch (const LinkError& error) {
       LinkFailed(error, doing);
     }
   }
 
-  Frame NextFrame(Clock::time_point until, std::string_view doing) {
+  // The next frame, within the step: the deadline holds however much the other side sends.
+  Frame NextFrame() {
     for (;;) {
+      if (step_.over()) LinkFailed(LinkError(LinkError::Kind::kTimedOut, "no answer"), Doing());
       try {
         if (auto frame = reader_.Next()) return *std::move(frame);
       } catch (const FrameError& error) {
-        Fail(options_.peer_name + " broke the binkp protocol: " + error.what());
+        BrokeProtocol(error.what());
       }
       std::array<char, kReadBytes> bytes{};
       try {
-        reader_.Feed(std::string_view(bytes.data(), link_.Receive(bytes, until)));
+        reader_.Feed(std::string_view(bytes.data(), link_.Receive(bytes, step_.until())));
       } catch (const LinkError& error) {
-        LinkFailed(error, doing);
+        LinkFailed(error, Doing());
       }
     }
+  }
+
+  // Every frame goes through here: what all phases share first, then the phase's own rules.
+  void Dispatch(const Frame& frame) {
+    if (!frame.is_command) return;  // the data of a file it offers, which we refuse: dropped
+    switch (static_cast<Command>(frame.command)) {
+      case Command::kNul:
+        return NoteSystemLine(frame.data);
+      case Command::kBsy:
+        Fail(options_.peer_name + " is busy: " + Said(frame.data) + "; try again later");
+      case Command::kErr:
+        Fail(ErrorLine(frame.data));
+      default:
+        break;
+    }
+    if (Rule().accepted) {
+      if (frame.Is(Command::kFile)) return RefuseOffer(frame.data);
+      if (frame.Is(Command::kEob)) {
+        remote_batch_ended_ = true;
+        if (phase_ == Phase::kBatchEnd) Enter(Phase::kDone);
+        return;
+      }
+    }
+    switch (phase_) {
+      case Phase::kAddress:
+        if (frame.Is(Command::kAdr)) return OnAddress(frame.data);
+        break;
+      case Phase::kAcceptance:
+        if (frame.Is(Command::kOk)) return SendNextFile();
+        break;
+      case Phase::kReceipt:
+        return OnAnswerAboutFile(frame);
+      case Phase::kBatchEnd:
+      case Phase::kDone:
+        return;
+    }
+    BrokeProtocol("command " + std::to_string(frame.command) + " " + std::string(Rule().before));
+  }
+
+  // M_ERR: a refusal of the session before it is accepted, an end of it after.
+  std::string ErrorLine(std::string_view text) const {
+    if (phase_ == Phase::kAcceptance && AboutPassword(text)) {
+      return outcome_.remote_address + " wants a password for " +
+             FormatFtnAddress(identity_.address) + " (" + Said(text) +
+             "); this program sends without one: ask the coordinator, or send the packet "
+             "with a mailer of your own (--packet)";
+    }
+    return options_.peer_name +
+           (Rule().accepted ? " ended the session: " : " refused the session: ") + Said(text);
   }
 
   void SendHandshake() {
@@ -152,18 +270,6 @@ class Session {
     Send(bytes, "sending our address");
   }
 
-  // The frames of the handshake every step shares: system lines, busy and error ends.
-  bool HandleHandshakeFrame(const Frame& frame) {
-    if (frame.Is(Command::kNul)) {
-      NoteSystemLine(frame.data);
-      return true;
-    }
-    if (frame.Is(Command::kBsy)) {
-      Fail(options_.peer_name + " is busy: " + Said(frame.data) + "; try again later");
-    }
-    return false;
-  }
-
   std::string Said(std::string_view text) const {
     const std::string printable = PrintableText(text);
     return printable.empty() ? "it gave no reason" : "\"" + printable + "\"";
@@ -174,23 +280,7 @@ class Session {
     if (text.starts_with("ZYZ ")) outcome_.remote_sysop = PrintableText(text.substr(4));
   }
 
-  void WaitForAddress() {
-    const auto until = Deadline();
-    for (;;) {
-      const Frame frame = NextFrame(until, "waiting for its address");
-      if (HandleHandshakeFrame(frame)) continue;
-      if (frame.Is(Command::kErr)) {
-        Fail(options_.peer_name + " refused the session: " + Said(frame.data));
-      }
-      if (frame.Is(Command::kAdr)) return CheckAddress(frame.data);
-      if (frame.is_command) {
-        Fail(options_.peer_name + " broke the binkp protocol: command " +
-             std::to_string(frame.command) + " before its address");
-      }
-    }
-  }
-
-  void CheckAddress(std::string_view list) {
+  void OnAddress(std::string_view list) {
     const std::string wanted = FormatFtnAddress(options_.expected_address);
     for (std::string_view word : Words(list)) {
       const std::string_view address = word.substr(0, word.find('@'));
@@ -200,6 +290,8 @@ class Session {
         if (!outcome_.remote_system.empty()) line += ", " + outcome_.remote_system;
         if (!outcome_.remote_sysop.empty()) line += " (sysop " + outcome_.remote_sysop + ")";
         progress_(line);
+        Enter(Phase::kAcceptance);
+        Send(CommandFrame(Command::kPwd, "-"), "sending the password");
         return;
       }
     }
@@ -208,61 +300,52 @@ class Session {
          (presented.empty() ? "no address" : presented));
   }
 
-  void WaitForAcceptance() {
-    const auto until = Deadline();
-    for (;;) {
-      const Frame frame = NextFrame(until, "waiting for it to accept the session");
-      if (HandleHandshakeFrame(frame)) continue;
-      if (frame.Is(Command::kErr) && AboutPassword(frame.data)) {
-        Fail(outcome_.remote_address + " wants a password for " +
-             FormatFtnAddress(identity_.address) + " (" + Said(frame.data) +
-             "); this program sends without one: ask the coordinator, or send the packet "
-             "with a mailer of your own (--packet)");
-      }
-      if (frame.Is(Command::kErr)) {
-        Fail(options_.peer_name + " refused the session: " + Said(frame.data));
-      }
-      if (frame.Is(Command::kOk)) return;
-      if (frame.is_command) {
-        Fail(options_.peer_name + " broke the binkp protocol: command " +
-             std::to_string(frame.command) + " before accepting the session");
-      }
-    }
+  // The next file, or our end of the batch once every file is sent.
+  void SendNextFile() {
+    if (next_file_ == files_.size()) return EndOurBatch();
+    const OutboundFile& file = files_[next_file_++];
+    progress_("sending " + file.name + " (" + std::to_string(file.bytes.size()) + " bytes)");
+    resumes_ = 0;
+    Enter(Phase::kReceipt);
+    SendFrom(file, 0);
+    // The wait for its receipt is a step of its own, after the sending.
+    Enter(Phase::kReceipt);
   }
 
-  void SendFile(const OutboundFile& file) {
-    progress_("sending " + file.name + " (" + std::to_string(file.bytes.size()) + " bytes)");
-    SendFrom(file, 0);
-    int resumes = 0;
-    const auto until = Deadline();
-    const std::string doing = "waiting for it to take " + file.name;
-    for (;;) {
-      const Frame frame = NextFrame(until, doing);
-      const std::vector<std::string_view> words = Words(frame.data);
-      const bool ours = !words.empty() && words[0] == file.name;
-      if (ours && frame.Is(Command::kGot)) {
-        if (words.size() < 2 || Number(words[1]) != static_cast<long long>(file.bytes.size())) {
-          Fail(outcome_.remote_address + " took " + file.name +
-               " with another size: " + Said(frame.data));
-        }
-        progress_("received by " + outcome_.remote_address);
-        return;
+  void EndOurBatch() {
+    Enter(Phase::kBatchEnd);
+    Send(CommandFrame(Command::kEob, ""), "ending the session");
+  }
+
+  void OnAnswerAboutFile(const Frame& frame) {
+    const OutboundFile& file = files_[next_file_ - 1];
+    const std::vector<std::string_view> words = Words(frame.data);
+    if (words.empty() || words[0] != file.name) return;
+    if (frame.Is(Command::kGot)) {
+      if (words.size() < 2 || Number(words[1]) != static_cast<long long>(file.bytes.size())) {
+        Fail(outcome_.remote_address + " took " + file.name +
+             " with another size: " + Said(frame.data));
       }
-      if (ours && frame.Is(Command::kSkip)) {
-        Fail(outcome_.remote_address + " refused " + file.name +
-             " (M_SKIP): it will not take it now; nothing was delivered");
+      taken_.push_back(file.name);
+      progress_("received by " + outcome_.remote_address);
+      return SendNextFile();
+    }
+    if (frame.Is(Command::kSkip)) {
+      // It keeps the file for later: nothing more is offered, and the session ends as binkp
+      // ends one, so the other side logs no failed session.
+      refusal_ = outcome_.remote_address + " refused " + file.name +
+                 " (M_SKIP): it will not take it now" +
+                 (taken_.empty() ? "; nothing was delivered" : "");
+      return EndOurBatch();
+    }
+    if (frame.Is(Command::kGet)) {
+      const auto offset = words.size() >= 4 ? Number(words[3]) : std::nullopt;
+      if (!offset || *offset > static_cast<long long>(file.bytes.size()) ||
+          ++resumes_ > kMostResumes) {
+        Fail(outcome_.remote_address + " asked for " + file.name +
+             " in a way this program cannot serve: " + Said(frame.data));
       }
-      if (ours && frame.Is(Command::kGet)) {
-        const auto offset = words.size() >= 4 ? Number(words[3]) : std::nullopt;
-        if (!offset || *offset > static_cast<long long>(file.bytes.size()) ||
-            ++resumes > kMostResumes) {
-          Fail(outcome_.remote_address + " asked for " + file.name +
-               " in a way this program cannot serve: " + Said(frame.data));
-        }
-        SendFrom(file, static_cast<std::size_t>(*offset));
-        continue;
-      }
-      Handle(frame);
+      SendFrom(file, static_cast<std::size_t>(*offset));
     }
   }
 
@@ -276,37 +359,29 @@ class Session {
     Send(bytes, "sending " + file.name);
   }
 
-  // A frame outside the exchange under way: what the other side offers is refused, its
-  // data dropped; it ending its batch, an error or a busy node noted.
-  void Handle(const Frame& frame) {
-    if (!frame.is_command || frame.Is(Command::kNul)) return;
-    if (frame.Is(Command::kFile)) {
-      const std::vector<std::string_view> words = Words(frame.data);
-      std::string refusal;
-      for (std::size_t i = 0; i < words.size() && i < 3; ++i) {
-        refusal += (i == 0 ? "" : " ") + std::string(words[i]);
-      }
-      Send(CommandFrame(Command::kSkip, refusal), "refusing a file it offered");
-      return;
+  // What the other side offers is refused (M_SKIP: it may offer it again another time).
+  void RefuseOffer(std::string_view argument) {
+    const std::vector<std::string_view> words = Words(argument);
+    std::string refusal;
+    for (std::size_t i = 0; i < words.size() && i < 3; ++i) {
+      refusal += (i == 0 ? "" : " ") + std::string(words[i]);
     }
-    if (frame.Is(Command::kEob)) {
-      remote_batch_ended_ = true;
-      return;
-    }
-    if (frame.Is(Command::kErr)) {
-      Fail(options_.peer_name + " ended the session: " + Said(frame.data));
-    }
-    if (frame.Is(Command::kBsy)) {
-      Fail(options_.peer_name + " is busy: " + Said(frame.data) + "; try again later");
-    }
+    Send(CommandFrame(Command::kSkip, refusal), "refusing a file it offered");
   }
 
   Link& link_;
   const SessionIdentity& identity_;
+  std::span<const OutboundFile> files_;
   const SessionOptions& options_;
   const Progress& progress_;
   FrameReader reader_;
   SessionOutcome outcome_;
+  Phase phase_ = Phase::kAddress;
+  Step step_;
+  std::size_t next_file_ = 0;  // the files before it are sent
+  int resumes_ = 0;            // of the file under way
+  std::vector<std::string> taken_;
+  std::string refusal_;  // a file it refused, as the user's line says it
   bool remote_batch_ended_ = false;
 };
 
@@ -322,7 +397,7 @@ std::string PrintableText(std::string_view text, std::size_t most) {
 SessionOutcome SendFiles(Link& link, const SessionIdentity& identity,
                          std::span<const OutboundFile> files, const SessionOptions& options,
                          const Progress& progress) {
-  return Session(link, identity, options, progress).Run(files);
+  return Session(link, identity, files, options, progress).Run();
 }
 
 }  // namespace kelvor::delivery

@@ -34,7 +34,7 @@ struct OutboundFile {
 struct SessionOptions {
   std::string peer_name;        // how the user's lines name the other side: its host and port
   FtnAddress expected_address;  // the node we mean to reach; it must present it
-  std::chrono::milliseconds step_timeout{30'000};
+  SendTimes times;
   std::time_t now = 0;  // for the TIME line
 };
 
@@ -45,10 +45,15 @@ struct SessionOutcome {
   std::string remote_address;  // the address the other side presented that we meant
   std::string remote_system;   // its SYS, made printable; empty when it sent none
   std::string remote_sysop;    // its ZYZ, the same
+  // Why the session did not end as binkp ends one (both batches ended, the link closed)
+  // although every file got its receipt: the other side holds them all. Empty when it did.
+  std::string unclean_end;
 };
 
-// Runs the session on `link`; returns once every file got its receipt and both sides ended
-// the batch. Throws DeliveryError with the user's line for every other end.
+// Runs the session on `link`; returns once every file got its receipt (M_GOT). Throws
+// DeliveryError with the user's line for every other end, naming the files the other side
+// took before it. A file it refuses (M_SKIP) ends the sending; the session is still ended
+// properly (M_EOB both ways) before the error is thrown.
 SessionOutcome SendFiles(Link& link, const SessionIdentity& identity,
                          std::span<const OutboundFile> files, const SessionOptions& options,
                          const Progress& progress);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <span>
@@ -11,9 +12,32 @@ namespace kelvor::delivery {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a wait was, as the user's line says it: "30 seconds", "1 second", or in
-// milliseconds when it is no whole number of seconds.
+// How long a wait was, as the user's line says it: "5 minutes", "30 seconds", "1 second", or
+// in milliseconds when it is no whole number of seconds.
 std::string WaitText(std::chrono::milliseconds wait);
+
+// The two bounds every wait of a send is held to.
+struct SendTimes {
+  std::chrono::milliseconds step{30'000};   // each step: connecting, a wait, a send
+  std::chrono::milliseconds send{300'000};  // the whole send, connecting included
+  Clock::time_point send_deadline = Clock::time_point::max();  // `send` after it began
+};
+
+// One step of a send: it ends at its own deadline or the send's, whichever comes first.
+class Step {
+ public:
+  explicit Step(const SendTimes& times) : times_(&times), deadline_(Clock::now() + times.step) {}
+  Clock::time_point until() const { return std::min(deadline_, times_->send_deadline); }
+  bool over() const { return Clock::now() >= until(); }
+  // The user's line for a step that reached until(): "PEER did not answer within 30 seconds
+  // (DOING)", or "the send to PEER did not finish within 5 minutes (DOING)"; no parentheses
+  // for an empty DOING.
+  std::string TimedOutLine(std::string_view peer, std::string_view doing) const;
+
+ private:
+  const SendTimes* times_;
+  Clock::time_point deadline_;
+};
 
 // Why a link stopped carrying bytes.
 class LinkError : public std::runtime_error {

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "delivery/delivery_error.h"
+#include "delivery/tcp_connect.h"
 
 namespace kelvor::delivery {
 namespace {
@@ -24,9 +26,12 @@ int MillisecondsUntil(Clock::time_point deadline) {
   return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
 }
 
-// Waits for `events` on fd until the deadline; false when it passed first.
+// Waits for `events` on fd until the deadline; false when it passed first. The clock is
+// looked at before each wait, not only poll's answer: a side that keeps sending (or taking)
+// would otherwise hold the wait past its deadline for ever.
 bool WaitFor(int fd, short events, Clock::time_point deadline) {
   for (;;) {
+    if (Clock::now() >= deadline) return false;
     pollfd entry{.fd = fd, .events = events, .revents = 0};
     const int ready = poll(&entry, 1, MillisecondsUntil(deadline));
     if (ready > 0) return true;
@@ -35,37 +40,9 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// One address tried: the connected socket, or -1 with errno saying why.
-int ConnectTo(const addrinfo& address, Clock::time_point deadline, bool& timed_out) {
-  const int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                        address.ai_protocol);
-  if (fd < 0) return -1;
-  if (connect(fd, address.ai_addr, address.ai_addrlen) != 0 && errno != EINPROGRESS) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  if (!WaitFor(fd, POLLOUT, deadline)) {
-    close(fd);
-    timed_out = true;
-    errno = ETIMEDOUT;
-    return -1;
-  }
-  int error = 0;
-  socklen_t length = sizeof error;
-  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-  if (error != 0) {
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
-TcpLink::TcpLink(const BinkpEndpoint& endpoint, std::chrono::milliseconds timeout) {
+TcpLink::TcpLink(const BinkpEndpoint& endpoint, const SendTimes& times) {
   const std::string where = FormatBinkpEndpoint(endpoint);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -78,21 +55,35 @@ TcpLink::TcpLink(const BinkpEndpoint& endpoint, std::chrono::milliseconds timeou
     const std::string reason = status == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(status);
     throw DeliveryError("cannot find the host " + endpoint.host + ": " + reason);
   }
-  const std::unique_ptr<addrinfo, FreeAddresses> addresses(found);
-  const auto deadline = Clock::now() + timeout;
-  bool timed_out = false;
-  int last_error = 0;
-  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-    fd_ = ConnectTo(*address, deadline, timed_out);
-    if (fd_ >= 0) return;
-    last_error = errno;
-    if (timed_out) break;
+  std::vector<SocketAddress> addresses;
+  {
+    const std::unique_ptr<addrinfo, FreeAddresses> owned(found);
+    for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+      SocketAddress copy{.family = address->ai_family,
+                         .type = address->ai_socktype,
+                         .protocol = address->ai_protocol,
+                         .length = address->ai_addrlen};
+      std::memcpy(&copy.address, address->ai_addr,
+                  std::min<std::size_t>(address->ai_addrlen, sizeof copy.address));
+      addresses.push_back(copy);
+    }
   }
-  if (timed_out) throw DeliveryError(where + " did not answer within " + WaitText(timeout));
-  if (last_error == ECONNREFUSED) {
-    throw DeliveryError(where + " refused the connection: no binkp server answers there");
+  ConnectFailure failure;
+  fd_ = ConnectToFirstAnswering(
+      addresses, {.each = times.step, .send_deadline = times.send_deadline}, failure);
+  if (fd_ >= 0) return;
+  switch (failure.kind) {
+    case ConnectFailure::Kind::kTimedOut:
+      throw DeliveryError(where + " did not answer within " + WaitText(times.step));
+    case ConnectFailure::Kind::kSendTimedOut:
+      throw DeliveryError("the send to " + where + " did not finish within " +
+                          WaitText(times.send) + " (connecting)");
+    case ConnectFailure::Kind::kRefused:
+      throw DeliveryError(where + " refused the connection: no binkp server answers there");
+    case ConnectFailure::Kind::kFailed:
+      break;
   }
-  throw DeliveryError("cannot connect to " + where + ": " + std::strerror(last_error));
+  throw DeliveryError("cannot connect to " + where + ": " + std::strerror(failure.error));
 }
 
 TcpLink::~TcpLink() {

@@ -7,12 +7,14 @@
 
 namespace kelvor::delivery {
 
-// A TCP connection (IPv4 or IPv6, whichever the name gives first that answers).
+// A TCP connection (IPv4 or IPv6: the first of the name's addresses to answer, tried as
+// tcp_connect.h says).
 class TcpLink final : public Link {
  public:
-  // Connects within `timeout`; throws DeliveryError with the user's line when the name does
-  // not resolve, every address refuses, or none answers in time.
-  TcpLink(const BinkpEndpoint& endpoint, std::chrono::milliseconds timeout);
+  // Connects, each address within a step's time and all within the send's; throws
+  // DeliveryError with the user's line when the name does not resolve, every address
+  // refuses, or none answers in time.
+  TcpLink(const BinkpEndpoint& endpoint, const SendTimes& times);
   ~TcpLink() override;
   TcpLink(const TcpLink&) = delete;
   TcpLink& operator=(const TcpLink&) = delete;

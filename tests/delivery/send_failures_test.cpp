@@ -112,11 +112,51 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OurFileSkipped", [] { return Scripted(Part::kSkipsOurFile); },
                     "1:3941/17 refused {pkt} (M_SKIP): it will not take it now; nothing was "
                     "delivered"},
+        FailureCase{"ApplicationFileSkipped", [] { return Scripted(Part::kSkipsTheSecond); },
+                    "1:3941/17 refused SMITH.APP (M_SKIP): it will not take it now; the "
+                    "application was partly delivered: 1:3941/17 took it as netmail ({pkt}), but "
+                    "not the file SMITH.APP",
+                    3},
         FailureCase{"ConnectionLostMidFile", [] { return Scripted(Part::kDropsMidFile); },
                     "the connection to {peer} was lost (waiting for it to take {pkt})"},
         FailureCase{"AnotherNodeAnswers", [] { return Scripted(Part::kWrongAddress); },
                     "{peer} is not 1:3941/17: it presents 2:5020/1042@fidonet"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
+
+// A refusal (M_SKIP) ends the sending, and the session still ends as binkp ends one: our
+// batch's end follows the refusal at once, so the node logs no failed session.
+TEST(SendEndTest, AfterARefusalOurBatchEnds) {
+  ScriptedBinkpPeer peer(Part::kSkipsTheSecond);
+  const CommandResult run =
+      RunSend(KELVOR_EXAMPLE_BINARY, {"--send", SmithApplicationPath(), "--to", peer.endpoint()});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 3})) << run.standard_error;
+  std::vector<std::string> commands;
+  for (const std::string& frame : peer.Received()) {
+    if (!frame.starts_with("data ") && !frame.starts_with("0 ")) commands.push_back(frame);
+  }
+  ASSERT_GE(commands.size(), 2U);
+  EXPECT_TRUE(commands[commands.size() - 2].starts_with("3 SMITH.APP ")) << commands.size();
+  EXPECT_EQ(commands.back(), "5 ");
+}
+
+// The node confirmed both files, then the link dropped before its end of the batch: the
+// coordinator holds the application, so the send succeeded, with a note.
+TEST(SendEndTest, BothFilesTakenThenTheLinkDropsIsADelivery) {
+  ScriptedBinkpPeer peer(Part::kDropsBeforeItsEnd);
+  const CommandResult run =
+      RunSend(KELVOR_EXAMPLE_BINARY, {"--send", SmithApplicationPath(), "--to", peer.endpoint()});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << run.standard_error;
+  const std::vector<std::string> lines = LinesOf(run.standard_error);
+  ASSERT_GE(lines.size(), 2U);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "kelvor_example: the node confirmed both files, but the session did not end "
+            "cleanly: the connection to " +
+                peer.endpoint() + " was lost (waiting for the end of the session)");
+  EXPECT_EQ(lines.back(),
+            "kelvor_example: the application was delivered to Odile Brännström at 1:3941/17");
+}
 
 // Sends stopped before any connection: by the command line, the network, or the file.
 struct RefusalCase {

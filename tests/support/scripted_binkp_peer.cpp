@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -120,6 +121,25 @@ void ScriptedBinkpPeer::Play(int fd) {
   };
   const std::string hello = CommandFrame(Command::kNul, "SYS Scripted Node") +
                             CommandFrame(Command::kNul, "ZYZ Test Sysop");
+  // Sends the frame again and again until the client goes or kFloodFor is over.
+  const auto flood = [&](const std::string& frame) {
+    std::string burst;
+    while (burst.size() < 4096) burst += frame;
+    const auto end = std::chrono::steady_clock::now() + kFloodFor;
+    while (!stopping_ && std::chrono::steady_clock::now() < end) {
+      pollfd entry{fd, POLLOUT, 0};
+      if (poll(&entry, 1, 100) <= 0) continue;
+      if (send(fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+          errno != EAGAIN) {
+        return;
+      }
+    }
+  };
+  // The Slow part's answers wait; every other part's go at once.
+  const auto answer = [&](const std::string& bytes) {
+    if (part_ == Part::kSlow) std::this_thread::sleep_for(kSlowAnswer);
+    Say(fd, bytes);
+  };
   switch (part_) {
     case Part::kSilent:
       while (next()) {
@@ -141,16 +161,20 @@ void ScriptedBinkpPeer::Play(int fd) {
     default:
       break;
   }
-  Say(fd, hello + CommandFrame(Command::kAdr, std::string(kAddress) + "@fidonet"));
+  answer(hello + CommandFrame(Command::kAdr, std::string(kAddress) + "@fidonet"));
+  if (part_ == Part::kFloodsSystemLines) return flood(CommandFrame(Command::kNul, "OPT NDA"));
   if (!until(Command::kPwd)) return;
-  Say(fd, CommandFrame(Command::kOk, "non-secure"));
+  answer(CommandFrame(Command::kOk, "non-secure"));
   if (part_ == Part::kOffersAFile) {
     Say(fd, CommandFrame(Command::kFile, "ECHOLIST.TXT 11 1700000000 0") + DataFrame("hello") +
                 DataFrame(" world"));
   }
+  int files = 0;
   while (const auto frame = next()) {
     if (frame->Is(Command::kFile)) {
-      if (part_ == Part::kSkipsOurFile) {
+      ++files;
+      if (part_ == Part::kFloodsData) return flood(DataFrame(std::string(1000, 'x')));
+      if (part_ == Part::kSkipsOurFile || (part_ == Part::kSkipsTheSecond && files == 2)) {
         Say(fd, CommandFrame(Command::kSkip, FileOf(frame->data)));
       } else if (part_ == Part::kDropsMidFile) {
         return;
@@ -164,10 +188,11 @@ void ScriptedBinkpPeer::Play(int fd) {
             std::stoul(file.substr(file.find(' ') + 1, file.rfind(' ') - file.find(' ') - 1));
         std::size_t got = 0;
         while (got < size && (data = next()) && !data->is_command) got += data->data.size();
-        Say(fd, CommandFrame(Command::kGot, file));
+        answer(CommandFrame(Command::kGot, file));
       }
     } else if (frame->Is(Command::kEob)) {
-      Say(fd, CommandFrame(Command::kEob, ""));
+      if (part_ == Part::kDropsBeforeItsEnd) return;
+      answer(CommandFrame(Command::kEob, ""));
       return;
     }
   }

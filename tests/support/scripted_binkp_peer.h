@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,15 +14,25 @@ namespace kelvor::test_support {
 class ScriptedBinkpPeer {
  public:
   enum class Part {
-    kSilent,        // takes the connection and never says a thing
-    kBusy,          // a system line, then M_BSY
-    kRefuses,       // its address, then M_ERR
-    kSkipsOurFile,  // the whole handshake, then M_SKIP for the first file offered
-    kDropsMidFile,  // the whole handshake, then closes when a file starts
-    kNeverTakes,    // the whole handshake, reads the files, never says it got them
-    kWrongAddress,  // presents another node's address
-    kOffersAFile,   // the handshake, offers a file of its own, takes ours, ends the batch
+    kSilent,             // takes the connection and never says a thing
+    kBusy,               // a system line, then M_BSY
+    kRefuses,            // its address, then M_ERR
+    kSkipsOurFile,       // the whole handshake, then M_SKIP for the first file offered
+    kDropsMidFile,       // the whole handshake, then closes when a file starts
+    kNeverTakes,         // the whole handshake, reads the files, never says it got them
+    kWrongAddress,       // presents another node's address
+    kOffersAFile,        // the handshake, offers a file of its own, takes ours, ends the batch
+    kFloodsSystemLines,  // its address, then system lines without pause, never accepting
+    kFloodsData,         // the handshake, then data frames without pause once a file starts
+    kSlow,               // every answer as it should be, each kSlowAnswer late
+    kDropsBeforeItsEnd,  // takes every file, then closes when our batch ends, without its own
+    kSkipsTheSecond,     // takes the first file, M_SKIP for the second, ends the batch
   };
+
+  // How late the Slow part gives each answer.
+  static constexpr std::chrono::milliseconds kSlowAnswer{400};
+  // How long a flood goes on at most (then the peer closes).
+  static constexpr std::chrono::seconds kFloodFor{10};
 
   // The address the peer presents (but for WrongAddress).
   static constexpr const char* kAddress = "1:3941/17";

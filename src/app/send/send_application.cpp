@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,21 @@ delivery::BinkpEndpoint CoordinatorEndpoint(const SendRequest& request,
   return *endpoint;
 }
 
+// What a send that failed after the node confirmed some files leaves there: the netmail
+// (the first file) without the application file.
+std::string PartlyDelivered(const std::vector<std::string>& taken,
+                            const std::vector<delivery::OutboundFile>& files,
+                            const std::string& node) {
+  std::string line = "the application was partly delivered: " + node + " took it as netmail (" +
+                     files.front().name + ")";
+  for (const delivery::OutboundFile& file : files) {
+    if (std::find(taken.begin(), taken.end(), file.name) == taken.end()) {
+      line += ", but not the file " + file.name;
+    }
+  }
+  return line;
+}
+
 int UtcOffsetMinutes(const std::tm& local) {
   return static_cast<int>(local.tm_gmtoff / 60);
 }
@@ -192,7 +208,7 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
     say("wrote " + Shown(*request.packet) + " (" + std::to_string(packet.size()) +
         " bytes): the application as netmail from " + delivery::FormatFtnAddress(from) + " to " +
         coordinator);
-    return 0;
+    return kSendDelivered;
   }
 
   const std::vector<delivery::OutboundFile> files = {
@@ -208,15 +224,23 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
       .mailer = "kelvor/" + std::string(context.version)};
   delivery::SessionOptions options;
   options.expected_address = *to;
-  options.step_timeout = context.step_timeout;
+  options.times = {.step = context.step_timeout, .send = context.send_timeout};
   options.now = context.now;
+  delivery::SessionOutcome outcome;
   try {
-    delivery::CallAndSend(*endpoint, identity, files, options, say);
+    outcome = delivery::CallAndSend(*endpoint, identity, files, options, say);
   } catch (const delivery::DeliveryError& error) {
-    throw Stop{kSendFailed, error.what()};
+    if (error.taken().empty()) throw Stop{kSendFailed, error.what()};
+    throw Stop{kSendPartlyDelivered,
+               std::string(error.what()) + "; " +
+                   PartlyDelivered(error.taken(), files, delivery::FormatFtnAddress(*to))};
+  }
+  if (!outcome.unclean_end.empty()) {
+    say("the node confirmed both files, but the session did not end cleanly: " +
+        outcome.unclean_end);
   }
   say("the application was delivered to " + coordinator);
-  return 0;
+  return kSendDelivered;
 }
 
 }  // namespace
