@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "e2e/typed_keys.h"
+#include "console/key_strings.h"
 #include "screen/attribute.h"
 #include "support/applicant_values.h"
 #include "support/cups_server.h"
@@ -135,6 +135,30 @@ bool IsShade(const std::string& text) {
   return text == "░" || text == "▒" || text == "▓";
 }
 
+// A key as three parties see it: WebDriver's value for it, the bytes an xterm sends for it
+// (to the reference terminal), and the PC key string the program should read.
+struct Key {
+  std::string web;
+  std::string xterm;
+  std::string pc;
+};
+const Key kEnterKey = {web_keys::kEnter, "\r", console::keys::kEnter};
+const Key kBackspaceKey = {web_keys::kBackspace, "\x7f", console::keys::kBackspace};
+const Key kRightKey = {web_keys::kRight, "\x1b[C", console::keys::kRight};
+const Key kLeftKey = {web_keys::kLeft, "\x1b[D", console::keys::kLeft};
+
+std::vector<Key> Text(const std::string& ascii) {
+  std::vector<Key> keys;
+  for (const char c : ascii)
+    keys.push_back({std::string(1, c), std::string(1, c), std::string(1, c)});
+  return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> keys, const std::vector<Key>& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
 // The program in the browser and, beside it, on a pseudo-terminal of the page's size with
 // libvterm; both get the same keys.
 class ApplicationInBrowserTest : public ::testing::Test {
@@ -175,15 +199,17 @@ class ApplicationInBrowserTest : public ::testing::Test {
 
   // Keys typed in the browser and on the reference terminal; waits until the reference
   // shows what the program should, then until the page shows the same.
-  ::testing::AssertionResult TypeEverywhere(const TypedKeys& keys) {
-    typed_ = typed_ + keys;
-    std::vector<std::string> web_keys;
-    for (const std::string& pc_key : keys.PcKeys()) {
-      web_keys.push_back(pc_key == "\r" ? std::string(web_keys::kEnter) : pc_key);
+  ::testing::AssertionResult TypeEverywhere(const std::vector<Key>& keys) {
+    std::vector<std::string> web;
+    std::string xterm;
+    for (const Key& key : keys) {
+      web.push_back(key.web);
+      xterm += key.xterm;
+      typed_.push_back(key.pc);
     }
-    browser_.Press(web_keys);
-    reference_->Send(keys.Bytes(WireCharset::kUtf8));
-    if (auto shown = reference_->ShowsModel(RunScenario(typed_.PcKeys()).screen, 0); !shown) {
+    browser_.Press(web);
+    reference_->Send(xterm);
+    if (auto shown = reference_->ShowsModel(RunScenario(typed_).screen, 0); !shown) {
       return shown << " (the reference terminal)";
     }
     return PageShowsReference();
@@ -208,7 +234,7 @@ class ApplicationInBrowserTest : public ::testing::Test {
   HeadlessBrowser browser_;
   std::optional<ProgramOnTerminal> reference_;
   std::string cells_script_;
-  TypedKeys typed_;
+  std::vector<std::string> typed_;  // the PC keys so far
 };
 
 TEST(ShellinaboxExample, IsOffAndListensOnTheLoopbackOnly) {
@@ -247,9 +273,16 @@ TEST(ShellinaboxExample, TheGuideShowsItsArguments) {
 // form's frame as unbroken lines and every cell in the PC colours the program drew.
 TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDrawn) {
   ASSERT_TRUE(PageShowsReference()) << "the main screen";
-  ASSERT_TRUE(TypeEverywhere(TypedKeys::Named("Enter"))) << "the empty form";
-  for (const std::string& value : kSmithValues) {
-    ASSERT_TRUE(TypeEverywhere(TypedKeys::Text(value) + TypedKeys::Named("Enter"))) << value;
+  ASSERT_TRUE(TypeEverywhere({kRightKey})) << "the Echos title";
+  ASSERT_TRUE(TypeEverywhere({kLeftKey})) << "back on Begin";
+  ASSERT_TRUE(TypeEverywhere({kEnterKey})) << "the empty form";
+  // The first value mistyped and mended, the rest typed straight.
+  ASSERT_TRUE(TypeEverywhere(Text("Jonn") + std::vector<Key>{kBackspaceKey, kBackspaceKey}))
+      << "Backspace";
+  ASSERT_TRUE(TypeEverywhere(Text("hn") + std::vector<Key>{kEnterKey}));
+  for (std::size_t field = 1; field < kSmithValues.size(); ++field) {
+    ASSERT_TRUE(TypeEverywhere(Text(kSmithValues[field]) + std::vector<Key>{kEnterKey}))
+        << kSmithValues[field];
   }
 
   // The screenshot at the confirmation, cell for cell against the emulator.
@@ -335,7 +368,7 @@ TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDr
       << "the intake folder holds: " << ::testing::PrintToString(intake_.Entries());
   EXPECT_EQ(intake_.Entries().size(), 1u);
   reference_->Send("Y");
-  std::vector<std::string> confirmed = typed_.PcKeys();
+  std::vector<std::string> confirmed = typed_;
   confirmed.emplace_back("y");
   ASSERT_TRUE(reference_->ShowsModel(RunScenario(confirmed).screen, 0));
   EXPECT_TRUE(PageShowsReference()) << "the main screen again";

@@ -14,7 +14,10 @@ namespace kelvor::test_support {
 
 // WebDriver's key values for the keys that are not characters.
 namespace web_keys {
-inline constexpr const char* kEnter = "\xee\x80\x87";  // U+E007
+inline constexpr const char* kBackspace = "\xee\x80\x83";  // U+E003
+inline constexpr const char* kEnter = "\xee\x80\x87";      // U+E007
+inline constexpr const char* kLeft = "\xee\x80\x92";       // U+E012
+inline constexpr const char* kRight = "\xee\x80\x94";      // U+E014
 }  // namespace web_keys
 
 // Debian's Chromium, headless, driven through its ChromeDriver over WebDriver's HTTP API on
