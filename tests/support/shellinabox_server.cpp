@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "support/command_run.h"
@@ -13,6 +16,7 @@ namespace kelvor::test_support {
 namespace {
 
 constexpr char kShellinaboxd[] = "/usr/bin/shellinaboxd";
+constexpr char kOptionsEnabled[] = "/etc/shellinabox/options-enabled";
 
 // The words of a NUL-separated list.
 std::vector<std::string> Words(const std::string& list) {
@@ -24,6 +28,35 @@ std::vector<std::string> Words(const std::string& list) {
     start = end + 1;
   }
   return words;
+}
+
+// The --user-css argument Debian's init script makes of /etc/shellinabox/options-enabled
+// (the style sheets a caller may pick from the page's menu: NN+Label.css on, NN_Label.css
+// off, one group per NN), or nullopt when there are none.
+std::optional<std::string> DebianUserCss() {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::vector<std::string>> groups;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kOptionsEnabled, error)) {
+    const std::string name = entry.path().filename().string();
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    if (digits == std::string::npos || name.size() < digits + 5 ||
+        name.compare(name.size() - 4, 4, ".css") != 0 ||
+        std::string("-_+").find(name[digits]) == std::string::npos) {
+      continue;
+    }
+    const std::string label = name.substr(digits + 1, name.size() - digits - 5);
+    const char sign = name[digits] == '+' ? '+' : '-';
+    groups[name.substr(0, digits)].push_back(label + ":" + sign + entry.path().string());
+  }
+  if (groups.empty()) return std::nullopt;
+  std::string styles;
+  for (auto& [number, options] : groups) {
+    std::sort(options.begin(), options.end());
+    if (!styles.empty()) styles += ";";
+    for (std::size_t i = 0; i < options.size(); ++i) styles += (i > 0 ? "," : "") + options[i];
+  }
+  return "--user-css=" + styles;
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -66,6 +99,7 @@ ShellinaboxServer::ShellinaboxServer(const std::vector<std::string>& arguments,
     command.push_back("--user=" + std::to_string(geteuid()));
     command.push_back("--group=" + std::to_string(getegid()));
   }
+  if (const auto user_css = DebianUserCss()) command.push_back(*user_css);
   command.insert(command.end(), arguments_.begin(), arguments_.end());
   server_.emplace(command, directory_.path() + "/shellinaboxd.log");
   const bool answers = WaitFor([&] {

@@ -21,8 +21,9 @@ ShellinaboxDefaults ReadShellinaboxDefaults(const std::string& path);
 
 // Debian's shellinaboxd serving a defaults file's arguments, each with the replacements made
 // (installed paths and the service's user for the test's own), on a free port of 127.0.0.1 in
-// plain HTTP. As root the server's own processes run as the test's user, as the init script
-// has them run as shellinabox.
+// plain HTTP, with the style sheets Debian's init script offers the callers too (the
+// package's options-enabled). As root the server's own processes run as the test's user, as
+// the init script has them run as shellinabox.
 class ShellinaboxServer {
  public:
   using Replacements = std::vector<std::pair<std::string, std::string>>;
