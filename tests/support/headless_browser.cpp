@@ -34,7 +34,9 @@ int FreePort() {
 }
 
 // The switches that keep Chromium headless, quiet on the network and out of the user's
-// profile; its shared memory in its profile's folder, as a chroot's /dev/shm may be none.
+// profile; its shared memory in its profile's folder, as a chroot's /dev/shm may be none;
+// ChromeDriver talking to it over a pipe, not a DevTools port it reaches as "localhost"
+// (which a system without /etc/hosts may not resolve to the port's address).
 json ChromiumArguments(const std::string& profile, const HeadlessBrowser::Options& options) {
   json arguments = {"--headless",
                     "--disable-gpu",
@@ -43,6 +45,8 @@ json ChromiumArguments(const std::string& profile, const HeadlessBrowser::Option
                     "--disable-background-networking",
                     "--disable-component-update",
                     "--disable-sync",
+                    "--disable-dev-shm-usage",
+                    "--remote-debugging-pipe",
                     "--user-data-dir=" + profile,
                     "--window-size=" + std::to_string(options.window_width) + "," +
                         std::to_string(options.window_height)};

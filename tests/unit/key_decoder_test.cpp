@@ -98,6 +98,10 @@ const Row kDecodedRows[] = {
      CSI "23;2~" CSI "24;2~" CSI "23;5~" CSI "24;5~" CSI "23;3~" CSI "24;3~",
      {X(0x87), X(0x88), X(0x89), X(0x8A), X(0x8B), X(0x8C)}},
     {"SS3 with a modifier (older konsole)", SS3 "2P" SS3 "5A", {X(0x54)}},
+    // shellinabox: the modifier alone before the final, in CSI and SS3 alike; Ctrl-Up dropped.
+    {"shellinabox Shift Ctrl Alt F1, Ctrl-Left Right Home End PgUp",
+     SS3 "2P" SS3 "5P" SS3 "3P" CSI "5D" CSI "5C" SS3 "5H" SS3 "5F" CSI "5;5~" CSI "5A",
+     {X(0x54), X(0x5E), X(0x68), X(0x73), X(0x74), X(0x77), X(0x75), X(0x84)}},
     {"Shift-Tab with Shift stays Shift-Tab", CSI "1;2Z", {X(0x0F)}},
 
     // Keys the PC poll drops vanish whole and leave the next key alone.
