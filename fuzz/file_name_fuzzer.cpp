@@ -4,8 +4,9 @@
 //
 // Checked: only the errors the checks give (52 empty, 64 a broken rule, 68 a drive); an
 // accepted name is a file of the current directory: no separator, no leading dot, no
-// control character, no more than 129 characters, letters a-z in upper case, and it is the
-// given name so upper-cased, in UTF-8.
+// control character, no more than 129 characters, and it is the given name in UTF-8 with
+// every small letter (a-z and the code page's accented ones) made a capital and nothing else
+// changed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,21 +38,32 @@ std::string Cp437Of(std::string_view utf8) {
   return bytes;
 }
 
+// The small letters: a-z and the code page's accented ones.
+bool IsSmallLetter(char c) {
+  constexpr std::string_view kSmallLetters =
+      "\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x91\x93\x94\x95\x96\x97\x98\xA0\xA1"
+      "\xA2\xA3\xA4";
+  return (c >= 'a' && c <= 'z') || kSmallLetters.find(c) != std::string_view::npos;
+}
+
 void CheckAccepted(std::string_view name, const std::string& host_name) {
   Require(name.size() <= devices::kMaxFileNameLength,
           "an accepted name has at most 129 characters");
   Require(name.front() != '.', "an accepted name never starts with a dot");
-  std::string upper(name);
-  for (char& c : upper) {
-    const auto byte = static_cast<unsigned char>(c);
-    Require(byte >= 32, "an accepted name holds no control character");
+  for (const char c : name) {
+    Require(static_cast<unsigned char>(c) >= 32, "an accepted name holds no control character");
     Require(c != '/' && c != '\\', "an accepted name holds no path separator");
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   Require(host_name.find_first_of("/\\") == std::string::npos,
           "the stored name holds no path separator");
   Require(host_name.front() != '.', "the stored name never starts with a dot");
-  Require(Cp437Of(host_name) == upper, "the stored name is the name upper-cased, in UTF-8");
+  const std::string stored = Cp437Of(host_name);
+  Require(stored.size() == name.size(), "the stored name is the name in UTF-8");
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    Require(!IsSmallLetter(stored[i]), "the stored name holds no small letter");
+    Require(stored[i] == name[i] || IsSmallLetter(name[i]),
+            "only small letters change on the way to the stored name");
+  }
 }
 
 }  // namespace

@@ -42,12 +42,14 @@ int Say(std::string_view program, const kelvor::command_line::Answer& answer) {
 }
 
 // The program on its terminal, printing to printer.
-int Run(kelvor::console::Printer& printer, const kelvor::terminal::StandardStreams& streams) {
+int Run(std::string_view program, kelvor::console::Printer& printer,
+        const kelvor::terminal::StandardStreams& streams) {
   try {
     kelvor::terminal::TerminalHost host(streams);
     kelvor::devices::OutputFiles files;
     kelvor::console::Console console(host, files, printer);
-    const int status = kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile());
+    const int status =
+        kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile(), program);
     host.Finish(console.screen());
     return status;
   } catch (const kelvor::terminal::TerminalUnavailable& e) {
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
   kelvor::devices::CupsPrinter printer(
       kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));
   printer.EndWaitsOn(kelvor::terminal::TerminalHost::SignalWatch());
-  const int status = Run(printer, streams);
+  const int status = Run(program, printer, streams);
   // The screen said only "68"; the reason goes below it, once the terminal is given back.
   if (!printer.LibraryFailure().empty()) {
     std::fprintf(stderr, "%.*s: cannot print: %s\n", static_cast<int>(program.size()),

@@ -7,6 +7,7 @@
 
 #include "delivery/binkp_frame.h"
 #include "delivery/delivery_error.h"
+#include "delivery/wire_file_name.h"
 
 namespace kelvor::delivery {
 namespace {
@@ -320,7 +321,7 @@ class Session {
   void OnAnswerAboutFile(const Frame& frame) {
     const OutboundFile& file = files_[next_file_ - 1];
     const std::vector<std::string_view> words = Words(frame.data);
-    if (words.empty() || words[0] != file.name) return;
+    if (words.empty() || DecodedWireFileName(words[0]) != file.name) return;
     if (frame.Is(Command::kGot)) {
       if (words.size() < 2 || Number(words[1]) != static_cast<long long>(file.bytes.size())) {
         Fail(outcome_.remote_address + " took " + file.name +
@@ -351,7 +352,7 @@ class Session {
 
   void SendFrom(const OutboundFile& file, std::size_t offset) {
     std::string bytes = CommandFrame(
-        Command::kFile, file.name + " " + std::to_string(file.bytes.size()) + " " +
+        Command::kFile, WireFileName(file.name) + " " + std::to_string(file.bytes.size()) + " " +
                             std::to_string(file.modified) + " " + std::to_string(offset));
     for (std::size_t at = offset; at < file.bytes.size(); at += kDataChunkBytes) {
       bytes += DataFrame(std::string_view(file.bytes).substr(at, kDataChunkBytes));

@@ -26,7 +26,7 @@ struct SessionIdentity {
 };
 
 struct OutboundFile {
-  std::string name;  // as sent: no blanks or control characters
+  std::string name;  // as the file system stores it; WireFileName makes the name sent
   std::string bytes;
   std::int64_t modified = 0;  // Unix time
 };

@@ -74,6 +74,7 @@ struct Build {
   std::string last_echo;
   std::string thanks;
   std::string send_back;
+  std::string send_line;  // row 20 of the closing screen: the command that sends the file
   std::string file_head;  // the application file's first four lines, code page 437
   bool tokens_left;
   std::string print_title;  // the print-out's job in the queue
@@ -99,6 +100,7 @@ const Build kBuilds[] = {
      .last_echo = " NET_FRONT         Front Door Technical Help",
      .thanks = "        Thank you for joining <YOURNET>",
      .send_back = "       <NECs BBS> at <NECs Nodenumber>.",
+     .send_line = "",
      .file_head = "<YOURNET> Application for John Smith\r\n"
                   "Please send this application to <Echo Coord.> at\r\n"
                   "<Your NEC's BBS>. FidoNET number <NECs Node Number>,\r\n"
@@ -120,6 +122,7 @@ const Build kBuilds[] = {
      .last_echo = " TAM_OFFTOPIC      Anything else, politely",
      .thanks = "        Thank you for joining TamarackNet",
      .send_back = "       The Lantern Room BBS at 1:3941/17.",
+     .send_line = "                 To send it now: kelvor_example --send SMITH.APP",
      .file_head = "TamarackNet Application for John Smith\r\n"
                   "Please send this application to Odile Br\x84nnstr\x94m at\r\n"
                   "The Lantern Room BBS. FidoNET number 1:3941/17,\r\n"
@@ -166,11 +169,14 @@ class NetworkBuildTest : public ::testing::TestWithParam<Build> {
     keys_ = keys_ + keys;
     run_.Send(keys.bytes);
     TempCurrentDirectory elsewhere;  // the in-process run's application file goes here
-    const ScenarioOutcome model = RunScenario(keys_.pc, profile_);
+    const ScenarioOutcome model = RunScenario(keys_.pc, profile_, true, ProgramName());
     return run_.ShowsModel(model.screen, model.beeps);
   }
 
   const VtermScreen& screen() const { return run_.screen(); }
+  static std::string ProgramName() {
+    return std::filesystem::path(GetParam().binary).filename().string();
+  }
   void ExpectTokensAsTheBuildHasThem() const {
     EXPECT_EQ(ShowsAToken(screen()), GetParam().tokens_left);
   }
@@ -219,6 +225,10 @@ TEST_P(NetworkBuildTest, EveryScreenAndTheFileCarryTheBuildsValues) {
   EXPECT_EQ(Shown(screen(), 10, 18, build.thanks.size()), build.thanks);
   EXPECT_EQ(Shown(screen(), 15, 18, build.send_back.size()), build.send_back);
   EXPECT_EQ(Shown(screen(), 19, 18, build.credit.size()), build.credit);
+  std::string send_line = build.send_line;
+  send_line.resize(80, ' ');
+  EXPECT_EQ(Shown(screen(), 20, 1, 80), send_line);
+  EXPECT_EQ(screen().CursorRow(), build.send_line.empty() ? 20 : 21) << "where the prompt goes";
   ExpectTokensAsTheBuildHasThem();
 }
 

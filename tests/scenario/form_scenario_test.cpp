@@ -197,8 +197,8 @@ TEST(FormScenarioTest, AccentedLettersReachTheFileAsCodePage437) {
   values[0] = screen::cp437::FromUtf8("José");
   values[3] = city;
   RunScenario(FillForm(values) + Keys{"y"});
-  const std::string file = test_support::ReadFileBytes("MüLLER.APP");
-  ASSERT_FALSE(file.empty()) << "stored under the UTF-8 form of its name";
+  const std::string file = test_support::ReadFileBytes("MÜLLER.APP");
+  ASSERT_FALSE(file.empty()) << "stored under the UTF-8 form of its name, in capitals";
   EXPECT_EQ(file.rfind("<YOURNET> Application for Jos\x82 M\x81ller\r\n", 0), 0u);
   EXPECT_NE(file.find("City:           Pe\xA4\xA1scola\r\n"), std::string::npos);
 }

@@ -10,14 +10,15 @@ namespace kelvor::test_support {
 namespace {
 
 ScenarioOutcome Run(const std::vector<std::string>& keys, const network::NetworkProfile& profile,
-                    bool stdout_is_screen, console::Printer* printer) {
+                    bool stdout_is_screen, console::Printer* printer,
+                    std::string_view program = "kelvor") {
   ScriptedHost host(keys, stdout_is_screen);
   console::NoPrinter no_printer;
   devices::OutputFiles files;
   console::Console console(host, files, printer != nullptr ? *printer : no_printer);
   ScenarioOutcome outcome;
   try {
-    outcome.status = shell::RunProgram(console, profile);
+    outcome.status = shell::RunProgram(console, profile, program);
     outcome.ended = true;
   } catch (const ScriptEnded&) {
   }
@@ -31,8 +32,9 @@ ScenarioOutcome Run(const std::vector<std::string>& keys, const network::Network
 }  // namespace
 
 ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
-                            const network::NetworkProfile& profile, bool stdout_is_screen) {
-  return Run(keys, profile, stdout_is_screen, nullptr);
+                            const network::NetworkProfile& profile, bool stdout_is_screen,
+                            std::string_view program) {
+  return Run(keys, profile, stdout_is_screen, nullptr, program);
 }
 
 ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/printer.h"
@@ -19,9 +20,10 @@ struct ScenarioOutcome {
   std::vector<screen::Screen> screens_at_waits;
 };
 
+// program: the program's name as called, which the closing screen may name.
 ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
                             const network::NetworkProfile& profile = {},
-                            bool stdout_is_screen = true);
+                            bool stdout_is_screen = true, std::string_view program = "kelvor");
 
 // The same with a printer of the test's (a CUPS printer on a test server, say).
 ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,

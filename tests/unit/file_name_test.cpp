@@ -33,14 +33,40 @@ TEST(FileNameTest, AcceptedNamesAreUpperCasedAndStoredAsUtf8) {
       {" a b .x ", 0, " A B .X "},  // blanks stay, leading and trailing too
       {"SMITH.", 0, "SMITH."},
       {"O'Brien-2.APP", 0, "O'BRIEN-2.APP"},
-      // Only a-z change case: é (0x82) stays small, and goes to the host as UTF-8.
-      {"Ren\x82.app", 0, "REN\xC3\xA9.APP"},
+      // The code page's letters are letters too, and go to the host as UTF-8.
+      {"Ren\x82.app", 0, "REN\xC3\x89.APP"},
+      {"M\x81ller-L.APP", 0, "M\xC3\x9CLLER-L.APP"},
       {"\xB0\x7F", 0, "\xE2\x96\x91\xE2\x8C\x82"},  // shade, house
       // Device names of the PC are ordinary names here.
       {"con", 0, "CON"},
       {"NUL.APP", 0, "NUL.APP"},
       {"LPT1", 0, "LPT1"},
   });
+}
+
+// Every small letter of the code page and the capital it is stored as: its own where the
+// code page has it, else the plain one; the capitals, the symbols and the Greek stay.
+TEST(FileNameTest, CodePageLettersAreStoredAsCapitals) {
+  const std::string small =
+      "\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x91\x93\x94\x95"
+      "\x96\x97\x98\xA0\xA1\xA2\xA3\xA4";
+  // Ü É A Ä A Å Ç E E E I I I Æ O Ö O U U Y A I O U Ñ
+  const std::string capital =
+      "\x9A\x90"
+      "A"
+      "\x8E"
+      "A"
+      "\x8F\x80"
+      "EEEIII"
+      "\x92"
+      "O"
+      "\x99"
+      "OUUYAIOU"
+      "\xA5";
+  EXPECT_EQ(UpperCaseFileName(small), capital);
+  const std::string unchanged = "\x80\x8E\x8F\x90\x92\x99\x9A\x9B\x9F\xA5\xA6\xE0\xE1\xE5\xE6\xFF";
+  EXPECT_EQ(UpperCaseFileName(unchanged), unchanged);
+  EXPECT_EQ(UpperCaseFileName("az AZ 09-_'"), "AZ AZ 09-_'");
 }
 
 TEST(FileNameTest, EmptyNameIsBadFileNameOrNumber) {
@@ -96,7 +122,7 @@ TEST(FileNameTest, LengthLimitIs129Characters) {
       {std::string(129, '\x82'), 0,
        [] {
          std::string utf8;
-         for (int i = 0; i < 129; ++i) utf8 += "\xC3\xA9";
+         for (int i = 0; i < 129; ++i) utf8 += "\xC3\x89";
          return utf8;
        }()},
   });

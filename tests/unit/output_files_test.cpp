@@ -484,9 +484,9 @@ TEST_F(OutputFilesTest, HostNamesComeFromTheNameChecks) {
   files_.Close(2);
   EXPECT_EQ(raised_, Numbers{});
   std::string long_host_name;
-  for (int i = 0; i < 125; ++i) long_host_name += "\xC3\xA9";
+  for (int i = 0; i < 125; ++i) long_host_name += "\xC3\x89";
   long_host_name += ".APP";
-  const std::map<std::string, std::string> expected = {{"REN\xC3\xA9.APP", ""},
+  const std::map<std::string, std::string> expected = {{"REN\xC3\x89.APP", ""},
                                                        {long_host_name, "long"}};
   EXPECT_EQ(Entries("."), expected);
 

@@ -5,6 +5,8 @@
 #include "app/form/application_lines.h"
 #include "screen/utf8.h"
 
+#include "devices/file_name.h"
+
 namespace kelvor::send {
 namespace {
 
@@ -124,10 +126,13 @@ CheckedApplication CheckApplicationFile(std::string_view bytes) {
 }
 
 std::string SentApplicationName(const form::ApplicantRecord& record) {
-  std::string base = form::ApplicationFileName(record);
-  base.resize(base.size() - 4);  // ".APP"
+  const std::string written = form::ApplicationFileName(record);
+  const devices::CheckedFileName stored = devices::CheckFileName(written);
+  if (!stored.error) return stored.host_name;
+  // Not a name the program can have written (an empty last name, a separator): the file was
+  // named by hand; it goes by a name that says what it is.
+  std::string base = devices::UpperCaseFileName(written.substr(0, written.size() - 4));
   for (char& c : base) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     const bool kept = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!kept) c = '_';
   }

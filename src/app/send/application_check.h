@@ -31,9 +31,10 @@ inline constexpr std::size_t kMostApplicationBytes = 64 * 1024;
 // fails and is UTF-8 text, the reason says so first (an editor re-saved it).
 CheckedApplication CheckApplicationFile(std::string_view bytes);
 
-// The name the application goes by when sent: as the program names the file (the last
-// name's first 8 characters and ".APP", upper case), any character other than a letter, a
-// digit, '-' or '_' in the base name made '_'.
+// The name the application goes by when sent, as the file system stores it (UTF-8): the name
+// the program gives the file (the last name's first 8 characters and ".APP", its letters in
+// upper case), so that the node stores the name the user's disk has. A last name the name
+// checks refuse gives its letters and digits, '-' and '_', anything else made '_'.
 std::string SentApplicationName(const form::ApplicantRecord& record);
 
 }  // namespace kelvor::send

@@ -1,5 +1,6 @@
 #include "app/shell/exit_screen.h"
 
+#include "app/shell/send_line.h"
 #include "network/screen_layout.h"
 #include "ui/colours.h"
 #include "ui/drawing.h"
@@ -7,7 +8,7 @@
 namespace kelvor::shell {
 
 void ShowExitScreen(console::Console& console, const form::ApplicantRecord& record,
-                    const network::NetworkSettings& settings) {
+                    const network::NetworkSettings& settings, std::string_view program) {
   const std::string file_name = form::ApplicationFileName(record);
   console.ClearScreen();
   ui::SetColour(console, ui::kThanks);
@@ -27,6 +28,12 @@ void ShowExitScreen(console::Console& console, const form::ApplicantRecord& reco
   ui::SetColour(console, ui::kText);
   console.Locate(19, network::kExitScreenColumn);
   console.Print(network::CreditLine(settings), true);
+  if (const auto send_line = SendCommandLine(program, record, settings)) {
+    // On the row below, from the texts' column where it fits there.
+    const bool fits = network::kExitScreenColumn - 1 + send_line->size() <= network::kScreenWidth;
+    console.Locate(20, fits ? network::kExitScreenColumn : 1);
+    console.Print(*send_line, true);
+  }
   console.EndProgram();
 }
 

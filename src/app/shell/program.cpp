@@ -14,7 +14,7 @@ namespace {
 
 // The screen sequences that are not menu waits; each names where control continues.
 EntryPoint RunSequence(console::Console& console, const network::NetworkProfile& profile,
-                       form::ApplicantRecord& record, EntryPoint entry) {
+                       std::string_view program, form::ApplicantRecord& record, EntryPoint entry) {
   const network::NetworkSettings& settings = profile.settings;
   switch (entry) {
     case EntryPoint::kEntryForm:
@@ -37,7 +37,7 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
       echolist::PrintEchoList(console, profile.echo_list);
       return EntryPoint::kStart;
     case EntryPoint::kExitScreen:
-      ShowExitScreen(console, record, settings);
+      ShowExitScreen(console, record, settings, program);
     default:
       break;
   }
@@ -46,7 +46,8 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
 
 }  // namespace
 
-int RunProgram(console::Console& console, const network::NetworkProfile& profile) {
+int RunProgram(console::Console& console, const network::NetworkProfile& profile,
+               std::string_view program) {
   form::ApplicantRecord record;
   try {
     errors::InstallErrorHandler(console);
@@ -55,7 +56,7 @@ int RunProgram(console::Console& console, const network::NetworkProfile& profile
       if (const auto state = DrawEntryPoint(console, profile.settings, next)) {
         next = WaitInMenu(console, *state);
       } else {
-        next = RunSequence(console, profile, record, next);
+        next = RunSequence(console, profile, program, record, next);
       }
     }
   } catch (const console::ProgramEnd& end) {
