@@ -18,6 +18,7 @@
 #include "console/key_strings.h"
 #include "console/program_end.h"
 #include "terminal/terminfo.h"
+#include "terminal/too_small_notice.h"
 
 namespace kelvor::terminal {
 namespace {
@@ -29,15 +30,13 @@ constexpr int kFinalPromptPauseMilliseconds = 300;
 // none has come for this long, and no longer than kResizeSettleLimit in all.
 constexpr int kResizeSettleMilliseconds = 50;
 constexpr std::chrono::milliseconds kResizeSettleLimit{1000};
-// What is read and held while the window is too small, to find Ctrl-C in; beyond it the keys
-// wait in the terminal's own buffer.
-constexpr std::size_t kHeldWhileSmallLimit = 64 * 1024;
 // A blocking descriptor (one not of our own) is written in pieces this small once poll(2)
 // says it takes bytes, so that no write blocks for long.
 constexpr std::size_t kBlockingWriteChunk = 256;
 constexpr char kCtrlCByte = '\x03';
-constexpr std::string_view kTooSmallNotice =
-    "The window is too small: KELVOR needs 80 columns and 24 rows.";
+// Reads of what was typed under the notice, at most, when the window grows: a bound for a
+// key held down.
+constexpr int kMostReadsDropped = 64;
 
 bool LocaleIsCp437() {
   const char* codeset = nl_langinfo(CODESET);
@@ -66,11 +65,6 @@ int OpenOwnDescription(const char* path, int same_as) {
 bool Readable(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
-}
-
-std::string TooSmallNotice(const WindowSize& size) {
-  return std::string(kTooSmallNotice) + "\r\nThis one has " + std::to_string(size.columns) +
-         " columns and " + std::to_string(size.rows) + " rows. Ctrl-C quits.";
 }
 
 }  // namespace
@@ -252,15 +246,27 @@ void TerminalHost::TakeWindowSize(bool resized_on_the_way) {
   const WindowSize size = ReadWindowSize(display_fd_);
   if (window_ == size && !resized_on_the_way) return;
   window_ = size;
-  too_small_ = size.rows < kMinimumRows || size.columns < kMinimumColumns;
+  const bool too_small = size.rows < kMinimumRows || size.columns < kMinimumColumns;
+  if (too_small_ && !too_small) DropKeysTypedUnderTheNotice();
+  too_small_ = too_small;
   renderer_.SetWindowSize(size.rows, size.columns);
   renderer_.Invalidate();
   notice_shown_ = false;  // a new window shows the notice afresh, if it is still too small
 }
 
+// What the terminal sent before the program saw the window grow was typed with the notice up
+// (or before the screen came back): it goes the way of every key under the notice, Ctrl-C
+// still ending the program.
+void TerminalHost::DropKeysTypedUnderTheNotice() {
+  for (int read = 0; read < kMostReadsDropped; ++read) {
+    pollfd input{input_fd_, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0 || !ReadInput()) return;
+  }
+}
+
 void TerminalHost::ShowNoticeIfTooSmall() {
   if (!too_small_ || notice_shown_) return;
-  Write(renderer_.Notice(TooSmallNotice(*window_)));
+  Write(renderer_.Notice(TooSmallNotice(window_->rows, window_->columns)));
   notice_shown_ = true;
 }
 
@@ -284,7 +290,8 @@ void TerminalHost::HandleSignals() {
 }
 
 // Reads what the terminal has sent; ends the program on hangup or end of input, and on Ctrl-C
-// while the window is too small.
+// while the window is too small. What else is typed under the notice does nothing: the screen
+// it would act on is not shown.
 bool TerminalHost::ReadInput() {
   char buffer[4096];
   const ssize_t count = read(input_fd_, buffer, sizeof buffer);
@@ -294,7 +301,6 @@ bool TerminalHost::ReadInput() {
       if (bytes.find(kCtrlCByte) != std::string_view::npos) {
         throw console::ProgramEnd{console::kExitSignalBase + SIGINT};
       }
-      held_while_small_.append(bytes);
       return true;
     }
     decoder_.Feed(bytes);
@@ -329,26 +335,20 @@ std::string TerminalHost::NextKey() {
 
 void TerminalHost::WaitForKey(const screen::Screen& screen) {
   SettleWindowSize();
-  if (!too_small_ && !held_while_small_.empty()) {
-    // The window is large enough again: the keys held under the notice come first.
-    decoder_.Feed(held_while_small_);
-    held_while_small_.clear();
-    return;
-  }
   Present(screen);
   ShowNoticeIfTooSmall();
   pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {input_fd_, POLLIN, 0}};
-  // While the window is too small the keys are held (and looked through for Ctrl-C).
-  const nfds_t count = too_small_ && held_while_small_.size() >= kHeldWhileSmallLimit ? 1 : 2;
-  const int timeout = !too_small_ && decoder_.Waiting() ? kEscapeTimeoutMilliseconds : -1;
-  const int ready = poll(fds, count, timeout);
+  // A lone Esc typed before the notice came up is Esc once its time has run out, under the
+  // notice as anywhere: it must not wait to become an Alt key with what comes after.
+  const int timeout = decoder_.Waiting() ? kEscapeTimeoutMilliseconds : -1;
+  const int ready = poll(fds, 2, timeout);
   if (ready == 0) {
     decoder_.TimedOut();
     return;
   }
   if (ready < 0) return;  // a signal: the next poll of the keyboard handles it
   if ((fds[0].revents & POLLIN) != 0) HandleSignals();
-  if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
+  if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
 }
 
 void TerminalHost::PauseBriefly() {
@@ -362,7 +362,6 @@ void TerminalHost::DiscardTypedKeys() {
   decoder_.TimedOut();
   while (!decoder_.Next().empty()) {
   }
-  held_while_small_.clear();
   pending_breaks_ = 0;
 }
 

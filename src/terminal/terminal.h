@@ -65,6 +65,7 @@ class TerminalHost final : public console::Host {
   void Write(std::string_view bytes);
   void WriteStandardOutputBytes(std::string_view bytes);
   void ShowNoticeIfTooSmall();
+  void DropKeysTypedUnderTheNotice();
 
   // The descriptors the host opened itself, closed with it.
   struct OpenedFds {
@@ -89,7 +90,6 @@ class TerminalHost final : public console::Host {
   std::optional<WindowSize> window_;
   bool too_small_ = false;
   bool notice_shown_ = false;
-  std::string held_while_small_;  // keys typed under the notice, as the terminal sent them
   int pending_breaks_ = 0;
   std::string closing_message_;  // for the standard error, once the terminal is restored
   KeyDecoder decoder_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "e2e/end_checks.h"
 #include "e2e/terminal_types.h"
@@ -84,19 +85,32 @@ void PrintTo(const WindowSize& size, std::ostream* out) {
 
 const char kNotice[] = "The window is too small: KELVOR needs 80 columns and 24 rows.";
 
+std::string Trimmed(std::string text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 // The notice alone on a cleared window, in the terminal's own colours: what is needed, what
-// the window has, and the way out.
+// the window has, and the way out, the second sentence on a row of its own; wrapped between
+// words, so the rows joined by blanks give the sentences word for word.
 bool ShowsOnlyTheNotice(const VtermScreen& shown) {
-  const std::string lines[] = {kNotice, "This one has " + std::to_string(shown.columns()) +
-                                            " columns and " + std::to_string(shown.rows()) +
-                                            " rows. Ctrl-C quits."};
-  std::string expected;
+  const std::string second = "This one has " + std::to_string(shown.columns()) + " columns and " +
+                             std::to_string(shown.rows()) + " rows. Ctrl-C quits.";
+  std::string joined;
+  bool second_starts_a_row = false;
+  bool text_ended = false;
   for (int row = 1; row <= shown.rows(); ++row) {
-    std::string line = row <= 2 ? lines[row - 1] : "";
-    line.resize(static_cast<std::size_t>(shown.columns()), ' ');
-    expected += line + "\n";
+    std::string line;
+    for (int column = 1; column <= shown.columns(); ++column) line += shown.TextAt(row, column);
+    line = Trimmed(line);
+    if (line.empty()) {
+      text_ended = true;
+      continue;
+    }
+    if (text_ended) return false;  // text after an empty row
+    second_starts_a_row = second_starts_a_row || line.rfind("This one has ", 0) == 0;
+    joined += (joined.empty() ? "" : " ") + line;
   }
-  if (ShownText(shown) != expected) return false;
+  if (joined != std::string(kNotice) + " " + second || !second_starts_a_row) return false;
   for (int row = 1; row <= shown.rows(); ++row) {
     for (int column = 1; column <= shown.columns(); ++column) {
       const TerminalCell cell = shown.CellAt(row, column);
@@ -108,22 +122,52 @@ bool ShowsOnlyTheNotice(const VtermScreen& shown) {
 
 class TooSmallNoticeTest : public ::testing::TestWithParam<std::tuple<WindowSize, TerminalType>> {};
 
-TEST_P(TooSmallNoticeTest, KeysWaitUnderTheNoticeThenTakeEffectOnTheWholeScreen) {
+// Keys typed under the notice do nothing: once the window is large again the screen is as it
+// was and the next key acts on it. Enter after Right would open the echo list; Esc then a
+// letter would be Alt and the letter, which beeps.
+TEST_P(TooSmallNoticeTest, KeysUnderTheNoticeDoNothing) {
   const auto& [size, terminal] = GetParam();
   const TerminalSetup setup(terminal);
   ProgramOnTerminal run(setup.Options(), terminal.brights, terminal.charset);
   ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
 
   run.Resize(size.rows, size.columns);
-  EXPECT_TRUE(run.WaitFor(ShowsOnlyTheNotice)) << ShownText(run.screen());
-  run.Send(TerminalBytes("Right"));
+  ASSERT_TRUE(run.WaitFor(ShowsOnlyTheNotice)) << ShownText(run.screen());
+  run.Send(TerminalBytes("Right Enter"));
+  run.Send(TerminalBytes("Esc"));
+  run.Send("a");
 
   run.Resize(25, 80);
+  ASSERT_TRUE(run.ShowsModelAndCursor(RunScenario({}).screen, 0));
+  run.Send(TerminalBytes("Right"));
   const ScenarioOutcome moved = RunScenario(PcKeys("Right"));
   EXPECT_TRUE(run.ShowsModelAndCursor(moved.screen, moved.beeps));
 }
 
-// Ctrl-C is the way out of the notice; the keys typed before it stay held, unused. From a field
+// A lone Esc typed just before the window became too small is Esc once its time runs out, as
+// anywhere else, not the start of an Alt key with what is typed under the notice: in a field
+// of the form it clears what was typed.
+TEST_P(TooSmallNoticeTest, EscBeforeTheNoticeTimesOutAsEverywhere) {
+  const auto& [size, terminal] = GetParam();
+  const TerminalSetup setup(terminal);
+  ProgramOnTerminal run(setup.Options(), terminal.brights, terminal.charset);
+  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  std::vector<std::string> keys = PcKeys("Enter");
+  for (const char* key : {"J", "o", "h", "n"}) keys.emplace_back(key);
+  run.Send(TerminalBytes("Enter") + "John");
+  ASSERT_TRUE(run.ShowsModelAndCursor(RunScenario(keys).screen, 0));
+
+  run.Send(TerminalBytes("Esc"));
+  run.Resize(size.rows, size.columns);
+  ASSERT_TRUE(run.WaitFor(ShowsOnlyTheNotice)) << ShownText(run.screen());
+  run.Send("a");
+  run.Resize(25, 80);
+  keys.push_back(PcKeys("Esc").front());
+  const ScenarioOutcome cleared = RunScenario(keys);
+  EXPECT_TRUE(run.ShowsModelAndCursor(cleared.screen, cleared.beeps));
+}
+
+// Ctrl-C is the way out of the notice. From a field
 // of the form, so the cursor has a shape of the program's to give back.
 TEST_P(TooSmallNoticeTest, CtrlCEndsWithTheTerminalRestored) {
   const auto& [size, terminal] = GetParam();
@@ -145,15 +189,16 @@ TEST_P(TooSmallNoticeTest, CtrlCEndsWithTheTerminalRestored) {
   ExpectDefaultCursorShapeLeft(run.session().output());
 }
 
-INSTANTIATE_TEST_SUITE_P(JustTooSmall, TooSmallNoticeTest,
-                         ::testing::Combine(::testing::Values(WindowSize{24, 79},
-                                                              WindowSize{23, 80}),
-                                            ::testing::ValuesIn(TerminalTypes())),
-                         [](const auto& test_info) {
-                           const WindowSize size = std::get<0>(test_info.param);
-                           return std::to_string(size.rows) + "x" + std::to_string(size.columns) +
-                                  "_" + std::get<1>(test_info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    TooSmall, TooSmallNoticeTest,
+    ::testing::Combine(::testing::Values(WindowSize{24, 79}, WindowSize{23, 80}, WindowSize{20, 40},
+                                         WindowSize{12, 20}),
+                       ::testing::ValuesIn(TerminalTypes())),
+    [](const auto& test_info) {
+      const WindowSize size = std::get<0>(test_info.param);
+      return std::to_string(size.rows) + "x" + std::to_string(size.columns) + "_" +
+             std::get<1>(test_info.param).name;
+    });
 
 }  // namespace
 }  // namespace kelvor::test_support
