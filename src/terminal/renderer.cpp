@@ -465,6 +465,7 @@ void Renderer::PlaceCursor(std::string& out, const screen::Screen& screen) {
     AppendShape(out, screen.Shape());
     shape_ = screen.Shape();
     shape_ever_set_ = true;
+    if (capabilities_.linux_console_cursor) cursor_visible_ = true;
   }
   if (cursor_visible_ != true) {
     out += kShowCursor;
@@ -472,11 +473,15 @@ void Renderer::PlaceCursor(std::string& out, const screen::Screen& screen) {
   }
 }
 
-// DECSCUSR has no half block: a steady block is the closest. The Linux console has both.
+// DECSCUSR has no half block: a steady block is the closest. The Linux console has both. Its
+// sequence is followed by the one that shows the cursor: a terminal that is not the console
+// but runs under its name may take the console's sequence for turning the cursor off, and
+// on the console the cursor keeps its new shape.
 void Renderer::AppendShape(std::string& out, screen::CursorShape shape) const {
   const bool underline = shape == screen::CursorShape::kUnderline;
   if (capabilities_.linux_console_cursor) {
     out += underline ? "\x1b[?2c" : "\x1b[?4c";
+    out += kShowCursor;
   } else {
     out += underline ? "\x1b[4 q" : "\x1b[2 q";
   }

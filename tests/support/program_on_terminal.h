@@ -44,6 +44,7 @@ class ProgramOnTerminal {
 
   PtySession& session() { return session_; }
   const VtermScreen& screen() const { return screen_; }
+  VtermScreen& screen() { return screen_; }
 
  private:
   ::testing::AssertionResult Shows(const screen::Screen& model, int bells, bool with_cursor,

@@ -30,6 +30,16 @@ struct VtermScreen::Emulator {
     ++Of(user).scrolled_rows;
     return 1;
   }
+  bool console_shape_hides_cursor = false;
+  VTermParserCallbacks fallbacks{};
+  static int OnUnknownCsi(const char* leader, const long[], int, const char*, char command,
+                          void* user) {
+    Emulator& e = Of(user);
+    const bool console_shape =
+        leader != nullptr && std::string_view(leader) == "?" && command == 'c';
+    if (console_shape && e.console_shape_hides_cursor) e.cursor_visible = false;
+    return 1;
+  }
   // Replies the terminal would send back (device attributes and the like) go nowhere.
   static void OnOutput(const char*, size_t, void*) {}
 };
@@ -46,6 +56,8 @@ VtermScreen::VtermScreen(int rows, int columns) : emulator_(std::make_unique<Emu
   e.callbacks.bell = &Emulator::OnBell;
   e.callbacks.sb_pushline = &Emulator::OnScrollOff;
   vterm_screen_set_callbacks(e.screen, &e.callbacks, &e);
+  e.fallbacks.csi = &Emulator::OnUnknownCsi;
+  vterm_screen_set_unrecognised_fallbacks(e.screen, &e.fallbacks, &e);
   vterm_screen_reset(e.screen, 1);
 }
 
@@ -60,6 +72,10 @@ void VtermScreen::Feed(std::string_view bytes) {
 
 void VtermScreen::SetSize(int rows, int columns) {
   vterm_set_size(emulator_->vterm, rows, columns);
+}
+
+void VtermScreen::HideCursorOnConsoleShape() {
+  emulator_->console_shape_hides_cursor = true;
 }
 
 int VtermScreen::rows() const {

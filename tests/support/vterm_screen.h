@@ -56,6 +56,10 @@ class VtermScreen {
   // seen, so only the background and blink count, whatever the foreground and bold.
   bool ShowsBlankIn(int row, int column, screen::Attribute attribute) const;
 
+  // From now on behave as a terminal that runs under the Linux console's name but takes the
+  // console's cursor-shape sequence (CSI ? n c) for turning its cursor off, as some do.
+  void HideCursorOnConsoleShape();
+
   int CursorRow() const;
   int CursorColumn() const;
   bool CursorVisible() const;

@@ -703,6 +703,9 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal terminal(c.capabilities);
+    // The console's sequence goes to terminals that are not the console too; on one that
+    // takes it for turning the cursor off the cursor must stay visible.
+    if (c.capabilities.linux_console_cursor) terminal.vterm().HideCursorOnConsoleShape();
     test_support::ScriptedHost host;
     console::Console console(host);
     screen::Screen& screen = console.screen();
@@ -736,7 +739,14 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
     EXPECT_FALSE(Contains(terminal.Present(screen), c.shape_bytes));
     EXPECT_TRUE(terminal.vterm().CursorVisible());
 
-    EXPECT_TRUE(Contains(terminal.Finish(screen), c.default_shape_bytes));
+    screen.ShowCursor(c.shape == CursorShape::Underline ? CursorShape::HalfBlock
+                                                        : CursorShape::Underline);
+    terminal.Present(screen);
+    EXPECT_TRUE(terminal.vterm().CursorVisible()) << "after the second shape";
+
+    const std::string finish = terminal.Finish(screen);
+    EXPECT_TRUE(Contains(finish, c.default_shape_bytes));
+    EXPECT_TRUE(terminal.vterm().CursorVisible()) << "at the end";
   }
 }
 
