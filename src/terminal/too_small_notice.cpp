@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 // The paragraph's words in lines of at most `width` characters, joined by CR LF.
@@ -41,4 +41,4 @@ std::string TooSmallNotice(int rows, int columns) {
                  width);
 }
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

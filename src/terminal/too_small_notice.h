@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 
 // What a window too small for the screen shows instead: what the program needs, what the
 // window has, and the way out. Its lines are wrapped between words at the window's width
@@ -10,4 +10,4 @@ namespace kelvor::console {
 // wider than the window alone is cut at its width.
 std::string TooSmallNotice(int rows, int columns);
 
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal

@@ -21,7 +21,7 @@ namespace {
 TEST(CursorShapeOnTerminalTest, LinuxShapesKeepTheCursorVisibleOnATerminalThatIsNotTheConsole) {
   PtyOptions options;
   options.term = "linux";
-  ProgramOnTerminal run(options, Brights::Bold);
+  ProgramOnTerminal run(options, Brights::kBold);
   run.screen().HideCursorOnConsoleShape();
   ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
 
@@ -29,7 +29,7 @@ TEST(CursorShapeOnTerminalTest, LinuxShapesKeepTheCursorVisibleOnATerminalThatIs
   run.Send(TerminalBytes("Enter"));
   ASSERT_TRUE(run.ShowsModelAndCursor(RunScenario(keys).screen, 0)) << "a field: underline";
   for (const char* shape : {"insert mode: half block", "overwrite mode: underline"}) {
-    keys.push_back(keys::Extended(keys::scan::kIns));
+    keys.push_back(console::keys::Extended(console::keys::scan::kIns));
     run.Send("\x1b[2~");  // Ins on the Linux console
     ASSERT_TRUE(run.ShowsModelAndCursor(RunScenario(keys).screen, 0)) << shape;
   }

@@ -739,8 +739,8 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
     EXPECT_FALSE(Contains(terminal.Present(screen), c.shape_bytes));
     EXPECT_TRUE(terminal.vterm().CursorVisible());
 
-    screen.ShowCursor(c.shape == CursorShape::Underline ? CursorShape::HalfBlock
-                                                        : CursorShape::Underline);
+    screen.ShowCursor(c.shape == screen::CursorShape::kUnderline ? screen::CursorShape::kHalfBlock
+                                                                 : screen::CursorShape::kUnderline);
     terminal.Present(screen);
     EXPECT_TRUE(terminal.vterm().CursorVisible()) << "after the second shape";
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvor::console {
+namespace kelvor::terminal {
 namespace {
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -54,4 +54,4 @@ TEST(TooSmallNoticeTest, WrapsBetweenWordsAtEveryWidth) {
 }
 
 }  // namespace
-}  // namespace kelvor::console
+}  // namespace kelvor::terminal
