@@ -259,3 +259,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// The closing screen's row 20 in a network that takes applications by binkp: the command that
+// sends the file, from the texts' column, or from column 1 when the program's name leaves no
+// room there; nothing where no file can have been written, nor in a network without binkp.
+TEST(FormScenarioTest, SendLineBelowTheClosingScreen) {
+  const network::NetworkProfile example =
+      profile::ReadProfileFolder(std::string(KELVOR_NETWORK_FOLDERS) + "/example").profile;
+  const Keys leave = {console::keys::kLeft, console::keys::kEnter};
+  const std::string long_program(40, 'k');
+  struct Case {
+    const char* name;
+    const network::NetworkProfile& profile;
+    Keys keys;
+    std::string program;
+    std::string row_20;
+  };
+  const network::NetworkProfile no_binkp{};
+  const Case cases[] = {
+      {"written", example, FillForm(kSmith) + Keys{"y"} + leave, "kelvor-tamaracknet",
+       std::string(17, ' ') + "To send it now: kelvor-tamaracknet --send SMITH.APP"},
+      {"no last name", example, leave, "kelvor-tamaracknet", ""},
+      {"a name for a shell to quote", example, FillForm(kSmith) + Keys{"y"} + leave, "my kelvor",
+       std::string(17, ' ') + "To send it now: 'my kelvor' --send SMITH.APP"},
+      {"no room at the texts' column", example, FillForm(kSmith) + Keys{"y"} + leave, long_program,
+       "To send it now: " + long_program + " --send SMITH.APP"},
+      {"no binkp", no_binkp, FillForm(kSmith) + Keys{"y"} + leave, "kelvor", ""},
+  };
+  for (const Case& c : cases) {
+    test_support::TempCurrentDirectory directory;
+    const auto outcome = RunScenario(c.keys, c.profile, true, c.program);
+    ASSERT_TRUE(outcome.ended) << c.name;
+    std::string row_20 = c.row_20;
+    row_20.resize(80, ' ');
+    EXPECT_EQ(TextAt(outcome.screen, 20), row_20) << c.name;
+    EXPECT_EQ(outcome.screen.Row(), c.row_20.empty() ? 20 : 21) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelvor
