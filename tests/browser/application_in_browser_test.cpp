@@ -146,6 +146,7 @@ const Key kEnterKey = {web_keys::kEnter, "\r", console::keys::kEnter};
 const Key kBackspaceKey = {web_keys::kBackspace, "\x7f", console::keys::kBackspace};
 const Key kRightKey = {web_keys::kRight, "\x1b[C", console::keys::kRight};
 const Key kLeftKey = {web_keys::kLeft, "\x1b[D", console::keys::kLeft};
+const Key kEAcuteKey = {"\xc3\xa9", "\xc3\xa9", "\x82"};  // é: UTF-8 typed, 0x82 in code page 437
 
 std::vector<Key> Text(const std::string& ascii) {
   std::vector<Key> keys;
@@ -276,13 +277,17 @@ TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDr
   ASSERT_TRUE(TypeEverywhere({kRightKey})) << "the Echos title";
   ASSERT_TRUE(TypeEverywhere({kLeftKey})) << "back on Begin";
   ASSERT_TRUE(TypeEverywhere({kEnterKey})) << "the empty form";
-  // The first value mistyped and mended, the rest typed straight.
+  // The first value mistyped and mended; the city with a letter beyond ASCII (UTF-8 from the
+  // page, code page 437 in the program and its file); the rest typed straight.
   ASSERT_TRUE(TypeEverywhere(Text("Jonn") + std::vector<Key>{kBackspaceKey, kBackspaceKey}))
       << "Backspace";
   ASSERT_TRUE(TypeEverywhere(Text("hn") + std::vector<Key>{kEnterKey}));
+  const std::size_t city = 3;
   for (std::size_t field = 1; field < kSmithValues.size(); ++field) {
-    ASSERT_TRUE(TypeEverywhere(Text(kSmithValues[field]) + std::vector<Key>{kEnterKey}))
-        << kSmithValues[field];
+    const std::vector<Key> value = field == city
+                                       ? Text("Montr") + std::vector<Key>{kEAcuteKey} + Text("al")
+                                       : Text(kSmithValues[field]);
+    ASSERT_TRUE(TypeEverywhere(value + std::vector<Key>{kEnterKey})) << "field " << field + 1;
   }
 
   // The screenshot at the confirmation, cell for cell against the emulator.
@@ -363,8 +368,12 @@ TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDr
   // Y writes the application into the intake folder.
   browser_.Type("y");
   const std::string written = intake_.path() + "/SMITH.APP";
-  ASSERT_TRUE(
-      WaitFor([&] { return ReadFileBytes(written) == ReadFixture("SMITH.APP"); }, kPageBound))
+  std::string application = ReadFixture("SMITH.APP");
+  const std::string fixture_city = kSmithValues[city];
+  application.replace(application.find(fixture_city), fixture_city.size(),
+                      "Montr\x82"
+                      "al");
+  ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(written) == application; }, kPageBound))
       << "the intake folder holds: " << ::testing::PrintToString(intake_.Entries());
   EXPECT_EQ(intake_.Entries().size(), 1u);
   reference_->Send("Y");
