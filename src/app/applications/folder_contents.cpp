@@ -1,0 +1,149 @@
+#include "app/applications/folder_contents.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "app/send/application_check.h"
+#include "delivery/packet_reader.h"
+#include "screen/cp437.h"
+
+namespace kelvor::applications {
+namespace {
+
+bool EndsWithFolded(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  const std::string_view tail = name.substr(name.size() - ending.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ending[i]) return false;
+  }
+  return true;
+}
+
+std::string PathIn(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+// The netmail's body as the .APP file it was made from: each line ended by CR LF.
+std::string AsApplicationFile(const delivery::PacketMessage& message) {
+  std::string bytes;
+  for (const std::string& line : message.lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+ReceivedApplication FromFile(const FolderContents& folder, const FolderFile& file,
+                             Arrival arrival) {
+  ReceivedApplication entry;
+  entry.arrived = file.modified;
+  entry.arrival = arrival;
+  entry.file = PathIn(folder.path, file.name);
+  return entry;
+}
+
+// The netmail's sender as the list names it: "John Smith at 1:3941/9999".
+std::string Sender(const delivery::PacketMessage& message) {
+  return cp437::ToUtf8(message.from_name) + " at " + delivery::FormatFtnAddress(message.from);
+}
+
+struct PacketNetmail {
+  ReceivedApplication entry;
+  std::string application_bytes;  // what its .APP file would hold, when it is an application
+};
+
+std::vector<PacketNetmail> NetmailsOf(const FolderContents& folder, const FolderFile& file) {
+  std::vector<PacketNetmail> netmails;
+  const auto not_read = [&](const std::string& problem) {
+    PacketNetmail netmail{FromFile(folder, file, Arrival::Binkp), ""};
+    netmail.entry.problem = problem;
+    netmails = {netmail};
+    return netmails;
+  };
+  if (!file.unreadable.empty()) return not_read(file.unreadable);
+  if (file.bytes.size() > kMostPacketBytes) {
+    return not_read("a packet larger than " + std::to_string(kMostPacketBytes / 1024) +
+                    " KiB holds more than applications; not read");
+  }
+  delivery::Packet packet;
+  try {
+    packet = delivery::ReadPacket(file.bytes);
+  } catch (const delivery::PacketError& error) {
+    return not_read(std::string("not a packet: ") + error.what());
+  }
+  if (packet.messages.empty()) return not_read("a packet without netmail");
+  for (std::size_t i = 0; i < packet.messages.size(); ++i) {
+    const delivery::PacketMessage& message = packet.messages[i];
+    PacketNetmail netmail{FromFile(folder, file, Arrival::Binkp), AsApplicationFile(message)};
+    ReceivedApplication& entry = netmail.entry;
+    entry.address = delivery::FormatFtnAddress(message.from);
+    try {
+      entry.record = send::CheckApplicationFile(netmail.application_bytes).record;
+    } catch (const send::NotAnApplication& error) {
+      const std::string which =
+          packet.messages.size() > 1 ? "message " + std::to_string(i + 1) + ", " : "";
+      entry.problem = which + "netmail from " + Sender(message) + ": " + error.what();
+      netmail.application_bytes.clear();
+    }
+    netmails.push_back(std::move(netmail));
+  }
+  return netmails;
+}
+
+}  // namespace
+
+FileKind KindOfName(std::string_view name) {
+  if (EndsWithFolded(name, ".app")) return FileKind::Application;
+  if (EndsWithFolded(name, ".pkt")) return FileKind::Packet;
+  return FileKind::Other;
+}
+
+std::vector<ReceivedApplication> ApplicationsIn(const FolderContents& folder) {
+  std::vector<ReceivedApplication> entries;
+  // The valid .APP files by their bytes, not yet paired with a netmail.
+  std::unordered_multimap<std::string_view, std::size_t> unpaired;
+  std::vector<ReceivedApplication> files;
+  for (const FolderFile& file : folder.files) {
+    if (KindOfName(file.name) != FileKind::Application) continue;
+    ReceivedApplication entry =
+        FromFile(folder, file, folder.intake ? Arrival::Online : Arrival::File);
+    if (!file.unreadable.empty()) {
+      entry.problem = file.unreadable;
+    } else {
+      try {
+        entry.record = send::CheckApplicationFile(file.bytes).record;
+        unpaired.emplace(file.bytes, files.size());
+      } catch (const send::NotAnApplication& error) {
+        entry.problem = error.what();
+      }
+    }
+    files.push_back(std::move(entry));
+  }
+  std::vector<bool> paired(files.size(), false);
+  for (const FolderFile& file : folder.files) {
+    if (KindOfName(file.name) != FileKind::Packet) continue;
+    for (PacketNetmail& netmail : NetmailsOf(folder, file)) {
+      ReceivedApplication& entry = netmail.entry;
+      if (entry.valid()) {
+        const auto found = unpaired.find(netmail.application_bytes);
+        if (found != unpaired.end()) {
+          // The .APP beside it is the stored file; the netmail says how it came.
+          paired[found->second] = true;
+          entry.packet = entry.file;
+          entry.file = files[found->second].file;
+          unpaired.erase(found);
+        }
+      }
+      entries.push_back(std::move(entry));
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!paired[i]) entries.push_back(std::move(files[i]));
+  }
+  return entries;
+}
+
+}  // namespace kelvor::applications

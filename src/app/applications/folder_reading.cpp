@@ -1,0 +1,99 @@
+#include "app/applications/folder_reading.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/send/application_check.h"
+
+namespace kelvor::applications {
+namespace {
+
+class OpenFolder {
+ public:
+  explicit OpenFolder(DIR* folder) : folder_(folder) {}
+  ~OpenFolder() { closedir(folder_); }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  DIR* get() const { return folder_; }
+
+ private:
+  DIR* folder_;
+};
+
+std::string Reason(int error) {
+  return std::string("cannot be read: ") + std::strerror(error);
+}
+
+// The file's bytes, until past `most` or its end; its modification time.
+void ReadInto(int folder, FolderFile& file, std::size_t most) {
+  // Non-blocking, so that a FIFO of that name cannot hold the list up.
+  const int fd = openat(folder, file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    file.unreadable = Reason(errno);
+    return;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    file.unreadable = Reason(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    file.unreadable = S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file";
+  } else {
+    file.modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    file.bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), most) + 1);
+    char buffer[16 * 1024];
+    while (file.bytes.size() <= most) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        file.unreadable = Reason(errno);
+        break;
+      }
+      if (got == 0) break;
+      file.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  close(fd);
+}
+
+}  // namespace
+
+FolderContents ReadFolder(const std::string& path) {
+  DIR* opened = opendir(path.c_str());
+  if (opened == nullptr) throw FolderError(std::strerror(errno));
+  OpenFolder folder(opened);
+  FolderContents contents;
+  contents.path = path;
+  const int descriptor = dirfd(folder.get());
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(folder.get());
+    if (entry == nullptr) {
+      if (errno != 0) throw FolderError(std::strerror(errno));
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (name == kIntakeMarker) {
+      contents.intake = true;
+      continue;
+    }
+    const FileKind kind = KindOfName(name);
+    if (kind == FileKind::Other || entry->d_type == DT_DIR) {
+      ++contents.passed_over;
+      continue;
+    }
+    FolderFile file;
+    file.name = name;
+    ReadInto(descriptor, file,
+             kind == FileKind::Application ? send::kMostApplicationBytes : kMostPacketBytes);
+    contents.files.push_back(std::move(file));
+  }
+  return contents;
+}
+
+}  // namespace kelvor::applications
