@@ -10,7 +10,9 @@
 // addresses in their places, one packed message with those addresses, Private alone,
 // a date of its 19 characters, the names and subject cut to their fields with their NUL
 // bytes left out, a text of the kludges (INTL first, then the MSGID with the serial) and the
-// body's lines each ended by CR, and nothing after the packet's end.
+// body's lines each ended by CR, and nothing after the packet's end; the packet reader gives
+// back both addresses, the names, the subject and (when no text holds a CR of its own) the
+// body's lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "delivery/binkp_endpoint.h"
 #include "delivery/ftn_address.h"
 #include "delivery/netmail_packet.h"
+#include "delivery/packet_reader.h"
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
 
@@ -160,6 +163,37 @@ void CheckMessage(PacketReader& in, const delivery::NetmailMessage& message) {
   Require(in.at() == in.size(), "nothing after the packet's end");
 }
 
+// Whether the texts hold nothing that would cut the text's lines elsewhere when read.
+bool LinesReadBack(const delivery::NetmailMessage& message) {
+  if (message.program_id.find('\r') != std::string::npos) return false;
+  for (const std::string& text : message.lines) {
+    const std::string line = WithoutNul(text);
+    if (line.find('\r') != std::string::npos || line.starts_with('\n') ||
+        line.starts_with('\x01')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CheckReadBack(const std::string& bytes, const delivery::NetmailMessage& message) {
+  const delivery::Packet packet = delivery::ReadPacket(bytes);
+  Require(packet.from == message.from && packet.to == message.to,
+          "the reader finds the header's addresses");
+  Require(packet.messages.size() == 1, "the reader finds the one message");
+  const delivery::PacketMessage& read = packet.messages[0];
+  Require(read.from == message.from && read.to == message.to,
+          "the reader finds the message's addresses");
+  Require(read.from_name == delivery::FitField(WithoutNul(message.from_name), 36) &&
+              read.to_name == delivery::FitField(WithoutNul(message.to_name), 36) &&
+              read.subject == delivery::FitField(WithoutNul(message.subject), 72),
+          "the reader finds the names and the subject");
+  if (!LinesReadBack(message)) return;
+  std::vector<std::string> body;
+  for (const std::string& line : message.lines) body.push_back(WithoutNul(line));
+  Require(read.lines == body, "the reader finds the body's lines");
+}
+
 }  // namespace
 }  // namespace kelvor::fuzz
 
@@ -193,6 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PacketReader in(packet);
   CheckHeader(in, message);
   CheckMessage(in, message);
+  CheckReadBack(packet, message);
   Require(delivery::PacketFileName(message.serial) == Hex8(message.serial) + ".pkt",
           "the packet's name is its serial's eight hex digits and .pkt");
   return 0;

@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 
 constexpr char kBinkd[] = "/usr/sbin/binkd";
 constexpr int kPortTries = 10;
+// The example configuration of docs/COORDINATORS.md, and the folder its paths are under.
+constexpr char kBinkdExample[] = KELVOR_BINKD_EXAMPLE;
+constexpr char kExampleFolders[] = "/var/spool/ftn";
 
 // A port nothing listens on at the moment of asking.
 int FreePort() {
@@ -62,7 +65,7 @@ BinkdNode::BinkdNode() : BinkdNode(Options{}) {}
 
 BinkdNode::BinkdNode(Options options)
     : options_(std::move(options)), directory_(MakeTempDirectory()) {
-  for (const char* folder : {"outbound", "inbound", "nonsecure", "temporary"}) {
+  for (const char* folder : {"outb", "inb", "inb-nonsecure", "inb-partial"}) {
     fs::create_directory(directory_ + "/" + folder);
   }
   const int tries = options_.port != 0 ? 1 : kPortTries;
@@ -81,27 +84,43 @@ BinkdNode::~BinkdNode() {
   fs::remove_all(directory_, ignored);
 }
 
+// The example configuration the guide shows, made this node's: its folders under the
+// temporary directory, the options' names and address, listening on the loopback port. What
+// only a test needs (the log of everything, the pid file, the passwords) follows it.
+std::string BinkdNode::Configuration(int port) const {
+  std::ifstream example(kBinkdExample);
+  if (!example) throw std::runtime_error(std::string("cannot read ") + kBinkdExample);
+  std::ostringstream out;
+  for (std::string line; std::getline(example, line);) {
+    for (std::size_t at; (at = line.find(kExampleFolders)) != std::string::npos;) {
+      line.replace(at, std::string_view(kExampleFolders).size(), directory_);
+    }
+    if (line.starts_with("address ")) {
+      line = "address " + WithDomain(options_.address);
+    } else if (line.starts_with("sysname ")) {
+      line = "sysname \"" + options_.system_name + "\"";
+    } else if (line.starts_with("sysop ")) {
+      line = "sysop \"" + options_.sysop + "\"";
+    } else if (line.starts_with("#listen ")) {
+      line = "listen " + options_.host + ":" + std::to_string(port);
+    }
+    out << line << "\n";
+  }
+  out << "log " << directory_ << "/binkd.log\n"
+      << "loglevel 10\nconlog 0\n"
+      << "pid-file " << directory_ << "/binkd.pid\n";
+  for (const auto& [address, password] : options_.passwords) {
+    out << "node " << WithDomain(address) << " - " << password << "\n";
+  }
+  return out.str();
+}
+
 bool BinkdNode::StartOn(int port) {
   port_ = port;
   const std::string config = directory_ + "/binkd.cfg";
   {
     std::ofstream out(config);
-    out << "domain fidonet " << directory_ << "/outbound 1\n"
-        << "address " << WithDomain(options_.address) << "\n"
-        << "sysname \"" << options_.system_name << "\"\n"
-        << "sysop \"" << options_.sysop << "\"\n"
-        << "location \"Testville\"\n"
-        << "nodeinfo 115200,TCP,BINKP\n"
-        << "listen " << options_.host << ":" << port << "\n"
-        << "inbound " << directory_ << "/inbound\n"
-        << "inbound-nonsecure " << directory_ << "/nonsecure\n"
-        << "temp-inbound " << directory_ << "/temporary\n"
-        << "log " << directory_ << "/binkd.log\n"
-        << "loglevel 10\nconlog 0\n"
-        << "pid-file " << directory_ << "/binkd.pid\n";
-    for (const auto& [address, password] : options_.passwords) {
-      out << "node " << WithDomain(address) << " - " << password << "\n";
-    }
+    out << Configuration(port);
   }
   std::string program = kBinkd;
   std::string server_only = "-s";
@@ -149,7 +168,7 @@ void BinkdNode::Stop() {
 
 std::map<std::string, std::string> BinkdNode::NonSecureInbound() const {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(directory_ + "/nonsecure")) {
+  for (const auto& entry : fs::directory_iterator(NonSecureInboundPath())) {
     files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
   }
   return files;
@@ -157,12 +176,16 @@ std::map<std::string, std::string> BinkdNode::NonSecureInbound() const {
 
 std::vector<std::string> BinkdNode::OtherInbounds() const {
   std::vector<std::string> names;
-  for (const char* folder : {"inbound", "temporary"}) {
+  for (const char* folder : {"inb", "inb-partial"}) {
     for (const auto& entry : fs::directory_iterator(directory_ + "/" + folder)) {
       names.push_back(std::string(folder) + "/" + entry.path().filename().string());
     }
   }
   return names;
+}
+
+std::string BinkdNode::NonSecureInboundPath() const {
+  return directory_ + "/inb-nonsecure";
 }
 
 std::string BinkdNode::Log() const {

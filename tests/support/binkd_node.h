@@ -9,8 +9,9 @@
 namespace kelvor::test_support {
 
 // A real binkp node: Debian's binkd as a server only (binkd -s) on a free 127.0.0.1 port,
-// with a configuration, outbound, inbounds, temporary inbound and log of its own in a fresh
-// temporary directory, logging everything it does.
+// with outbound, inbounds, temporary inbound and log of its own in a fresh temporary
+// directory, logging everything it does. Its configuration is the example the coordinators'
+// guide shows (docs/examples/binkd.cfg), made this node's.
 class BinkdNode {
  public:
   struct Options {
@@ -36,6 +37,8 @@ class BinkdNode {
   std::string endpoint() const { return options_.host + ":" + std::to_string(port_); }
   // Every file in the inbound for unlisted (non-secure) nodes, by name.
   std::map<std::string, std::string> NonSecureInbound() const;
+  // The folder of the inbound for unlisted nodes, where applications land.
+  std::string NonSecureInboundPath() const;
   // The names of everything in the secure and the temporary inbound.
   std::vector<std::string> OtherInbounds() const;
   std::string Log() const;
@@ -43,6 +46,7 @@ class BinkdNode {
   void Stop();
 
  private:
+  std::string Configuration(int port) const;
   bool StartOn(int port);
 
   Options options_;
