@@ -66,24 +66,45 @@ TEST(ApplicationListTest, TellsOnlineBinkpAndHandSentFilesApart) {
       File("0000abcd.pkt", PacketOf(Smith()), 40), File("SMITH.APP", Smith(), 10),
       // A packet whose .APP was taken away; a second copy of Smith's file, sent by hand.
       File("00001234.PKT", PacketOf(jones, {2, 5020, 1042, 7}), 30), File("smith.app", Smith(), 20),
+      // binkd's name for a second file of a name it holds.
+      File("0000abce.pkt", PacketOf(brown), 45), File("BROWN.APP.1", brown, 44),
       // Sent by hand.
       File("BROWN.APP", brown, 50)};
   EXPECT_EQ(Described(ApplicationsIn(inbound)),
             (std::vector<std::string>{"in/BROWN.APP file Brown",
+                                      "in/BROWN.APP.1 binkp (in/0000abce.pkt) Brown",
                                       "in/SMITH.APP binkp (in/0000abcd.pkt) Smith",
                                       "in/00001234.PKT binkp Jones", "in/smith.app file Smith"}));
   const std::vector<ReceivedApplication> entries = ApplicationsIn(inbound);
-  ASSERT_EQ(entries.size(), 4U);
+  ASSERT_EQ(entries.size(), 5U);
   EXPECT_EQ(entries[0].address, "1:3941/9999");
   EXPECT_EQ(entries[0].arrived, (FileTime{40, 0}));  // the packet's time, not the .APP's
   EXPECT_EQ(entries[1].address, "2:5020/1042.7");
-  EXPECT_EQ(entries[2].address, "");
+  EXPECT_EQ(entries[3].address, "");
 
   FolderContents intake{.path = "/srv/intake/", .intake = true, .files = {}, .passed_over = 0};
   intake.files = {File("SMITH.APP", Smith(), 5), File("SMITH~1.APP", Smith(), 6)};
   EXPECT_EQ(Described(ApplicationsIn(intake)),
             (std::vector<std::string>{"/srv/intake/SMITH~1.APP online Smith",
                                       "/srv/intake/SMITH.APP online Smith"}));
+}
+
+TEST(ApplicationListTest, TellsApplicationsAndPacketsByTheirNames) {
+  const std::vector<std::pair<std::string, FileKind>> cases = {
+      {"SMITH.APP", FileKind::Application},
+      {"smith.App", FileKind::Application},
+      {"SMITH.APP.1", FileKind::Application},
+      {"SMITH.APP.12", FileKind::Application},
+      {"0000abcd.pkt", FileKind::Packet},
+      {"0000ABCD.PKT.3", FileKind::Packet},
+      {"SMITH.APP.x", FileKind::Other},
+      {"SMITH.APP.", FileKind::Other},
+      {"APP", FileKind::Other},
+      {"SMITH.APPX", FileKind::Other},
+      {"0000abcd.su0", FileKind::Other},
+      {".APP.1", FileKind::Application},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(KindOfName(name), kind) << name;
 }
 
 TEST(ApplicationListTest, SaysWhyAFileIsNoApplication) {

@@ -96,6 +96,12 @@ std::vector<PacketNetmail> NetmailsOf(const FolderContents& folder, const Folder
 }  // namespace
 
 FileKind KindOfName(std::string_view name) {
+  // binkd keeps a second file of a name it already holds as NAME.1, NAME.2, ...
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot + 1 < name.size() &&
+      name.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
+    name = name.substr(0, dot);
+  }
   if (EndsWithFolded(name, ".app")) return FileKind::Application;
   if (EndsWithFolded(name, ".pkt")) return FileKind::Packet;
   return FileKind::Other;

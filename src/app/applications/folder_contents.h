@@ -24,13 +24,14 @@ struct FolderFile {
 struct FolderContents {
   std::string path;               // as the user gave it
   bool intake = false;            // it holds kIntakeMarker
-  std::vector<FolderFile> files;  // the .APP and .pkt files, in any case of the name
+  std::vector<FolderFile> files;  // the .APP and .pkt files (KindOfName)
   std::size_t passed_over = 0;    // the other files, not looked into
 };
 
 enum class FileKind { Application, Packet, Other };
 
-// By the name's ending, in any case: ".APP", ".pkt", or neither.
+// By the name's ending, in any case: ".APP", ".pkt", or neither; a number after it (binkd's
+// "SMITH.APP.1" for a second SMITH.APP) is passed over.
 FileKind KindOfName(std::string_view name);
 
 // The applications of a folder, and a line for each file that is not one: a lone .APP file
