@@ -62,9 +62,9 @@ void CheckFormats(const std::vector<ReceivedApplication>& entries) {
     gmtime_r(&moment, &time);
     return time;
   };
-  const std::string text = applications::FormatList(entries, applications::ListFormat::Text, utc);
-  const std::string tsv = applications::FormatList(entries, applications::ListFormat::Tsv, utc);
-  const std::string csv = applications::FormatList(entries, applications::ListFormat::Csv, utc);
+  const std::string text = applications::FormatList(entries, applications::ListFormat::kText, utc);
+  const std::string tsv = applications::FormatList(entries, applications::ListFormat::kTsv, utc);
+  const std::string csv = applications::FormatList(entries, applications::ListFormat::kCsv, utc);
   Require(Count(text, "\n") == lines && Count(tsv, "\n") == lines && Count(csv, "\r\n") == lines,
           "a heading and one line an entry in every format");
   Require(Count(tsv, "\t") == lines * 11, "every tsv line has the twelve columns");
@@ -115,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (packets.contains(entry.file)) packets[entry.file] = true;
     if (packets.contains(entry.packet)) packets[entry.packet] = true;
     const bool from_packet = packets.contains(entry.file) || !entry.packet.empty();
-    Require(from_packet == (entry.arrival == applications::Arrival::Binkp),
+    Require(from_packet == (entry.arrival == applications::Arrival::kBinkp),
             "a packet's entries came by binkp");
     if (!from_packet) {
-      Require((entry.arrival == applications::Arrival::Online) == folder.intake,
+      Require((entry.arrival == applications::Arrival::kOnline) == folder.intake,
               "a lone .APP came online exactly when the folder is an intake folder");
     }
     Require(entry.packet.empty() || entry.valid(), "only an application is paired");

@@ -49,7 +49,7 @@ std::vector<std::string> Described(std::vector<ReceivedApplication> entries) {
   for (const ReceivedApplication& entry : entries) {
     std::string line = entry.file + " " + std::string(ArrivalName(entry.arrival)) + " ";
     if (!entry.packet.empty()) line += "(" + entry.packet + ") ";
-    line += entry.valid() ? (*entry.record)[form::Field::LastName] : "! " + entry.problem;
+    line += entry.valid() ? (*entry.record)[form::Field::kLastName] : "! " + entry.problem;
     lines.push_back(line);
   }
   return lines;
@@ -91,18 +91,18 @@ TEST(ApplicationListTest, TellsOnlineBinkpAndHandSentFilesApart) {
 
 TEST(ApplicationListTest, TellsApplicationsAndPacketsByTheirNames) {
   const std::vector<std::pair<std::string, FileKind>> cases = {
-      {"SMITH.APP", FileKind::Application},
-      {"smith.App", FileKind::Application},
-      {"SMITH.APP.1", FileKind::Application},
-      {"SMITH.APP.12", FileKind::Application},
-      {"0000abcd.pkt", FileKind::Packet},
-      {"0000ABCD.PKT.3", FileKind::Packet},
-      {"SMITH.APP.x", FileKind::Other},
-      {"SMITH.APP.", FileKind::Other},
-      {"APP", FileKind::Other},
-      {"SMITH.APPX", FileKind::Other},
-      {"0000abcd.su0", FileKind::Other},
-      {".APP.1", FileKind::Application},
+      {"SMITH.APP", FileKind::kApplication},
+      {"smith.App", FileKind::kApplication},
+      {"SMITH.APP.1", FileKind::kApplication},
+      {"SMITH.APP.12", FileKind::kApplication},
+      {"0000abcd.pkt", FileKind::kPacket},
+      {"0000ABCD.PKT.3", FileKind::kPacket},
+      {"SMITH.APP.x", FileKind::kOther},
+      {"SMITH.APP.", FileKind::kOther},
+      {"APP", FileKind::kOther},
+      {"SMITH.APPX", FileKind::kOther},
+      {"0000abcd.su0", FileKind::kOther},
+      {".APP.1", FileKind::kApplication},
   };
   for (const auto& [name, kind] : cases) EXPECT_EQ(KindOfName(name), kind) << name;
 }
@@ -186,7 +186,7 @@ std::vector<ReceivedApplication> SampleList() {
 
 TEST(ApplicationListTest, TabSeparatedValuesAreWholeWithAHeading) {
   EXPECT_EQ(
-      FormatList(SampleList(), ListFormat::Tsv, Utc),
+      FormatList(SampleList(), ListFormat::kTsv, Utc),
       "arrived\thow\tfile\tpacket\tname\tbbs\tcity\tphone\tmailer\tsoftware\taddress\tproblem\n"
       "2025-12-25 11:00:00\tbinkp\tin/SMITH.APP\tin/0000abcd.pkt\tJohn Smith\tThe Night "
       "Owl\tSpringfield\t555-0100\tFrontDoor\tWildcat!\t1:3941/9999\t\n"
@@ -199,7 +199,7 @@ TEST(ApplicationListTest, TabSeparatedValuesAreWholeWithAHeading) {
 
 TEST(ApplicationListTest, CommaSeparatedValuesAreQuotedAndNeverFormulas) {
   EXPECT_EQ(
-      FormatList(SampleList(), ListFormat::Csv, Utc),
+      FormatList(SampleList(), ListFormat::kCsv, Utc),
       "arrived,how,file,packet,name,bbs,city,phone,mailer,software,address,problem\r\n"
       "2025-12-25 11:00:00,binkp,in/SMITH.APP,in/0000abcd.pkt,John Smith,The Night "
       "Owl,Springfield,555-0100,FrontDoor,Wildcat!,1:3941/9999,\r\n"
@@ -210,7 +210,7 @@ TEST(ApplicationListTest, CommaSeparatedValuesAreQuotedAndNeverFormulas) {
 }
 
 TEST(ApplicationListTest, TextLinesUpColumnsAndCutsLongValues) {
-  EXPECT_EQ(FormatList(SampleList(), ListFormat::Text, Utc),
+  EXPECT_EQ(FormatList(SampleList(), ListFormat::kText, Utc),
             "ARRIVED           HOW    FILE            NAME              BBS            "
             "CITY                      PHONE     MAILER          SOFTWARE\n"
             "2025-12-25 11:00  binkp  in/SMITH.APP    John Smith        The Night Owl  "

@@ -56,15 +56,15 @@ Row RowOf(const ReceivedApplication& entry, const TimeShown& time_shown, bool se
   row[kProblem] = Shown(entry.problem);
   if (entry.record) {
     const form::ApplicantRecord& record = *entry.record;
-    const auto value = [&](Field field) { return cp437::ToUtf8(record[field]); };
-    const std::string first = value(Field::FirstName);
-    const std::string last = value(Field::LastName);
+    const auto value = [&](Field field) { return screen::cp437::ToUtf8(record[field]); };
+    const std::string first = value(Field::kFirstName);
+    const std::string last = value(Field::kLastName);
     row[kName] = first.empty() || last.empty() ? first + last : first + " " + last;
-    row[kBbs] = value(Field::BbsName);
-    row[kCity] = value(Field::City);
-    row[kPhone] = value(Field::BbsNumber);
-    row[kMailer] = value(Field::Mailer);
-    row[kSoftware] = value(Field::BbsSoftware);
+    row[kBbs] = value(Field::kBbsName);
+    row[kCity] = value(Field::kCity);
+    row[kPhone] = value(Field::kBbsNumber);
+    row[kMailer] = value(Field::kMailer);
+    row[kSoftware] = value(Field::kBbsSoftware);
   }
   return row;
 }
@@ -149,7 +149,7 @@ std::string CsvValue(const std::string& value) {
 }
 
 std::string SeparatedList(const std::vector<Row>& rows, ListFormat format) {
-  const bool csv = format == ListFormat::Csv;
+  const bool csv = format == ListFormat::kCsv;
   const std::string_view end = csv ? "\r\n" : "\n";
   const char separator = csv ? ',' : '\t';
   std::string out;
@@ -169,9 +169,9 @@ std::string SeparatedList(const std::vector<Row>& rows, ListFormat format) {
 }  // namespace
 
 std::optional<ListFormat> ParseListFormat(std::string_view name) {
-  if (name == "text") return ListFormat::Text;
-  if (name == "tsv") return ListFormat::Tsv;
-  if (name == "csv") return ListFormat::Csv;
+  if (name == "text") return ListFormat::kText;
+  if (name == "tsv") return ListFormat::kTsv;
+  if (name == "csv") return ListFormat::kCsv;
   return std::nullopt;
 }
 
@@ -195,10 +195,10 @@ std::string FormatList(const std::vector<ReceivedApplication>& entries, ListForm
   std::vector<bool> valid;
   rows.reserve(entries.size());
   for (const ReceivedApplication& entry : entries) {
-    rows.push_back(RowOf(entry, time_shown, format != ListFormat::Text));
+    rows.push_back(RowOf(entry, time_shown, format != ListFormat::kText));
     valid.push_back(entry.valid());
   }
-  return format == ListFormat::Text ? TextList(rows, valid) : SeparatedList(rows, format);
+  return format == ListFormat::kText ? TextList(rows, valid) : SeparatedList(rows, format);
 }
 
 }  // namespace kelvor::applications

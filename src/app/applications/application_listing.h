@@ -13,7 +13,7 @@
 // person, or tab- or comma-separated values for a spreadsheet or a script.
 namespace kelvor::applications {
 
-enum class ListFormat { Text, Tsv, Csv };
+enum class ListFormat { kText, kTsv, kCsv };
 
 // "text", "tsv", "csv".
 std::optional<ListFormat> ParseListFormat(std::string_view name);

@@ -47,7 +47,8 @@ ReceivedApplication FromFile(const FolderContents& folder, const FolderFile& fil
 
 // The netmail's sender as the list names it: "John Smith at 1:3941/9999".
 std::string Sender(const delivery::PacketMessage& message) {
-  return cp437::ToUtf8(message.from_name) + " at " + delivery::FormatFtnAddress(message.from);
+  return screen::cp437::ToUtf8(message.from_name) + " at " +
+         delivery::FormatFtnAddress(message.from);
 }
 
 struct PacketNetmail {
@@ -58,7 +59,7 @@ struct PacketNetmail {
 std::vector<PacketNetmail> NetmailsOf(const FolderContents& folder, const FolderFile& file) {
   std::vector<PacketNetmail> netmails;
   const auto not_read = [&](const std::string& problem) {
-    PacketNetmail netmail{FromFile(folder, file, Arrival::Binkp), ""};
+    PacketNetmail netmail{FromFile(folder, file, Arrival::kBinkp), ""};
     netmail.entry.problem = problem;
     netmails = {netmail};
     return netmails;
@@ -77,7 +78,7 @@ std::vector<PacketNetmail> NetmailsOf(const FolderContents& folder, const Folder
   if (packet.messages.empty()) return not_read("a packet without netmail");
   for (std::size_t i = 0; i < packet.messages.size(); ++i) {
     const delivery::PacketMessage& message = packet.messages[i];
-    PacketNetmail netmail{FromFile(folder, file, Arrival::Binkp), AsApplicationFile(message)};
+    PacketNetmail netmail{FromFile(folder, file, Arrival::kBinkp), AsApplicationFile(message)};
     ReceivedApplication& entry = netmail.entry;
     entry.address = delivery::FormatFtnAddress(message.from);
     try {
@@ -102,9 +103,9 @@ FileKind KindOfName(std::string_view name) {
       name.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
     name = name.substr(0, dot);
   }
-  if (EndsWithFolded(name, ".app")) return FileKind::Application;
-  if (EndsWithFolded(name, ".pkt")) return FileKind::Packet;
-  return FileKind::Other;
+  if (EndsWithFolded(name, ".app")) return FileKind::kApplication;
+  if (EndsWithFolded(name, ".pkt")) return FileKind::kPacket;
+  return FileKind::kOther;
 }
 
 std::vector<ReceivedApplication> ApplicationsIn(const FolderContents& folder) {
@@ -113,9 +114,9 @@ std::vector<ReceivedApplication> ApplicationsIn(const FolderContents& folder) {
   std::unordered_multimap<std::string_view, std::size_t> unpaired;
   std::vector<ReceivedApplication> files;
   for (const FolderFile& file : folder.files) {
-    if (KindOfName(file.name) != FileKind::Application) continue;
+    if (KindOfName(file.name) != FileKind::kApplication) continue;
     ReceivedApplication entry =
-        FromFile(folder, file, folder.intake ? Arrival::Online : Arrival::File);
+        FromFile(folder, file, folder.intake ? Arrival::kOnline : Arrival::kFile);
     if (!file.unreadable.empty()) {
       entry.problem = file.unreadable;
     } else {
@@ -130,7 +131,7 @@ std::vector<ReceivedApplication> ApplicationsIn(const FolderContents& folder) {
   }
   std::vector<bool> paired(files.size(), false);
   for (const FolderFile& file : folder.files) {
-    if (KindOfName(file.name) != FileKind::Packet) continue;
+    if (KindOfName(file.name) != FileKind::kPacket) continue;
     for (PacketNetmail& netmail : NetmailsOf(folder, file)) {
       ReceivedApplication& entry = netmail.entry;
       if (entry.valid()) {

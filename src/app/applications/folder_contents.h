@@ -28,7 +28,7 @@ struct FolderContents {
   std::size_t passed_over = 0;    // the other files, not looked into
 };
 
-enum class FileKind { Application, Packet, Other };
+enum class FileKind { kApplication, kPacket, kOther };
 
 // By the name's ending, in any case: ".APP", ".pkt", or neither; a number after it (binkd's
 // "SMITH.APP.1" for a second SMITH.APP) is passed over.

@@ -83,14 +83,14 @@ FolderContents ReadFolder(const std::string& path) {
       continue;
     }
     const FileKind kind = KindOfName(name);
-    if (kind == FileKind::Other || entry->d_type == DT_DIR) {
+    if (kind == FileKind::kOther || entry->d_type == DT_DIR) {
       ++contents.passed_over;
       continue;
     }
     FolderFile file;
     file.name = name;
     ReadInto(descriptor, file,
-             kind == FileKind::Application ? send::kMostApplicationBytes : kMostPacketBytes);
+             kind == FileKind::kApplication ? send::kMostApplicationBytes : kMostPacketBytes);
     contents.files.push_back(std::move(file));
   }
   return contents;

@@ -11,7 +11,7 @@ namespace kelvor::applications {
 
 struct ListRequest {
   std::vector<std::string> folders;
-  ListFormat format = ListFormat::Text;
+  ListFormat format = ListFormat::kText;
   TimeShown time_shown = LocalTime;
 };
 

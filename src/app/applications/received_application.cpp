@@ -4,11 +4,11 @@ namespace kelvor::applications {
 
 std::string_view ArrivalName(Arrival arrival) {
   switch (arrival) {
-    case Arrival::Online:
+    case Arrival::kOnline:
       return "online";
-    case Arrival::Binkp:
+    case Arrival::kBinkp:
       return "binkp";
-    case Arrival::File:
+    case Arrival::kFile:
       break;
   }
   return "file";

@@ -11,11 +11,11 @@
 namespace kelvor::applications {
 
 // How an application came, told by where it lies and beside what:
-// - Online: an .APP file in an online intake folder (one that holds kIntakeMarker);
-// - Binkp: the netmail of a .pkt packet, as `--send` delivers it into a mailer's inbound,
+// - kOnline: an .APP file in an online intake folder (one that holds kIntakeMarker);
+// - kBinkp: the netmail of a .pkt packet, as `--send` delivers it into a mailer's inbound,
 //   together with the .APP file of the same lines beside it when there is one;
-// - File: any other .APP file: sent by hand, uploaded, mailed, copied in.
-enum class Arrival { Online, Binkp, File };
+// - kFile: any other .APP file: sent by hand, uploaded, mailed, copied in.
+enum class Arrival { kOnline, kBinkp, kFile };
 
 // "online", "binkp", "file".
 std::string_view ArrivalName(Arrival arrival);
@@ -35,7 +35,7 @@ struct ReceivedApplication {
   // When it arrived: the modification time of the file it came as (for binkp the packet's,
   // which binkd sets to the time the sender gave for it: the moment of the send).
   FileTime arrived;
-  Arrival arrival = Arrival::File;
+  Arrival arrival = Arrival::kFile;
   std::string file;     // the stored file: its folder as given, then its name
   std::string packet;   // binkp: the packet that held the netmail ("" when `file` is it)
   std::string address;  // binkp: the netmail's sender, zone:net/node[.point]
