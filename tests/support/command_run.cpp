@@ -32,7 +32,8 @@ ExitStatus StatusOf(int wait_status) {
 }  // namespace
 
 CommandResult RunCommand(const std::string& binary, std::vector<std::string> arguments,
-                         const std::string& standard_output_file, std::chrono::milliseconds bound) {
+                         const std::string& standard_output_file, std::chrono::milliseconds bound,
+                         const std::vector<std::string>& added_environment) {
   std::array<int, 2> out{};
   std::array<int, 2> err{};
   if (pipe2(out.data(), O_CLOEXEC) != 0 || pipe2(err.data(), O_CLOEXEC) != 0) Fail("pipe2");
@@ -54,6 +55,7 @@ CommandResult RunCommand(const std::string& binary, std::vector<std::string> arg
   argv.push_back(nullptr);
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=/nonexistent", "LANG=C.UTF-8",
                                           "LC_ALL=C.UTF-8"};
+  environment.insert(environment.end(), added_environment.begin(), added_environment.end());
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

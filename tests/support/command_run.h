@@ -22,9 +22,10 @@ inline constexpr std::chrono::milliseconds kCommandBound{10000};
 // Runs the program with the arguments after its name, standard input from /dev/null, in a
 // minimal environment, and reads both streams to their end. The standard output goes to
 // the file when one is named ("/dev/full"), else to a pipe. A program still running after
-// `bound` is killed.
+// `bound` is killed. `environment` adds to the minimal one ("TZ=UTC").
 CommandResult RunCommand(const std::string& binary, std::vector<std::string> arguments,
                          const std::string& standard_output_file = "",
-                         std::chrono::milliseconds bound = kCommandBound);
+                         std::chrono::milliseconds bound = kCommandBound,
+                         const std::vector<std::string>& environment = {});
 
 }  // namespace kelvor::test_support

@@ -75,12 +75,13 @@ TEST(ApplicationListTest, TellsOnlineBinkpAndHandSentFilesApart) {
                                       "in/BROWN.APP.1 binkp (in/0000abce.pkt) Brown",
                                       "in/SMITH.APP binkp (in/0000abcd.pkt) Smith",
                                       "in/00001234.PKT binkp Jones", "in/smith.app file Smith"}));
-  const std::vector<ReceivedApplication> entries = ApplicationsIn(inbound);
+  std::vector<ReceivedApplication> entries = ApplicationsIn(inbound);
+  SortNewestFirst(entries);
   ASSERT_EQ(entries.size(), 5U);
-  EXPECT_EQ(entries[0].address, "1:3941/9999");
-  EXPECT_EQ(entries[0].arrived, (FileTime{40, 0}));  // the packet's time, not the .APP's
-  EXPECT_EQ(entries[1].address, "2:5020/1042.7");
-  EXPECT_EQ(entries[3].address, "");
+  EXPECT_EQ(entries[2].address, "1:3941/9999");
+  EXPECT_EQ(entries[2].arrived, (FileTime{40, 0}));  // the packet's time, not the .APP's
+  EXPECT_EQ(entries[3].address, "2:5020/1042.7");
+  EXPECT_EQ(entries[4].address, "");
 
   FolderContents intake{.path = "/srv/intake/", .intake = true, .files = {}, .passed_over = 0};
   intake.files = {File("SMITH.APP", Smith(), 5), File("SMITH~1.APP", Smith(), 6)};

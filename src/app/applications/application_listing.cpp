@@ -29,16 +29,6 @@ enum Column : std::size_t {
   kProblem
 };
 
-// The text with every control byte as '?', so that a file's name cannot move the terminal.
-std::string Shown(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return shown;
-}
-
 std::string Time(const FileTime& time, const TimeShown& time_shown, bool seconds) {
   const std::tm local = time_shown(static_cast<std::time_t>(time.seconds));
   std::array<char, 32> text{};
@@ -50,10 +40,10 @@ Row RowOf(const ReceivedApplication& entry, const TimeShown& time_shown, bool se
   Row row;
   row[kArrived] = Time(entry.arrived, time_shown, seconds);
   row[kHow] = ArrivalName(entry.arrival);
-  row[kFile] = Shown(entry.file);
-  row[kPacket] = Shown(entry.packet);
+  row[kFile] = Printable(entry.file);
+  row[kPacket] = Printable(entry.packet);
   row[kAddress] = entry.address;
-  row[kProblem] = Shown(entry.problem);
+  row[kProblem] = Printable(entry.problem);
   if (entry.record) {
     const form::ApplicantRecord& record = *entry.record;
     const auto value = [&](Field field) { return screen::cp437::ToUtf8(record[field]); };
@@ -167,6 +157,15 @@ std::string SeparatedList(const std::vector<Row>& rows, ListFormat format) {
 }
 
 }  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return shown;
+}
 
 std::optional<ListFormat> ParseListFormat(std::string_view name) {
   if (name == "text") return ListFormat::kText;

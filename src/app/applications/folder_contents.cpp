@@ -1,7 +1,9 @@
 #include "app/applications/folder_contents.h"
 
+#include <algorithm>
+#include <deque>
+#include <map>
 #include <string_view>
-#include <unordered_map>
 
 #include "app/send/application_check.h"
 #include "delivery/packet_reader.h"
@@ -109,40 +111,46 @@ FileKind KindOfName(std::string_view name) {
 }
 
 std::vector<ReceivedApplication> ApplicationsIn(const FolderContents& folder) {
-  std::vector<ReceivedApplication> entries;
-  // The valid .APP files by their bytes, not yet paired with a netmail.
-  std::unordered_multimap<std::string_view, std::size_t> unpaired;
+  // Oldest first, so that of several sends of one file the first, which brought the .APP,
+  // is paired with it, and of several copies of one file the oldest is.
+  std::vector<const FolderFile*> in_order;
+  for (const FolderFile& file : folder.files) in_order.push_back(&file);
+  std::stable_sort(in_order.begin(), in_order.end(), [](const FolderFile* a, const FolderFile* b) {
+    return a->modified != b->modified ? a->modified < b->modified : a->name < b->name;
+  });
+  // The valid .APP files by their bytes, not yet paired with a netmail, oldest first.
+  std::map<std::string_view, std::deque<std::size_t>> unpaired;
   std::vector<ReceivedApplication> files;
-  for (const FolderFile& file : folder.files) {
-    if (KindOfName(file.name) != FileKind::kApplication) continue;
+  for (const FolderFile* file : in_order) {
+    if (KindOfName(file->name) != FileKind::kApplication) continue;
     ReceivedApplication entry =
-        FromFile(folder, file, folder.intake ? Arrival::kOnline : Arrival::kFile);
-    if (!file.unreadable.empty()) {
-      entry.problem = file.unreadable;
+        FromFile(folder, *file, folder.intake ? Arrival::kOnline : Arrival::kFile);
+    if (!file->unreadable.empty()) {
+      entry.problem = file->unreadable;
     } else {
       try {
-        entry.record = send::CheckApplicationFile(file.bytes).record;
-        unpaired.emplace(file.bytes, files.size());
+        entry.record = send::CheckApplicationFile(file->bytes).record;
+        unpaired[file->bytes].push_back(files.size());
       } catch (const send::NotAnApplication& error) {
         entry.problem = error.what();
       }
     }
     files.push_back(std::move(entry));
   }
+  std::vector<ReceivedApplication> entries;
   std::vector<bool> paired(files.size(), false);
-  for (const FolderFile& file : folder.files) {
-    if (KindOfName(file.name) != FileKind::kPacket) continue;
-    for (PacketNetmail& netmail : NetmailsOf(folder, file)) {
+  for (const FolderFile* file : in_order) {
+    if (KindOfName(file->name) != FileKind::kPacket) continue;
+    for (PacketNetmail& netmail : NetmailsOf(folder, *file)) {
       ReceivedApplication& entry = netmail.entry;
-      if (entry.valid()) {
-        const auto found = unpaired.find(netmail.application_bytes);
-        if (found != unpaired.end()) {
-          // The .APP beside it is the stored file; the netmail says how it came.
-          paired[found->second] = true;
-          entry.packet = entry.file;
-          entry.file = files[found->second].file;
-          unpaired.erase(found);
-        }
+      const auto found = entry.valid() ? unpaired.find(netmail.application_bytes) : unpaired.end();
+      if (found != unpaired.end() && !found->second.empty()) {
+        // The .APP beside it is the stored file; the netmail says how it came.
+        const std::size_t index = found->second.front();
+        found->second.pop_front();
+        paired[index] = true;
+        entry.packet = entry.file;
+        entry.file = files[index].file;
       }
       entries.push_back(std::move(entry));
     }

@@ -82,8 +82,9 @@ FolderContents ReadFolder(const std::string& path) {
       contents.intake = true;
       continue;
     }
+    if (entry->d_type == DT_DIR) continue;  // a folder is no file to pass over
     const FileKind kind = KindOfName(name);
-    if (kind == FileKind::kOther || entry->d_type == DT_DIR) {
+    if (kind == FileKind::kOther) {
       ++contents.passed_over;
       continue;
     }

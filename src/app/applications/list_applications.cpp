@@ -11,16 +11,6 @@ std::string Counted(std::size_t count, std::string_view one, std::string_view ma
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// A path as a message shows it: control bytes as '?'.
-std::string Shown(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return shown;
-}
-
 }  // namespace
 
 ListOutcome ListApplications(std::string_view program, const ListRequest& request) {
@@ -36,7 +26,7 @@ ListOutcome ListApplications(std::string_view program, const ListRequest& reques
       passed_over += contents.passed_over;
     } catch (const FolderError& error) {
       outcome.standard_error +=
-          prefix + "cannot read " + Shown(folder) + ": " + error.what() + "\n";
+          prefix + "cannot read " + Printable(folder) + ": " + error.what() + "\n";
       outcome.status = kFolderUnreadable;
     }
   }

@@ -29,6 +29,7 @@ std::string Quoted(std::string_view argument) {
 std::string Spelled(const Option& option) {
   std::string text(option.name);
   if (!option.value_name.empty()) text += " " + std::string(option.value_name);
+  if (!option.operands.empty()) text += " " + std::string(option.operands);
   return text;
 }
 
@@ -91,7 +92,7 @@ const std::string* GivenOptions::Value(std::string_view name) const {
 }
 
 ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Option> table) {
-  // "-": operands come back in place (code 1), so each is refused where it stands; ":": a
+  // "-": operands come back in place (code 1), in the order given; ":": a
   // missing value is told apart from an unknown option.
   std::string short_options = "-:";
   std::vector<std::string> long_names;
@@ -126,7 +127,7 @@ ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Opti
     if (code == -1) break;
     const std::string_view argument = argv.Vector()[previous];
     if (code == 1) {
-      mistake("unexpected argument " + Quoted(optarg));
+      line.given.operands.emplace_back(optarg);
     } else if (code == ':') {
       const Option* option = OptionOfCode(table, optopt);
       mistake("option " + std::string(option->name) + " needs a value (" +
@@ -149,8 +150,15 @@ ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Opti
       }
     }
   }
-  for (int i = optind; i < argv.Count(); ++i) {
-    mistake("unexpected argument " + Quoted(argv.Vector()[i]));
+  for (int i = optind; i < argv.Count(); ++i) line.given.operands.emplace_back(argv.Vector()[i]);
+  const auto taker = std::find_if(table.begin(), table.end(), [&](const Option& option) {
+    return !option.operands.empty() && line.given.Has(option.name);
+  });
+  if (taker == table.end() && !line.given.operands.empty()) {
+    mistake("unexpected argument " + Quoted(line.given.operands.front()));
+  } else if (taker != table.end() && line.given.operands.empty()) {
+    mistake("option " + std::string(taker->name) + " needs " + std::string(taker->operands) +
+            " (one at least)");
   }
   for (const Option& option : table) {
     if (option.alone && line.given.Has(option.name) && line.given.options.size() > 1) {

@@ -21,12 +21,16 @@ struct Option {
   std::string_view value_name;  // the value as the help shows it ("FILE"); empty for a switch
   std::string_view help;        // one line for the help text
   bool alone = false;           // valid only as the one option (--help, --version)
+  // The operands it takes, as the help shows them ("DIR..."): with it given, the arguments
+  // that are no options are its operands, one at least. Empty: it takes none.
+  std::string_view operands = "";
 };
 
 // The options given, in the order given, each under its table name (an abbreviation or a
 // short form is read as the option it stands for) with its value (empty for a switch).
 struct GivenOptions {
   std::vector<std::pair<std::string_view, std::string>> options;
+  std::vector<std::string> operands;  // for the option that takes them
 
   bool Has(std::string_view name) const;
   // The option's value; null when it was not given.
@@ -47,8 +51,9 @@ struct ReadLine {
 };
 
 // Reads the arguments that follow the program's name. Every argument must be an option of
-// the table (no operands, before or after "--"), each given at most once, a switch without a
-// value, any other with one; an option marked `alone` must be the only one.
+// the table, or an operand (before or after "--") of the one option given that takes them, each
+// given at most once, a switch without a value, any other with one; an option marked `alone` must
+// be the only one.
 ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Option> table);
 
 // "usage: kelvor [--help | --version] [--send FILE]": the options marked `alone` as

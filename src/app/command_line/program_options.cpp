@@ -6,6 +6,7 @@
 #include <ctime>
 #include <random>
 
+#include "app/applications/list_applications.h"
 #include "app/send/send_application.h"
 #include "delivery/binkp_endpoint.h"
 
@@ -37,6 +38,13 @@ constexpr std::array kProgramOptions = {
     Option{.name = "--packet",
            .value_name = "OUT.PKT",
            .help = "with --send: write the netmail packet; connect nowhere"},
+    Option{.name = "--applications",
+           .value_name = "",
+           .help = "list the applications received in the folders, newest first",
+           .operands = "DIR..."},
+    Option{.name = "--format",
+           .value_name = "FORMAT",
+           .help = "with --applications: text (the default), tsv or csv"},
 };
 
 // The options that only go with --send, and the one that rules out another.
@@ -50,6 +58,33 @@ std::optional<std::string> SendMistake(const GivenOptions& given) {
     return "options --to and --packet do not go together: --packet connects nowhere";
   }
   return std::nullopt;
+}
+
+// --format goes with --applications, and names a format; --applications lists, --send sends.
+std::optional<std::string> ApplicationsMistake(const GivenOptions& given) {
+  if (given.Has("--applications") && given.Has("--send")) {
+    return "options --applications and --send do not go together";
+  }
+  const std::string* format = given.Value("--format");
+  if (format == nullptr) return std::nullopt;
+  if (!given.Has("--applications")) return "option --format goes with --applications";
+  if (!applications::ParseListFormat(*format)) {
+    return "--format: '" + applications::Printable(*format) + "' is none of text, tsv and csv";
+  }
+  return std::nullopt;
+}
+
+Answer ListApplications(std::string_view program, const GivenOptions& given) {
+  const std::string* format = given.Value("--format");
+  const applications::ListRequest request{.folders = given.operands,
+                                          .format = format != nullptr
+                                                        ? *applications::ParseListFormat(*format)
+                                                        : applications::ListFormat::kText,
+                                          .time_shown = applications::LocalTime};
+  applications::ListOutcome outcome = applications::ListApplications(program, request);
+  return Answer{.status = outcome.status,
+                .standard_output = std::move(outcome.standard_output),
+                .standard_error = std::move(outcome.standard_error)};
 }
 
 std::optional<std::string> Given(const GivenOptions& given, std::string_view name) {
@@ -173,6 +208,7 @@ std::optional<Answer> AnswerCommandLine(std::string_view program,
   }
   std::optional<std::string> mistake =
       line.mistake ? std::optional(line.mistake->message) : SendMistake(given);
+  if (!mistake) mistake = ApplicationsMistake(given);
   if (mistake) {
     return Answer{.status = kExitUsage,
                   .standard_output = "",
@@ -185,6 +221,7 @@ std::optional<Answer> AnswerCommandLine(std::string_view program,
     return Answer{
         .status = 0, .standard_output = VersionText(program, profile), .standard_error = ""};
   }
+  if (given.Has("--applications")) return ListApplications(program, given);
   // --send: the only other option the others go with.
   return Answer{
       .status = Send(program, given, profile), .standard_output = "", .standard_error = ""};

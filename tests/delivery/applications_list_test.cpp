@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "send_run.h"
+#include "support/binkd_node.h"
+#include "support/temp_directory.h"
+
+// `--applications` of the built program over what a coordinator's desk holds: the inbound a
+// real binkd received `--send`s into, an online intake folder and a folder of files sent by
+// hand.
+namespace kelvor::test_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixture's application with one line's text replaced.
+std::string WithLine(std::string application, const std::string& from, const std::string& to) {
+  application.replace(application.find(from), from.size(), to);
+  return application;
+}
+
+std::string Application(const std::string& last_name, const std::string& city) {
+  return WithLine(WithLine(WithLine(SmithApplication(), "for John Smith", "for John " + last_name),
+                           "Last Name :     Smith", "Last Name :     " + last_name),
+                  "City:           Springfield", "City:           " + city);
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Gives the file a modification time of its own, so that the order is known.
+void Touch(const std::string& path, std::time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Sends the application to the node; the name of the packet it went in.
+std::string Send(const BinkdNode& node, const std::string& application_path,
+                 const std::string& from) {
+  const CommandResult run = RunSend(
+      KELVOR_EXAMPLE_BINARY, {"--send", application_path, "--to", node.endpoint(), "--from", from});
+  EXPECT_TRUE(run.status && run.status->code == 0) << run.standard_error << node.Log();
+  std::smatch sending;
+  EXPECT_TRUE(
+      std::regex_search(run.standard_error, sending, std::regex("sending ([0-9a-f]{8}\\.pkt)")))
+      << run.standard_error;
+  return sending[1];
+}
+
+constexpr std::time_t kDay = 1'766'620'800;  // 2025-12-25 00:00:00 UTC
+
+TEST(ApplicationsListTest, ListsAMixedDeskNewestFirst) {
+  BinkdNode node;
+  const std::string inbound = node.NonSecureInboundPath();
+  TempDirectory sender;
+  // Two John Smiths send files of one name: binkd keeps the second as SMITH.APP.1. The first
+  // sends again, the same file: binkd has it already and keeps only the new packet.
+  const std::string first = Send(node, SmithApplicationPath(), "1:3941/9999");
+  Write(sender.path() + "/SMITH.APP", Application("Smith", "Shelbyville"));
+  const std::string second = Send(node, sender.path() + "/SMITH.APP", "2:5020/1042.7");
+  const std::string again = Send(node, SmithApplicationPath(), "1:3941/9999");
+  ASSERT_EQ(node.NonSecureInbound().size(), 5U);
+
+  TempDirectory intake;
+  Write(intake.path() + "/.kelvor-intake", "");
+  Write(intake.path() + "/JONES.APP", Application("Jones", "Elm Grove"));
+  Write(intake.path() + "/JONES-2.APP", Application("Jones", "Oak Hill"));
+  TempDirectory by_hand;
+  Write(by_hand.path() + "/BROWN.APP", Application("Brown", "Tamarack Falls"));
+  std::string edited = SmithApplication();
+  for (std::size_t at; (at = edited.find("\r\n")) != std::string::npos;) edited.erase(at, 1);
+  Write(by_hand.path() + "/EDITED.APP", edited);
+  Write(by_hand.path() + "/notes.txt", "not an application by its name\n");
+  ASSERT_EQ(mkfifo((by_hand.path() + "/PIPE.APP").c_str(), 0600), 0);
+
+  const std::vector<std::pair<std::string, std::time_t>> times = {
+      {inbound + "/" + first, kDay + 3600},          {inbound + "/SMITH.APP", kDay},
+      {inbound + "/" + second, kDay + 7200},         {inbound + "/SMITH.APP.1", kDay},
+      {inbound + "/" + again, kDay + 10800},         {intake.path() + "/JONES.APP", kDay + 1800},
+      {intake.path() + "/JONES-2.APP", kDay + 5400}, {by_hand.path() + "/BROWN.APP", kDay + 9000},
+      {by_hand.path() + "/EDITED.APP", kDay + 60}};
+  for (const auto& [path, when] : times) Touch(path, when);
+
+  const CommandResult run =
+      RunCommand(KELVOR_EXAMPLE_BINARY,
+                 {"--applications", intake.path(), inbound, by_hand.path(), "--format=tsv"}, "",
+                 kCommandBound, {"TZ=UTC"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(run.status->code, 0) << run.standard_error;
+  const std::string smith = "John Smith\tThe Night Owl\t";
+  const std::string rest = "\t555-0100\tFrontDoor\tWildcat!\t";
+  EXPECT_EQ(
+      run.standard_output,
+      "arrived\thow\tfile\tpacket\tname\tbbs\tcity\tphone\tmailer\tsoftware\taddress\tproblem\n"
+      "2025-12-25 03:00:00\tbinkp\t" +
+          inbound + "/" + again + "\t\t" + smith + "Springfield" + rest + "1:3941/9999\t\n" +
+          "2025-12-25 02:30:00\tfile\t" + by_hand.path() +
+          "/BROWN.APP\t\tJohn "
+          "Brown\tThe Night Owl\tTamarack Falls" +
+          rest + "\t\n" + "2025-12-25 02:00:00\tbinkp\t" + inbound + "/SMITH.APP.1\t" + inbound +
+          "/" + second + "\t" + smith + "Shelbyville" + rest + "2:5020/1042.7\t\n" +
+          "2025-12-25 01:30:00\tonline\t" + intake.path() +
+          "/JONES-2.APP\t\tJohn "
+          "Jones\tThe Night Owl\tOak Hill" +
+          rest + "\t\n" + "2025-12-25 01:00:00\tbinkp\t" + inbound + "/SMITH.APP\t" + inbound +
+          "/" + first + "\t" + smith + "Springfield" + rest + "1:3941/9999\t\n" +
+          "2025-12-25 00:30:00\tonline\t" + intake.path() +
+          "/JONES.APP\t\tJohn "
+          "Jones\tThe Night Owl\tElm Grove" +
+          rest + "\t\n" + "2025-12-25 00:01:00\tfile\t" + by_hand.path() +
+          "/EDITED.APP\t\t\t\t\t\t\t\t\tline 1 ends without a carriage return\n" +
+          "1970-01-01 00:00:00\tfile\t" + by_hand.path() +
+          "/PIPE.APP\t\t\t\t\t\t\t\t\tnot a regular file\n");
+  EXPECT_EQ(run.standard_error,
+            "kelvor_example: 6 applications, 2 files that are not applications, 1 other file "
+            "passed over (neither .APP nor .pkt)\n");
+}
+
+TEST(ApplicationsListTest, TextIsALineAnApplicationAndAFolderNotReadIsSaid) {
+  TempDirectory by_hand;
+  Write(by_hand.path() + "/SMITH.APP", SmithApplication());
+  Touch(by_hand.path() + "/SMITH.APP", kDay);
+  Write(by_hand.path() + "/SHORT.APP", SmithApplication().substr(0, 100));
+  Touch(by_hand.path() + "/SHORT.APP", kDay - 60);
+  const std::string missing = by_hand.path() + "/missing";
+  const CommandResult run =
+      RunCommand(KELVOR_EXAMPLE_BINARY, {"--applications", missing, by_hand.path()}, "",
+                 kCommandBound, {"TZ=UTC"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(run.status->code, 1);
+  const std::string file = by_hand.path() + "/SMITH.APP ";
+  const std::string pad(by_hand.path().size() + 12 - 4, ' ');
+  EXPECT_EQ(run.standard_output,
+            "ARRIVED           HOW   FILE" + pad +
+                "NAME        BBS            CITY         PHONE     MAILER     SOFTWARE\n"
+                "2025-12-25 00:00  file  " +
+                file +
+                " John Smith  The Night Owl  Springfield  555-0100  FrontDoor  Wildcat!\n"
+                "2025-12-24 23:59  file  " +
+                by_hand.path() + "/SHORT.APP  not an application: the last line has no line end\n");
+  EXPECT_EQ(run.standard_error, "kelvor_example: cannot read " + missing +
+                                    ": No such file or directory\n"
+                                    "kelvor_example: 1 application, 1 file that is not an "
+                                    "application\n");
+}
+
+}  // namespace
+}  // namespace kelvor::test_support
