@@ -13,7 +13,8 @@ namespace {
 const std::string kVersion(command_line::ProgramVersion());
 const std::string kUsage =
     "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
-    "              [--to HOST[:PORT]] [--packet OUT.PKT]";
+    "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
+    "              [--format FORMAT]";
 const std::string kCopyright =
     "Copyright (C) 2026 The KELVOR authors.\n"
     "License MIT: <https://opensource.org/licenses/MIT>.\n"

@@ -36,6 +36,7 @@ constexpr std::array kTable = {
     Option{.name = "--setup", .value_name = "", .help = "set up"},
     Option{.name = "--to", .value_name = "HOST[:PORT]", .help = "where to"},
     Option{.name = "--quiet", .short_name = 'q', .value_name = "", .help = "say less"},
+    Option{.name = "--list", .value_name = "", .help = "list folders", .operands = "DIR..."},
 };
 
 struct ParseCase {
@@ -44,6 +45,7 @@ struct ParseCase {
   // The options read, name=value each, and the first mistake's message (empty for none).
   std::vector<std::string> read;
   std::string mistake;
+  std::vector<std::string> operands = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const ParseCase& c) {
@@ -60,6 +62,7 @@ TEST_P(ParseTest, ReadsTheOptionsAndSaysWhatIsWrong) {
   }
   EXPECT_EQ(read, GetParam().read);
   EXPECT_EQ(line.mistake ? line.mistake->message : "", GetParam().mistake);
+  EXPECT_EQ(line.given.operands, GetParam().operands);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,29 +81,45 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--sen", "F", "--t=h", "--q"},
                   {"--send=F", "--to=h", "--quiet="},
                   ""},
-        ParseCase{
-            "AbbreviationOfTwo", {"--se", "F"}, {}, "option '--se' is ambiguous: --send, --setup"},
+        ParseCase{"AbbreviationOfTwo",
+                  {"--se", "F"},
+                  {},
+                  "option '--se' is ambiguous: --send, --setup",
+                  {"F"}},
         ParseCase{"ValueThatLooksLikeAnOption", {"--send", "--quiet"}, {"--send=--quiet"}, ""},
         ParseCase{"EmptyValue", {"--send="}, {"--send="}, ""},
         ParseCase{"DoubleDashAlone", {"--"}, {}, ""},
         ParseCase{"DoubleDashEndsTheOptions",
                   {"--quiet", "--", "--help"},
                   {"--quiet="},
-                  "unexpected argument '--help'"},
+                  "unexpected argument '--help'",
+                  {"--help"}},
         ParseCase{"Unknown", {"--fast"}, {}, "unknown option '--fast'"},
         ParseCase{"UnknownWithValue", {"--fast=yes"}, {}, "unknown option '--fast'"},
         ParseCase{"UnknownShort", {"-x"}, {}, "unknown option '-x'"},
-        ParseCase{"Word", {"SMITH.APP"}, {}, "unexpected argument 'SMITH.APP'"},
-        ParseCase{"Dash", {"-"}, {}, "unexpected argument '-'"},
-        ParseCase{"EmptyArgument", {""}, {}, "unexpected argument ''"},
-        ParseCase{"ControlBytesShownSafely", {"\x1b[2J"}, {}, "unexpected argument '?[2J'"},
+        ParseCase{"Word", {"SMITH.APP"}, {}, "unexpected argument 'SMITH.APP'", {"SMITH.APP"}},
+        // The operands of the option that takes them, wherever they stand.
+        ParseCase{"Operands",
+                  {"in", "--list", "out", "-q", "--", "-h"},
+                  {"--list=", "--quiet="},
+                  "",
+                  {"in", "out", "-h"}},
+        ParseCase{"NoOperand",
+                  {"--list", "-q"},
+                  {"--list=", "--quiet="},
+                  "option --list needs DIR... (one at least)"},
+        ParseCase{"Dash", {"-"}, {}, "unexpected argument '-'", {"-"}},
+        ParseCase{"EmptyArgument", {""}, {}, "unexpected argument ''", {""}},
+        ParseCase{
+            "ControlBytesShownSafely", {"\x1b[2J"}, {}, "unexpected argument '?[2J'", {"\x1b[2J"}},
         ParseCase{
             "ControlBytesInAnOptionShownSafely", {"--\x1b[2J"}, {}, "unknown option '--?[2J'"},
         // The first mistake is the one told; the options are read past it.
         ParseCase{"ReadOnPastAMistake",
                   {"--quiet", "x", "--fast", "-h"},
                   {"--quiet=", "--help="},
-                  "unexpected argument 'x'"},
+                  "unexpected argument 'x'",
+                  {"x"}},
         ParseCase{"SwitchWithValue", {"--help=yes"}, {}, "option --help takes no value"},
         ParseCase{"AbbreviatedSwitchWithValue", {"--q=yes"}, {}, "option --quiet takes no value"},
         ParseCase{"MissingValue", {"--send"}, {}, "option --send needs a value (FILE)"},
@@ -129,7 +148,7 @@ TEST(ParseTest, ReadsAgainFromTheStart) {
 TEST(CommandLineTextTest, UsageLineAndOptionListComeFromTheTable) {
   EXPECT_EQ(command_line::UsageLine("kelvor", kTable),
             "usage: kelvor [--help | --version] [--send FILE] [--setup] [--to HOST[:PORT]]\n"
-            "              [--quiet]");
+            "              [--quiet] [--list DIR...]");
   EXPECT_EQ(command_line::UsageLine("k", std::span(kTable).subspan(2, 2)),
             "usage: k [--send FILE] [--setup]");
   EXPECT_EQ(command_line::OptionList(kTable),
@@ -138,7 +157,8 @@ TEST(CommandLineTextTest, UsageLineAndOptionListComeFromTheTable) {
             "      --send FILE       send a file\n"
             "      --setup           set up\n"
             "      --to HOST[:PORT]  where to\n"
-            "  -q, --quiet           say less\n");
+            "  -q, --quiet           say less\n"
+            "      --list DIR...     list folders\n");
 }
 
 network::NetworkProfile Profile(std::optional<std::string> name, std::size_t echoes) {
@@ -219,7 +239,8 @@ TEST(ProgramOptionsTest, VersionNamesTheProgramTheNetworkWhereSendGoesAndTheLice
 
 const std::string kUsage =
     "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
-    "              [--to HOST[:PORT]] [--packet OUT.PKT]";
+    "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
+    "              [--format FORMAT]";
 
 TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
   const network::NetworkProfile profile = Profile("TamarackNet", 3);
@@ -238,7 +259,8 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
   for (const Option& option : command_line::ProgramOptions()) {
     const std::string spelled =
         std::string(option.name) +
-        (option.value_name.empty() ? "" : " " + std::string(option.value_name));
+        (option.value_name.empty() ? "" : " " + std::string(option.value_name)) +
+        (option.operands.empty() ? "" : " " + std::string(option.operands));
     EXPECT_NE(help.find(spelled + "  "), std::string::npos) << option.name;
   }
   EXPECT_NE(help.find("  -h, --help  "), std::string::npos);
@@ -291,7 +313,13 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
            {{"--version=1"}, "option --version takes no value"},
            {{"--from", "1:2/3"}, "option --from goes with --send"},
            {{"--send", "X.APP", "--to", "h", "--packet", "P"},
-            "options --to and --packet do not go together: --packet connects nowhere"}}) {
+            "options --to and --packet do not go together: --packet connects nowhere"},
+           {{"--applications"}, "option --applications needs DIR... (one at least)"},
+           {{"--format=tsv"}, "option --format goes with --applications"},
+           {{"--applications", "in", "--format", "xls"},
+            "--format: 'xls' is none of text, tsv and csv"},
+           {{"--applications", "in", "--send", "X.APP"},
+            "options --applications and --send do not go together"}}) {
     const auto mistake = answer(c.arguments);
     ASSERT_TRUE(mistake.has_value()) << c.message;
     EXPECT_EQ(mistake->status, command_line::kExitUsage) << c.message;

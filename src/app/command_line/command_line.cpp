@@ -112,8 +112,15 @@ ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Opti
   long_options.push_back({nullptr, 0, nullptr, 0});
 
   ReadLine line;
+  // The first mistake by where it stands on the line: an operand's is known only at the end.
+  int mistake_at = 0;
+  int first_operand_at = 0;
+  int at = 0;
   const auto mistake = [&](std::string message) {
-    if (!line.mistake) line.mistake = Mistake{std::move(message)};
+    if (!line.mistake || at < mistake_at) {
+      line.mistake = Mistake{std::move(message)};
+      mistake_at = at;
+    }
   };
   ArgumentVector argv(arguments);
   // getopt_long keeps its place in globals: optind 0 starts a fresh reading, opterr 0 keeps
@@ -126,7 +133,9 @@ ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Opti
                                  long_options.data(), nullptr);
     if (code == -1) break;
     const std::string_view argument = argv.Vector()[previous];
+    at = previous;
     if (code == 1) {
+      if (line.given.operands.empty()) first_operand_at = previous;
       line.given.operands.emplace_back(optarg);
     } else if (code == ':') {
       const Option* option = OptionOfCode(table, optopt);
@@ -150,13 +159,19 @@ ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Opti
       }
     }
   }
-  for (int i = optind; i < argv.Count(); ++i) line.given.operands.emplace_back(argv.Vector()[i]);
+  for (int i = optind; i < argv.Count(); ++i) {
+    if (line.given.operands.empty()) first_operand_at = i;
+    line.given.operands.emplace_back(argv.Vector()[i]);
+  }
+  at = first_operand_at;
   const auto taker = std::find_if(table.begin(), table.end(), [&](const Option& option) {
     return !option.operands.empty() && line.given.Has(option.name);
   });
   if (taker == table.end() && !line.given.operands.empty()) {
     mistake("unexpected argument " + Quoted(line.given.operands.front()));
-  } else if (taker != table.end() && line.given.operands.empty()) {
+  }
+  at = argv.Count();
+  if (taker != table.end() && line.given.operands.empty()) {
     mistake("option " + std::string(taker->name) + " needs " + std::string(taker->operands) +
             " (one at least)");
   }
