@@ -57,7 +57,9 @@ install(FILES "${files}/copyright" "${files}/changelog.gz"
 # The web terminal's configuration, an example that is off until the coordinator switches it
 # on (docs/COORDINATORS.md).
 kelvor_web_terminal_example("${files}/examples" "${program}")
+# With the lines of binkd's configuration that receiving --send needs.
 install(FILES "${files}/examples/shellinabox" "${files}/examples/shellinabox-pc-colours.css"
+              "${PROJECT_SOURCE_DIR}/examples/binkd.cfg"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${program}/examples")
 
 set(CPACK_GENERATOR "DEB")

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <regex>
 #include <string>
@@ -8,10 +13,12 @@
 #include "app/command_line/program_options.h"
 #include "app/send/application_check.h"
 #include "app/send/send_application.h"
+#include "delivery/binkp_frame.h"
 #include "delivery/netmail_packet.h"
 #include "profile/profile_reader.h"
 #include "send_run.h"
 #include "support/binkd_node.h"
+#include "support/cups_server.h"
 #include "support/scripted_binkp_peer.h"
 
 // The application delivered to a real binkp node, Debian's binkd, as the network's
@@ -125,6 +132,58 @@ TEST(BinkdDeliveryTest, ProfileSettingNamesTheNodeAndBinkpsOwnPort) {
   EXPECT_EQ(node.NonSecureInbound().at("SMITH.APP"), SmithApplication());
   // The profile's applicant_address, as no --from was given.
   EXPECT_NE(node.Log().find("rcvd msg ADR 1:3941/7777\n"), std::string::npos);
+}
+
+// A session of another caller, held open after presenting an address.
+class HeldSession {
+ public:
+  HeldSession(int port, const std::string& address) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in node{};
+    node.sin_family = AF_INET;
+    node.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &node.sin_addr);
+    EXPECT_EQ(connect(fd_, reinterpret_cast<sockaddr*>(&node), sizeof node), 0);
+    const std::string hello = delivery::CommandFrame(delivery::Command::kNul, "SYS Another BBS") +
+                              delivery::CommandFrame(delivery::Command::kAdr, address);
+    EXPECT_EQ(write(fd_, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+  }
+  ~HeldSession() { close(fd_); }
+  HeldSession(const HeldSession&) = delete;
+  HeldSession& operator=(const HeldSession&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Two applicants at once from the network's one applicant address: binkd takes one session
+// an address, so the second is told busy, is told to try again, and nothing of it arrives;
+// from an address of its own, or once the first is done, it goes through.
+TEST(BinkdDeliveryTest, SecondApplicantFromTheSameAddressAtOnceIsToldBusy) {
+  BinkdNode node;
+  {
+    HeldSession first(node.port(), "1:3941/9999@fidonet");
+    ASSERT_TRUE(WaitFor([&] { return node.Log().find(".bsy") != std::string::npos; }))
+        << node.Log();
+    const CommandResult busy =
+        RunSend(KELVOR_EXAMPLE_BINARY, {"--send", SmithApplicationPath(), "--to", node.endpoint()});
+    ASSERT_TRUE(busy.status.has_value());
+    EXPECT_EQ(busy.status->code, 1);
+    const std::vector<std::string> lines = LinesOf(busy.standard_error);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), kExample + node.endpoint() +
+                                " is busy: \"No AKAs in common domains or all AKAs are busy\"; "
+                                "try again later");
+    EXPECT_TRUE(node.NonSecureInbound().empty());
+    const CommandResult own = RunSend(
+        KELVOR_EXAMPLE_BINARY,
+        {"--send", SmithApplicationPath(), "--to", node.endpoint(), "--from", "1:3941/9998"});
+    ASSERT_TRUE(own.status.has_value());
+    EXPECT_EQ(own.status->code, 0) << own.standard_error;
+  }
+  const CommandResult again =
+      RunSend(KELVOR_EXAMPLE_BINARY, {"--send", SmithApplicationPath(), "--to", node.endpoint()});
+  ASSERT_TRUE(again.status.has_value());
+  EXPECT_EQ(again.status->code, 0) << again.standard_error << node.Log();
 }
 
 TEST(BinkdDeliveryTest, WhatTheOtherSideOffersIsRefusedAndNeverWritten) {

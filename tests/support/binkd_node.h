@@ -11,7 +11,7 @@ namespace kelvor::test_support {
 // A real binkp node: Debian's binkd as a server only (binkd -s) on a free 127.0.0.1 port,
 // with outbound, inbounds, temporary inbound and log of its own in a fresh temporary
 // directory, logging everything it does. Its configuration is the example the coordinators'
-// guide shows (docs/examples/binkd.cfg), made this node's.
+// guide shows (examples/binkd.cfg), made this node's.
 class BinkdNode {
  public:
   struct Options {
