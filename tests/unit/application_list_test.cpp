@@ -134,7 +134,8 @@ TEST(ApplicationListTest, SaysWhyAFileIsNoApplication) {
       {File("HALF.APP", smith.substr(0, 300)), {"f/HALF.APP file ! the last line has no line end"}},
       {File("LF.APP", lf_only), {"f/LF.APP file ! line 1 ends without a carriage return"}},
       {File("EDITED.APP", utf8),
-       {"f/EDITED.APP file ! it is UTF-8 text, not code page 437 (was it saved by an editor?)"}},
+       {"f/EDITED.APP file ! it is UTF-8 text, not code page 437 (was it saved by an editor?): "
+        "line 1 is not the title naming the applicant of lines 9 and 10"}},
       {File("RULE.APP", WithLine(smith, 7, std::string(54, '_'))),
        {"f/RULE.APP file ! line 7 is not 55 underscores"}},
       {File("NAME.APP", WithLine(smith, 10, "Last Name :     Smyth")),
