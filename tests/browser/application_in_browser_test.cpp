@@ -86,16 +86,17 @@ PageScreen ReadPage(HeadlessBrowser& browser, const std::string& script) {
   return screen;
 }
 
-// "" when the page shows what the emulator shows in every cell of its window (a blank by
-// its background alone, as its foreground cannot be seen), else the first cells that differ.
-std::string Differences(const PageScreen& page, const VtermScreen& expected) {
+// "" when the page shows what the emulator shows in every cell of its window above row
+// `below` (a blank by its background alone, as its foreground cannot be seen), else the
+// first cells that differ.
+std::string Differences(const PageScreen& page, const VtermScreen& expected, int below) {
   std::ostringstream out;
   int found = 0;
   if (static_cast<int>(page.size()) != expected.rows()) {
     return "the page has " + std::to_string(page.size()) + " rows, the emulator " +
            std::to_string(expected.rows());
   }
-  for (int row = 1; row <= expected.rows() && found < 8; ++row) {
+  for (int row = 1; row < below && row <= expected.rows() && found < 8; ++row) {
     const std::vector<PageCell>& cells = page[static_cast<std::size_t>(row - 1)];
     for (int column = 1; column <= expected.columns() && found < 8; ++column) {
       const PageCell shown = column <= static_cast<int>(cells.size())
@@ -216,11 +217,12 @@ class ApplicationInBrowserTest : public ::testing::Test {
     return PageShowsReference();
   }
 
-  ::testing::AssertionResult PageShowsReference() {
+  // The page as the reference terminal, every row or those above `below`.
+  ::testing::AssertionResult PageShowsReference(int below = 1000) {
     std::string differences;
     const bool same = WaitFor(
         [&] {
-          differences = Differences(ReadPage(browser_, cells_script_), reference_->screen());
+          differences = Differences(ReadPage(browser_, cells_script_), reference_->screen(), below);
           return differences.empty();
         },
         kPageBound);
@@ -381,6 +383,14 @@ TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDr
   confirmed.emplace_back("y");
   ASSERT_TRUE(reference_->ShowsModel(RunScenario(confirmed).screen, 0));
   EXPECT_TRUE(PageShowsReference()) << "the main screen again";
+
+  // Exit: the closing screen stays on the page above the row where the program leaves the
+  // cursor, where shellinabox says the session closed.
+  browser_.Press({web_keys::kRight, web_keys::kRight, web_keys::kEnter});
+  reference_->Send("\x1b[C\x1b[C\r");
+  ASSERT_EQ(reference_->session().WaitForExit(ProgramOnTerminal::kWaitBound),
+            (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_TRUE(PageShowsReference(reference_->screen().CursorRow())) << "the closing screen";
 }
 
 }  // namespace
