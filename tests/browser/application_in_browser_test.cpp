@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -252,6 +253,29 @@ TEST(ShellinaboxExample, IsOffAndListensOnTheLoopbackOnly) {
       << "the program alone, as its own user, in the intake folder";
 }
 
+// The local addresses of the sockets listening on a TCP port, as the kernel lists them
+// (/proc/net/tcp and tcp6: hex address and port, state 0A for LISTEN).
+std::set<std::string> ListeningAddresses(int port) {
+  std::set<std::string> addresses;
+  char hex_port[8];
+  std::snprintf(hex_port, sizeof hex_port, "%04X", port);
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::istringstream lines(ReadFileBytes(table));
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      const std::size_t colon = local.find(':');
+      if (state == "0A" && colon != std::string::npos && local.substr(colon + 1) == hex_port) {
+        addresses.insert(local.substr(0, colon));
+      }
+    }
+  }
+  return addresses;
+}
+
 // The one line of a file that starts (after blanks) with prefix; "" when none does.
 std::string LineStartingWith(const std::string& path, const std::string& prefix) {
   std::istringstream lines(ReadFileBytes(path));
@@ -275,6 +299,8 @@ TEST(ShellinaboxExample, TheGuideShowsItsArguments) {
 // every step shows on the page as on libvterm; the confirmation's screenshot shows the
 // form's frame as unbroken lines and every cell in the PC colours the program drew.
 TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDrawn) {
+  EXPECT_EQ(ListeningAddresses(server_->port()), std::set<std::string>{"0100007F"})
+      << "shellinaboxd listens on 127.0.0.1 alone (--localhost-only)";
   ASSERT_TRUE(PageShowsReference()) << "the main screen";
   ASSERT_TRUE(TypeEverywhere({kRightKey})) << "the Echos title";
   ASSERT_TRUE(TypeEverywhere({kLeftKey})) << "back on Begin";

@@ -34,6 +34,7 @@ class ShellinaboxServer {
   ShellinaboxServer(const ShellinaboxServer&) = delete;
   ShellinaboxServer& operator=(const ShellinaboxServer&) = delete;
 
+  int port() const { return port_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   // The arguments it runs with, after the replacements.
   const std::vector<std::string>& arguments() const { return arguments_; }
