@@ -87,7 +87,7 @@ TEST(ApplicationsListTest, ListsAMixedDeskNewestFirst) {
       {inbound + "/" + second, kDay + 7200},         {inbound + "/SMITH.APP.1", kDay},
       {inbound + "/" + again, kDay + 10800},         {intake.path() + "/JONES.APP", kDay + 1800},
       {intake.path() + "/JONES-2.APP", kDay + 5400}, {by_hand.path() + "/BROWN.APP", kDay + 9000},
-      {by_hand.path() + "/EDITED.APP", kDay + 60}};
+      {by_hand.path() + "/EDITED.APP", kDay + 60},   {by_hand.path() + "/PIPE.APP", kDay + 30}};
   for (const auto& [path, when] : times) Touch(path, when);
 
   const CommandResult run =
@@ -118,7 +118,7 @@ TEST(ApplicationsListTest, ListsAMixedDeskNewestFirst) {
           "Jones\tThe Night Owl\tElm Grove" +
           rest + "\t\n" + "2025-12-25 00:01:00\tfile\t" + by_hand.path() +
           "/EDITED.APP\t\t\t\t\t\t\t\t\tline 1 ends without a carriage return\n" +
-          "1970-01-01 00:00:00\tfile\t" + by_hand.path() +
+          "2025-12-25 00:00:30\tfile\t" + by_hand.path() +
           "/PIPE.APP\t\t\t\t\t\t\t\t\tnot a regular file\n");
   EXPECT_EQ(run.standard_error,
             "kelvor_example: 6 applications, 2 files that are not applications, 1 other file "

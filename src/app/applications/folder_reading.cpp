@@ -33,17 +33,21 @@ std::string Reason(int error) {
 void ReadInto(int folder, FolderFile& file, std::size_t most) {
   // Non-blocking, so that a FIFO of that name cannot hold the list up.
   const int fd = openat(folder, file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat status {};
   if (fd < 0) {
     file.unreadable = Reason(errno);
+    // Its time all the same, so that it is listed where it belongs.
+    if (fstatat(folder, file.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      file.modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    }
     return;
   }
-  struct stat status {};
   if (fstat(fd, &status) != 0) {
     file.unreadable = Reason(errno);
-  } else if (!S_ISREG(status.st_mode)) {
+  } else if (file.modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+             !S_ISREG(status.st_mode)) {
     file.unreadable = S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file";
   } else {
-    file.modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
     file.bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), most) + 1);
     char buffer[16 * 1024];
     while (file.bytes.size() <= most) {
