@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvor::test_support {
+
+// The configurations the package ships for offering the program online (docs/examples/),
+// made the tests' own: the same lines, with the program the tests built, an intake folder
+// and an account of the test's in place of the installed program, /var/spool/kelvor and the
+// kelvor account. The tests run what a coordinator switches on, not a copy of it.
+struct OnlineSetting {
+  std::string program;  // the program's full path
+  std::string intake;   // the folder applications go to
+  std::string account;  // who callers log in as over SSH
+};
+
+// The telnet socket unit's settings the tests take over as they are; throws
+// std::runtime_error when the unit is not the per-connection inetd-style pair they assume
+// (Accept=yes, the service's standard input the socket).
+struct TelnetUnits {
+  std::string listen_stream;  // as the socket unit has it
+  // The service's ExecStart=, split into words as systemd splits them, with the setting's
+  // program and intake folder in place.
+  std::vector<std::string> command;
+};
+TelnetUnits ReadTelnetUnits(const OnlineSetting& setting);
+
+// The sshd_config snippet, with the setting's account, program and intake folder in place.
+std::string SshdSnippet(const OnlineSetting& setting);
+
+// The text of a shipped example file by its name.
+std::string ExampleFile(const std::string& name);
+
+}  // namespace kelvor::test_support

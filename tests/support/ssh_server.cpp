@@ -1,0 +1,126 @@
+#include "support/ssh_server.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "support/command_run.h"
+#include "support/loopback_socket.h"
+#include "support/online_examples.h"
+#include "support/temp_directory.h"
+
+namespace kelvor::test_support {
+namespace {
+
+constexpr char kSshd[] = "/usr/sbin/sshd";
+constexpr char kSshKeygen[] = "/usr/bin/ssh-keygen";
+// Where sshd run by root takes its unprivileged child; the system's service makes it.
+constexpr char kPrivilegeSeparationDirectory[] = "/run/sshd";
+constexpr int kPortTries = 10;
+
+std::string MakeTempDirectory() {
+  std::string pattern = "/tmp/kelvor-sshd-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+void MakeKey(const std::string& path) {
+  const CommandResult made =
+      RunCommand(kSshKeygen, {"-q", "-t", "ed25519", "-N", "", "-C", "kelvor-test", "-f", path});
+  if (made.status != ExitStatus{.exited = true, .code = 0}) {
+    throw std::runtime_error("ssh-keygen failed (is openssh-client installed?): " +
+                             made.standard_error);
+  }
+}
+
+std::string CurrentAccount() {
+  const passwd* entry = getpwuid(geteuid());
+  if (entry == nullptr) throw std::runtime_error("the tests' account has no passwd entry");
+  return entry->pw_name;
+}
+
+}  // namespace
+
+SshServer::SshServer(Options options)
+    : options_(std::move(options)), directory_(MakeTempDirectory()), account_(CurrentAccount()) {
+  if (geteuid() == 0) mkdir(kPrivilegeSeparationDirectory, 0755);
+  MakeKey(directory_ + "/host_key");
+  MakeKey(directory_ + "/caller_key");
+  std::filesystem::copy_file(directory_ + "/caller_key.pub", directory_ + "/authorized_keys");
+  std::string snippet = SshdSnippet(
+      {.program = options_.program, .intake = options_.intake, .account = account_});
+  if (!options_.intake_option) {
+    const std::string forced = "ForceCommand " + options_.program + " --intake " + options_.intake;
+    snippet.replace(snippet.find(forced), forced.size(),
+                    "ForceCommand cd " + options_.intake + " && exec " + options_.program);
+  }
+  for (int attempt = 0; attempt < kPortTries; ++attempt) {
+    close(BoundLoopbackSocket(port_));
+    const std::string config = directory_ + "/sshd_config";
+    std::ofstream(config) << "ListenAddress 127.0.0.1:" << port_ << "\n"
+                          << "HostKey " << directory_ << "/host_key\n"
+                          << "PidFile " << directory_ << "/sshd.pid\n"
+                          << "AuthorizedKeysFile " << directory_ << "/authorized_keys\n"
+                          << "AuthenticationMethods publickey\n"
+                          << "StrictModes no\nUsePAM no\nLogLevel VERBOSE\n"
+                          << snippet;
+    std::ofstream(directory_ + "/known_hosts")
+        << "[127.0.0.1]:" << port_ << " " << ReadFileBytes(directory_ + "/host_key.pub");
+    // -D: in the foreground, -e: its log on the standard error.
+    process_ = std::make_unique<ServerProcess>(ServerProcess::Options{
+        .arguments = {kSshd, "-D", "-e", "-f", config},
+        .log_path = directory_ + "/sshd.log",
+        .working_directory = directory_,
+        .extra_environment = {}});
+    if (process_->WaitForLog("Server listening on 127.0.0.1 port " + std::to_string(port_))) {
+      return;
+    }
+    process_->Stop();
+  }
+  const std::string log = Log();
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+  throw std::runtime_error("sshd did not start listening; its log:\n" + log);
+}
+
+SshServer::~SshServer() {
+  Stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+void SshServer::Stop() {
+  if (process_) process_->Stop();
+}
+
+std::string SshServer::Log() const {
+  return process_ ? process_->Log() : "";
+}
+
+PtyOptions SshServer::Caller(const std::string& term, int rows, int columns,
+                             const std::vector<std::string>& command) const {
+  PtyOptions options;
+  options.binary = kSshClient;
+  // -F /dev/null: none of the machine's client settings (SendEnv among them).
+  options.arguments = {"-F", "/dev/null",
+                       "-i", directory_ + "/caller_key",
+                       "-o", "IdentitiesOnly=yes",
+                       "-o", "UserKnownHostsFile=" + directory_ + "/known_hosts",
+                       "-o", "StrictHostKeyChecking=yes",
+                       "-o", "BatchMode=yes",
+                       "-o", "LogLevel=ERROR",
+                       "-p", std::to_string(port_),
+                       "-t",
+                       account_ + "@127.0.0.1"};
+  options.arguments.insert(options.arguments.end(), command.begin(), command.end());
+  options.term = term;
+  options.rows = rows;
+  options.columns = columns;
+  return options;
+}
+
+}  // namespace kelvor::test_support

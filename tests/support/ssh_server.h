@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/server_process.h"
+
+namespace kelvor::test_support {
+
+// OpenSSH's sshd on a free 127.0.0.1 port with the package's sshd_config snippet for the
+// account the tests run as: a host key, a caller's key, the configuration and the log of its
+// own in a fresh temporary directory. The lines before the snippet are the test's (where to
+// listen, the keys, no PAM, no ownership checks of a temporary folder); the Match block is
+// the shipped one.
+class SshServer {
+ public:
+  struct Options {
+    std::string program = KELVOR_BINARY;
+    std::string intake;  // the applications' folder
+    // Until the program takes --intake: the program runs in the intake folder without it.
+    bool intake_option = false;
+  };
+
+  // Starts listening (bounded); throws std::runtime_error with the log when it cannot.
+  explicit SshServer(Options options);
+  ~SshServer();
+  SshServer(const SshServer&) = delete;
+  SshServer& operator=(const SshServer&) = delete;
+
+  int port() const { return port_; }
+  // The account callers log in as: the one the tests run as.
+  const std::string& account() const { return account_; }
+  // A real ssh client (OpenSSH's) calling the server with the caller's key, the server's host
+  // key known to it, for a pty; command: what the caller asks to run in place of a shell.
+  PtyOptions Caller(const std::string& term = "xterm-256color", int rows = 25, int columns = 80,
+                    const std::vector<std::string>& command = {}) const;
+  ServerProcess& process() { return *process_; }
+  std::string Log() const;
+  void Stop();
+
+ private:
+  Options options_;
+  std::string directory_;
+  std::string account_;
+  int port_ = 0;
+  std::unique_ptr<ServerProcess> process_;
+};
+
+inline constexpr char kSshClient[] = "/usr/bin/ssh";
+
+}  // namespace kelvor::test_support

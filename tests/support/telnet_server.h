@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/server_process.h"
+
+namespace kelvor::test_support {
+
+// The package's telnet service on a free 127.0.0.1 port: systemd-socket-activate accepting
+// each connection as the socket unit does (Accept=yes) and starting, inetd-style, the
+// service's command for it (inetutils' telnetd running the program in place of login). Its
+// log and the socket activator's notes go to a temporary directory of its own.
+class TelnetServer {
+ public:
+  struct Options {
+    std::string program = KELVOR_BINARY;
+    std::string intake;  // the applications' folder
+    // Until the program takes --intake: the program runs in the intake folder without it.
+    bool intake_option = false;
+  };
+
+  // Starts listening (bounded); throws std::runtime_error with the log when it cannot.
+  explicit TelnetServer(Options options);
+  ~TelnetServer();
+  TelnetServer(const TelnetServer&) = delete;
+  TelnetServer& operator=(const TelnetServer&) = delete;
+
+  int port() const { return port_; }
+  // What the units gave, as the server runs it.
+  const std::vector<std::string>& command() const { return command_; }
+  // A real telnet client (inetutils') calling the server, for a pty: TERM and the window
+  // size are what it hands over.
+  PtyOptions Caller(const std::string& term = "xterm-256color", int rows = 25,
+                    int columns = 80) const;
+  ServerProcess& process() { return *process_; }
+  std::string Log() const;
+  void Stop();
+
+ private:
+  Options options_;
+  std::string directory_;
+  std::vector<std::string> command_;
+  int port_ = 0;
+  std::unique_ptr<ServerProcess> process_;
+};
+
+inline constexpr char kTelnetClient[] = "/usr/bin/inetutils-telnet";
+
+}  // namespace kelvor::test_support
