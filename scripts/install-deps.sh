@@ -12,8 +12,13 @@ fuzz_packages=(clang-14 libclang-rt-14-dev)
 # shellinabox, chromium, chromium-driver, nlohmann-json3-dev, fonts-dejavu-core: applying in a
 # browser (the web terminal, the browser and its WebDriver, JSON for WebDriver's answers, the
 # monospace font shellinabox's page asks for first, which has the frames' and shades' glyphs).
+# systemd, inetutils-telnetd, inetutils-telnet, openssh-server, openssh-client: applying over
+# telnet and SSH (systemd-socket-activate, which needs no systemd running, accepts for
+# telnetd as the shipped socket unit does, and systemd-analyze checks the units; the real
+# telnet and ssh clients call).
 test_packages=(googletest libgtest-dev libvterm-dev cups-daemon locales mandoc groff-base binkd crashmail
-               strace shellinabox chromium chromium-driver nlohmann-json3-dev fonts-dejavu-core)
+               strace shellinabox chromium chromium-driver nlohmann-json3-dev fonts-dejavu-core
+               systemd inetutils-telnetd inetutils-telnet openssh-server openssh-client)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
@@ -40,21 +45,23 @@ fi
 # apt's own output goes to a log, kept for a look afterwards; the terminal gets one line, and
 # the log's end should apt fail.
 log=$(mktemp --suffix=.log "${TMPDIR:-/tmp}/kelvor-install-deps.XXXXXX")
-# shellinabox's package starts its daemon at once (a login page on every interface) and at
-# every boot; the tests start shellinaboxd themselves, so the one installed here stays off:
-# a policy-rc.d refuses its start during the install (where none is in place already), and
-# its boot start is disabled after.
+# The servers' packages start their daemons at once (shellinabox a login page on every
+# interface, openssh-server sshd on port 22, inetutils-telnetd's inetd) and at every boot;
+# the tests start their own on 127.0.0.1, so the ones installed here stay off: a
+# policy-rc.d refuses their start during the install (where none is in place already), and
+# their boot start is disabled after.
 policy=/usr/sbin/policy-rc.d
-quiet_shellinabox=false
-if [[ " ${missing[*]} " == *" shellinabox "* ]]; then
-  quiet_shellinabox=true
-  if [[ ! -e $policy ]]; then
-    printf '%s\n' '#!/bin/sh' '# kelvor install-deps: no shellinabox start during its install.' \
-      'for argument; do [ "$argument" = shellinabox ] && exit 101; done' 'exit 0' |
-      "${sudo_cmd[@]}" tee "$policy" >/dev/null
-    "${sudo_cmd[@]}" chmod 0755 "$policy"
-    trap '"${sudo_cmd[@]}" rm -f "$policy"' EXIT
-  fi
+quiet_services=()
+for pair in shellinabox:shellinabox openssh-server:ssh inetutils-telnetd:inetutils-inetd; do
+  if [[ " ${missing[*]} " == *" ${pair%%:*} "* ]]; then quiet_services+=("${pair#*:}"); fi
+done
+if [[ ${#quiet_services[@]} -gt 0 && ! -e $policy ]]; then
+  alternatives=$(IFS='|'; echo "${quiet_services[*]}")
+  printf '%s\n' '#!/bin/sh' '# kelvor install-deps: no test server starts during its install.' \
+    "for argument; do case \"\$argument\" in $alternatives) exit 101 ;; esac; done" \
+    'exit 0' | "${sudo_cmd[@]}" tee "$policy" >/dev/null
+  "${sudo_cmd[@]}" chmod 0755 "$policy"
+  trap '"${sudo_cmd[@]}" rm -f "$policy"' EXIT
 fi
 echo "Installing ${missing[*]} (log $log)"
 export DEBIAN_FRONTEND=noninteractive
@@ -64,6 +71,6 @@ if ! { "${sudo_cmd[@]}" apt-get update -q &&
   echo "Installing the packages failed; the whole log is $log" >&2
   exit 1
 fi
-if $quiet_shellinabox; then
-  "${sudo_cmd[@]}" update-rc.d shellinabox disable >>"$log" 2>&1
-fi
+for service in "${quiet_services[@]}"; do
+  "${sudo_cmd[@]}" update-rc.d "$service" disable >>"$log" 2>&1
+done
