@@ -82,6 +82,11 @@ class PtySession {
   // The same, done() checked every few milliseconds as well: for a condition no output
   // announces.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  // Reads what has come, without waiting: for a caller that waits on many sessions at once
+  // in poll(2) on their output_descriptor()s.
+  void ReadAvailable() { PumpOnce(std::chrono::milliseconds(0)); }
+  int output_descriptor() const { return master_fd_; }
+  bool ended() const { return exit_status_.has_value(); }
   // Keeps reading the output until the program ends; nullopt if it has not within the
   // timeout.
   std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout);
