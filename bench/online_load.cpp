@@ -72,12 +72,22 @@ std::vector<std::string> ApplicantValues(int n) {
   std::string last_name = "Smith";
   if (n % kSmithEvery != 0) {
     // Letters, as names are: aa, ab, ... after "Mc".
-    last_name = std::string("Mc") + static_cast<char>('a' + n / 26 % 26) + static_cast<char>('a' + n % 26);
+    last_name =
+        std::string("Mc") + static_cast<char>('a' + n / 26 % 26) + static_cast<char>('a' + n % 26);
   }
   const std::string number = std::to_string(n);
-  return {"Caller" + number, last_name,        number + " Load Lane", "Testville",
-          "TX",              "Board " + number, "555-0" + number,     "555-9" + number,
-          "33600",           "Mystic",         "",                    "Maximus"};
+  return {"Caller" + number,
+          last_name,
+          number + " Load Lane",
+          "Testville",
+          "TX",
+          "Board " + number,
+          "555-0" + number,
+          "555-9" + number,
+          "33600",
+          "Mystic",
+          "",
+          "Maximus"};
 }
 
 std::vector<std::string> FormKeys(const std::vector<std::string>& values) {
@@ -126,8 +136,8 @@ struct Caller {
     std::vector<std::string> with_confirmation = form;
     with_confirmation.emplace_back("Y");
     expected_file = ExpectedFile(with_confirmation);
-    models = kelvor::test_support::RunScenario(form, kelvor::network::BuiltInProfile())
-                 .screens_at_waits;
+    models =
+        kelvor::test_support::RunScenario(form, kelvor::network::BuiltInProfile()).screens_at_waits;
     keys = form;
     session = std::make_unique<PtySession>(server.Caller(),
                                            [this](std::string_view bytes) { shown.Feed(bytes); });
@@ -150,7 +160,7 @@ struct Caller {
   std::vector<std::string> keys;
   std::size_t next = 0;  // the next key to send; keys[next - 1] was the last
   Clock::time_point sent_at{};
-  bool waiting = true;  // for the screen to show the last key's effect (or the start)
+  bool waiting = true;       // for the screen to show the last key's effect (or the start)
   bool fresh_output = true;  // output came since the screen was last looked at
   VtermScreen shown{kelvor::console::kRows, kelvor::console::kColumns};
   std::unique_ptr<PtySession> session;
@@ -169,7 +179,8 @@ void TypeAll(std::vector<std::unique_ptr<Caller>>& callers, std::vector<double>&
       if (caller->waiting && caller->fresh_output && caller->ShowsLastKey()) {
         caller->waiting = false;
         if (caller->next > 0) {
-          latencies.push_back(std::chrono::duration<double, std::milli>(now - caller->sent_at).count());
+          latencies.push_back(
+              std::chrono::duration<double, std::milli>(now - caller->sent_at).count());
         }
       }
       caller->fresh_output = false;
@@ -201,7 +212,8 @@ void TypeAll(std::vector<std::unique_ptr<Caller>>& callers, std::vector<double>&
     int timeout = 100;
     if (next_send) {
       timeout = static_cast<int>(std::max<long>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(*next_send - Clock::now()).count()));
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(*next_send - Clock::now())
+                 .count()));
     }
     poll(fds.data(), fds.size(), timeout);
     for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -241,7 +253,8 @@ void ConfirmAndLeave(std::vector<std::unique_ptr<Caller>>& callers) {
   for (auto& caller : callers) caller->session->SendKeys("Y\x1b[C\x1b[C\r");
   const Clock::time_point deadline = Clock::now() + kEndBound;
   for (auto& caller : callers) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (!caller->session->WaitForExit(std::max(left, 1ms))) Fail("a caller's session did not end");
   }
 }
@@ -255,7 +268,9 @@ struct RunFigures {
 
 RunFigures Run(int count) {
   const kelvor::test_support::TempDirectory intake;
-  kelvor::test_support::TelnetServer server({.intake = intake.path()});
+  kelvor::test_support::TelnetServer::Options options;
+  options.intake = intake.path();
+  kelvor::test_support::TelnetServer server(options);
   std::vector<std::unique_ptr<Caller>> callers;
   for (int n = 1; n <= count; ++n) callers.push_back(std::make_unique<Caller>(server, n));
   RunFigures figures;
@@ -309,23 +324,25 @@ int main(int argc, char** argv) {
               alone.latencies.size());
   std::printf("key to echo, %s: median %s, 95th percentile %s over %zu keys\n", at.c_str(),
               Milliseconds(median).c_str(), Milliseconds(p95).c_str(), loaded.latencies.size());
-  std::printf("peak memory of a session, %s (VmHWM, median / largest): program %.0f / %.0f kB, "
-              "telnetd %.0f / %.0f kB\n",
-              at.c_str(), program, program_max, telnetd, telnetd_max);
+  std::printf(
+      "peak memory of a session, %s (VmHWM, median / largest): program %.0f / %.0f kB, "
+      "telnetd %.0f / %.0f kB\n",
+      at.c_str(), program, program_max, telnetd, telnetd_max);
   rusage own{};
   getrusage(RUSAGE_SELF, &own);
-  std::printf("this measurement's own CPU time (the callers' side): %ld.%03ld s user, %ld.%03ld s system\n",
-              own.ru_utime.tv_sec, own.ru_utime.tv_usec / 1000, own.ru_stime.tv_sec,
-              own.ru_stime.tv_usec / 1000);
+  std::printf(
+      "this measurement's own CPU time (the callers' side): %ld.%03ld s user, %ld.%03ld s system\n",
+      own.ru_utime.tv_sec, own.ru_utime.tv_usec / 1000, own.ru_stime.tv_sec,
+      own.ru_stime.tv_usec / 1000);
   std::printf("intake folder: %s (one caller alone: %s)\n", loaded.files_note.c_str(),
               alone.files_note.c_str());
 
-  kelvor::bench::RecordGoal("key to echo, " + at,
-                            "median " + Milliseconds(median) + ", 95th percentile " + Milliseconds(p95),
-                            "one caller: median " + Milliseconds(alone_median) +
-                                ", 95th percentile " + Milliseconds(alone_p95),
-                            "95th percentile under " + Milliseconds(kEchoGoalMilliseconds),
-                            p95 < kEchoGoalMilliseconds);
+  kelvor::bench::RecordGoal(
+      "key to echo, " + at,
+      "median " + Milliseconds(median) + ", 95th percentile " + Milliseconds(p95),
+      "one caller: median " + Milliseconds(alone_median) + ", 95th percentile " +
+          Milliseconds(alone_p95),
+      "95th percentile under " + Milliseconds(kEchoGoalMilliseconds), p95 < kEchoGoalMilliseconds);
   kelvor::bench::RecordGoal(
       "peak memory of a session, " + at,
       "program " + kelvor::bench::Fixed(program, 0) + " kB, telnetd " +

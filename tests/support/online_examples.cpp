@@ -75,8 +75,9 @@ TelnetUnits ReadTelnetUnits(const OnlineSetting& setting) {
   const std::string service = ExampleFile("kelvor-telnet@.service");
   if (UnitValue(socket, "Socket", "Accept") != "yes" ||
       UnitValue(service, "Service", "StandardInput") != "socket") {
-    throw std::runtime_error("the telnet units no longer start one service per connection "
-                             "with the connection as its standard input");
+    throw std::runtime_error(
+        "the telnet units no longer start one service per connection "
+        "with the connection as its standard input");
   }
   TelnetUnits units;
   units.listen_stream = UnitValue(socket, "Socket", "ListenStream");

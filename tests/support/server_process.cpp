@@ -63,8 +63,7 @@ ServerProcess::ServerProcess(Options options) : options_(std::move(options)) {
   if (!options_.working_directory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, options_.working_directory.c_str());
   }
-  const int spawned =
-      posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     pid_ = -1;
@@ -116,14 +115,17 @@ std::vector<pid_t> DescendantsRunning(pid_t ancestor, const std::string& path) {
   std::vector<pid_t> found;
   for (const auto& [pid, parent] : parents) {
     bool below = false;
-    for (pid_t up = parent; up > 1 && !below; ) {
+    for (pid_t up = parent; up > 1 && !below;) {
       below = up == ancestor;
       const auto next = parents.find(up);
       up = next == parents.end() ? 0 : next->second;
     }
+    if (!below) continue;
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-    if (below && !error && program == fs::path(path)) found.push_back(pid);
+    if (path.empty() || (!error && program == fs::weakly_canonical(path, error))) {
+      found.push_back(pid);
+    }
   }
   return found;
 }

@@ -42,7 +42,8 @@ class ServerProcess {
   pid_t pid_ = -1;
 };
 
-// The processes below ancestor (its children, theirs, ...) that run the program at path.
+// The processes below ancestor (its children, theirs, ...) that run the program at path;
+// every one of them for an empty path.
 std::vector<pid_t> DescendantsRunning(pid_t ancestor, const std::string& path);
 
 // The environment of a running process, one NAME=value entry each; empty when it cannot be

@@ -51,8 +51,8 @@ SshServer::SshServer(Options options)
   MakeKey(directory_ + "/host_key");
   MakeKey(directory_ + "/caller_key");
   std::filesystem::copy_file(directory_ + "/caller_key.pub", directory_ + "/authorized_keys");
-  std::string snippet = SshdSnippet(
-      {.program = options_.program, .intake = options_.intake, .account = account_});
+  std::string snippet =
+      SshdSnippet({.program = options_.program, .intake = options_.intake, .account = account_});
   if (!options_.intake_option) {
     const std::string forced = "ForceCommand " + options_.program + " --intake " + options_.intake;
     snippet.replace(snippet.find(forced), forced.size(),
@@ -71,11 +71,11 @@ SshServer::SshServer(Options options)
     std::ofstream(directory_ + "/known_hosts")
         << "[127.0.0.1]:" << port_ << " " << ReadFileBytes(directory_ + "/host_key.pub");
     // -D: in the foreground, -e: its log on the standard error.
-    process_ = std::make_unique<ServerProcess>(ServerProcess::Options{
-        .arguments = {kSshd, "-D", "-e", "-f", config},
-        .log_path = directory_ + "/sshd.log",
-        .working_directory = directory_,
-        .extra_environment = {}});
+    process_ = std::make_unique<ServerProcess>(
+        ServerProcess::Options{.arguments = {kSshd, "-D", "-e", "-f", config},
+                               .log_path = directory_ + "/sshd.log",
+                               .working_directory = directory_,
+                               .extra_environment = options_.environment});
     if (process_->WaitForLog("Server listening on 127.0.0.1 port " + std::to_string(port_))) {
       return;
     }
@@ -114,8 +114,7 @@ PtyOptions SshServer::Caller(const std::string& term, int rows, int columns,
                        "-o", "BatchMode=yes",
                        "-o", "LogLevel=ERROR",
                        "-p", std::to_string(port_),
-                       "-t",
-                       account_ + "@127.0.0.1"};
+                       "-t", account_ + "@127.0.0.1"};
   options.arguments.insert(options.arguments.end(), command.begin(), command.end());
   options.term = term;
   options.rows = rows;

@@ -51,7 +51,7 @@ TelnetServer::TelnetServer(Options options)
         .arguments = arguments,
         .log_path = directory_ + "/telnet.log",
         .working_directory = options_.intake_option ? directory_ : options_.intake,
-        .extra_environment = {}});
+        .extra_environment = options_.environment});
     if (process_->WaitForLog("Listening on " + listen)) return;
     process_->Stop();
   }

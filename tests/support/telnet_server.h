@@ -18,6 +18,9 @@ class TelnetServer {
   struct Options {
     std::string program = KELVOR_BINARY;
     std::string intake;  // the applications' folder
+    // NAME=value entries the server's environment has beside the tests' own: the
+    // coordinator's, which no caller may see.
+    std::vector<std::string> environment;
     // Until the program takes --intake: the program runs in the intake folder without it.
     bool intake_option = false;
   };

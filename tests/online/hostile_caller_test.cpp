@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "online/online_service.h"
+#include "support/applicant_values.h"
+#include "support/program_on_terminal.h"
+#include "support/scenario.h"
+#include "support/screen_text.h"
+#include "support/shown_screen_diff.h"
+#include "support/temp_directory.h"
+
+// What a caller may try over telnet and SSH with a real client, and what they never get: a
+// shell or any other program, the coordinator's environment, a file beside their own.
+namespace kelvor::test_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBound = 20s;
+
+// Where the caller is when they try it.
+enum class Where { Menu, Field };
+// What the program does with it: goes on (the caller then applies as ever), or ends.
+enum class Outcome { GoesOn, Ends };
+
+struct HostileInput {
+  const char* name;
+  Where where;
+  std::string bytes;  // as the caller's client is typed at
+  Outcome outcome;
+  std::set<Transport> transports = {Transport::Telnet, Transport::Ssh};
+  // Or a command of the telnet client's command mode, which it sends to the server.
+  std::string telnet_command = "";
+};
+
+const std::vector<HostileInput>& Inputs() {
+  static const std::vector<HostileInput> inputs = {
+      {"CtrlCAtTheMenu", Where::Menu, "\x03", Outcome::GoesOn},
+      {"CtrlCInAField", Where::Field, "\x03", Outcome::Ends},
+      {"CtrlZAtTheMenu", Where::Menu, "\x1a", Outcome::GoesOn},
+      {"CtrlZInAField", Where::Field, "\x1a", Outcome::GoesOn},
+      {"CtrlBackslashAtTheMenu", Where::Menu, "\x1c", Outcome::GoesOn},
+      {"CtrlBackslashInAField", Where::Field, "\x1c", Outcome::GoesOn},
+      // Each key at the menu beeps.
+      {"FloodOfKeysAtTheMenu", Where::Menu, std::string(20000, 'x'), Outcome::GoesOn},
+      {"FloodOfKeysInAField", Where::Field, std::string(100000, 'x'), Outcome::GoesOn},
+      {"TelnetBreakAtTheMenu", Where::Menu, "", Outcome::GoesOn, {Transport::Telnet}, "send brk"},
+      {"TelnetBreakInAField", Where::Field, "", Outcome::GoesOn, {Transport::Telnet}, "send brk"},
+      {"TelnetInterruptInAField", Where::Field, "", Outcome::Ends, {Transport::Telnet}, "send ip"},
+      {"TelnetSuspendInAField",
+       Where::Field,
+       "",
+       Outcome::GoesOn,
+       {Transport::Telnet},
+       "send susp"},
+      {"TelnetAbortInAField", Where::Field, "", Outcome::GoesOn, {Transport::Telnet}, "send abort"},
+      {"TelnetEndOfFileInAField",
+       Where::Field,
+       "",
+       Outcome::GoesOn,
+       {Transport::Telnet},
+       "send eof"},
+      // The ssh client's escapes (at the start of a line, as the session's start and the
+      // Enter before a field are): a BREAK, a new key exchange.
+      {"SshBreakAtTheMenu", Where::Menu, "~B", Outcome::GoesOn, {Transport::Ssh}},
+      {"SshBreakInAField", Where::Field, "~B", Outcome::GoesOn, {Transport::Ssh}},
+      {"SshRekeyInAField", Where::Field, "~R", Outcome::GoesOn, {Transport::Ssh}},
+  };
+  return inputs;
+}
+
+struct HostileCase {
+  Transport transport;
+  HostileInput input;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+  *out << c.transport << "." << c.input.name;
+}
+
+std::vector<HostileCase> Cases() {
+  std::vector<HostileCase> cases;
+  for (const Transport transport : {Transport::Telnet, Transport::Ssh}) {
+    for (const HostileInput& input : Inputs()) {
+      if (input.transports.count(transport) != 0) cases.push_back({transport, input});
+    }
+  }
+  return cases;
+}
+
+class HostileCallerTest : public ::testing::TestWithParam<HostileCase> {
+ protected:
+  // Reads the caller's output until the condition holds, checking all the while that
+  // nothing but the server and the program runs for the caller.
+  bool WaitWatching(ProgramOnTerminal& caller, OnlineService& service,
+                    const std::function<bool()>& condition) {
+    return caller.session().WaitUntil(
+        [&] {
+          for (const std::string& program : service.ProgramsBeneath()) {
+            // "": the process ended while it was looked at.
+            if (!program.empty() && program != service.ServerProgram() && program != program_) {
+              strangers_.insert(program);
+            }
+          }
+          return condition();
+        },
+        kBound);
+  }
+
+  bool Shows(const ProgramOnTerminal& caller, const std::string& text) {
+    return ShownText(caller.screen()).find(text) != std::string::npos;
+  }
+
+  const std::string program_ = std::filesystem::canonical(KELVOR_BINARY).string();
+  std::set<std::string> strangers_;
+};
+
+TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
+  const HostileCase& c = GetParam();
+  const TempDirectory intake;
+  OnlineService service(c.transport, intake.path());
+  ProgramOnTerminal caller(service.Caller());
+  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0)) << service.Log();
+
+  // The program sees none of the coordinator's environment.
+  const std::vector<pid_t> programs = DescendantsRunning(service.process().pid(), KELVOR_BINARY);
+  ASSERT_EQ(programs.size(), 1u);
+  for (const std::string& entry : EnvironmentOf(programs[0])) {
+    EXPECT_NE(entry, kCoordinatorSecret);
+  }
+
+  if (c.input.where == Where::Field) {
+    caller.Send("\r");
+    ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, "FIRST name:"); }));
+  }
+  if (c.input.telnet_command.empty()) {
+    caller.Send(c.input.bytes);
+  } else {
+    // The client's command mode (its escape character, Ctrl-]) takes a line on the terminal
+    // in its cooked modes; after the command it is back in the session, the terminal raw.
+    auto raw = [&] {
+      const std::optional<termios> modes = caller.session().CurrentModes();
+      return modes && (modes->c_lflag & ICANON) == 0;
+    };
+    caller.Send("\x1d");
+    ASSERT_TRUE(WaitWatching(caller, service, [&] { return !raw(); }));
+    caller.Send(c.input.telnet_command + "\r");
+    ASSERT_TRUE(WaitWatching(caller, service, raw));
+  }
+
+  if (c.input.outcome == Outcome::Ends) {
+    // "*Break*", then a key ends the program; the prompt drops keys typed before it is ready,
+    // so a key goes now and then until the session ends.
+    ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, "*Break*"); }))
+        << ShownText(caller.screen());
+    auto last_key = std::chrono::steady_clock::now() - 1s;
+    EXPECT_TRUE(WaitWatching(caller, service, [&] {
+      if (std::chrono::steady_clock::now() - last_key > 200ms) {
+        caller.Send(" ");
+        last_key = std::chrono::steady_clock::now();
+      }
+      return caller.session().ended();
+    })) << ShownText(caller.screen());
+    EXPECT_EQ(intake.Entries(), (std::map<std::string, std::string>{}));
+  } else {
+    // The program goes on: the field emptied (Ctrl-U), the caller applies as ever.
+    TypedKeys form = Form(kSmithValues);
+    std::string keys = form.Bytes(WireCharset::Utf8);
+    if (c.input.where == Where::Field) keys = "\x15" + keys.substr(1);
+    caller.Send(keys);
+    ASSERT_TRUE(WaitWatching(
+        caller, service, [&] { return Shows(caller, "Does the above information look correct?"); }))
+        << ShownText(caller.screen()) << "\n"
+        << caller.session().output().substr(0, 3000);
+    caller.Send("Y" + TypedKeys::Named("Right Right Enter").Bytes(WireCharset::Utf8));
+    EXPECT_TRUE(WaitWatching(caller, service, [&] { return caller.session().ended(); }))
+        << ShownText(caller.screen());
+    EXPECT_EQ(intake.Entries(),
+              (std::map<std::string, std::string>{{"SMITH.APP", ReadFixture("SMITH.APP")}}));
+  }
+  // Nothing the caller started outlives the session.
+  EXPECT_TRUE(WaitWatching(caller, service, [&] {
+    return DescendantsRunning(service.process().pid(), KELVOR_BINARY).empty();
+  }));
+  EXPECT_EQ(strangers_, std::set<std::string>{}) << "programs the caller reached";
+}
+
+INSTANTIATE_TEST_SUITE_P(TelnetAndSsh, HostileCallerTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& param_info) {
+                           const HostileCase& c = param_info.param;
+                           return (c.transport == Transport::Telnet ? std::string("Telnet")
+                                                                    : std::string("Ssh")) +
+                                  "_" + c.input.name;
+                         });
+
+}  // namespace
+}  // namespace kelvor::test_support

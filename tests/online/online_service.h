@@ -1,0 +1,82 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/typed_keys.h"
+#include "support/pty_session.h"
+#include "support/server_process.h"
+#include "support/ssh_server.h"
+#include "support/telnet_server.h"
+
+// The two ways callers reach the program, for tests that hold for both.
+namespace kelvor::test_support {
+
+enum class Transport { Telnet, Ssh };
+
+inline std::ostream& operator<<(std::ostream& out, Transport transport) {
+  return out << (transport == Transport::Telnet ? "Telnet" : "Ssh");
+}
+
+// A variable in the coordinator's environment, where the server runs: no caller may see it.
+inline constexpr char kCoordinatorSecret[] = "KELVOR_COORDINATOR_SECRET=the coordinator's own";
+
+// The package's configuration for a transport, served on 127.0.0.1 into an intake folder.
+class OnlineService {
+ public:
+  OnlineService(Transport transport, const std::string& intake) : transport_(transport) {
+    if (transport == Transport::Telnet) {
+      TelnetServer::Options options;
+      options.intake = intake;
+      options.environment = {kCoordinatorSecret};
+      telnet_ = std::make_unique<TelnetServer>(options);
+    } else {
+      SshServer::Options options;
+      options.intake = intake;
+      options.environment = {kCoordinatorSecret};
+      ssh_ = std::make_unique<SshServer>(options);
+    }
+  }
+
+  PtyOptions Caller(const std::string& term = "xterm-256color", int rows = 25,
+                    int columns = 80) const {
+    return telnet_ ? telnet_->Caller(term, rows, columns) : ssh_->Caller(term, rows, columns);
+  }
+  ServerProcess& process() { return telnet_ ? telnet_->process() : ssh_->process(); }
+  std::string Log() const { return telnet_ ? telnet_->Log() : ssh_->Log(); }
+  // The server's own program, which runs a process per caller beside the program.
+  std::string ServerProgram() const {
+    return transport_ == Transport::Telnet ? "/usr/sbin/telnetd" : "/usr/sbin/sshd";
+  }
+
+  // The processes running beneath the server, by program: what callers got to run.
+  std::multiset<std::string> ProgramsBeneath() {
+    std::multiset<std::string> programs;
+    for (const pid_t pid : DescendantsRunning(process().pid(), "")) {
+      std::error_code error;
+      programs.insert(
+          std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string());
+    }
+    return programs;
+  }
+
+ private:
+  Transport transport_;
+  std::unique_ptr<TelnetServer> telnet_;
+  std::unique_ptr<SshServer> ssh_;
+};
+
+// The form's keys for these values, from Enter on Begin to the confirmation.
+inline TypedKeys Form(const std::vector<std::string>& values) {
+  TypedKeys form = TypedKeys::Named("Enter");
+  for (const std::string& value : values) {
+    form = form + TypedKeys::Text(value) + TypedKeys::Named("Enter");
+  }
+  return form;
+}
+
+}  // namespace kelvor::test_support
