@@ -58,16 +58,23 @@ SshServer::SshServer(Options options)
     snippet.replace(snippet.find(forced), forced.size(),
                     "ForceCommand cd " + options_.intake + " && exec " + options_.program);
   }
+  std::filesystem::create_directory(directory_ + "/sshd_config.d");
+  std::ofstream(directory_ + "/sshd_config.d/kelvor.conf") << snippet;
   for (int attempt = 0; attempt < kPortTries; ++attempt) {
     close(BoundLoopbackSocket(port_));
     const std::string config = directory_ + "/sshd_config";
-    std::ofstream(config) << "ListenAddress 127.0.0.1:" << port_ << "\n"
+    // Laid out as Debian's own sshd_config: the snippets first, then the machine's lines that
+    // reach callers (X11 forwarding on, the locale's variables taken, sftp); then the test's.
+    std::ofstream(config) << "Include " << directory_ << "/sshd_config.d/*.conf\n"
+                          << "KbdInteractiveAuthentication no\n"
+                          << "X11Forwarding yes\nPrintMotd no\nAcceptEnv LANG LC_*\n"
+                          << "Subsystem sftp /usr/lib/openssh/sftp-server\n"
+                          << "ListenAddress 127.0.0.1:" << port_ << "\n"
                           << "HostKey " << directory_ << "/host_key\n"
                           << "PidFile " << directory_ << "/sshd.pid\n"
                           << "AuthorizedKeysFile " << directory_ << "/authorized_keys\n"
                           << "AuthenticationMethods publickey\n"
-                          << "StrictModes no\nUsePAM no\nLogLevel VERBOSE\n"
-                          << snippet;
+                          << "StrictModes no\nUsePAM no\nLogLevel VERBOSE\n";
     std::ofstream(directory_ + "/known_hosts")
         << "[127.0.0.1]:" << port_ << " " << ReadFileBytes(directory_ + "/host_key.pub");
     // -D: in the foreground, -e: its log on the standard error.

@@ -11,9 +11,9 @@ namespace kelvor::test_support {
 
 // OpenSSH's sshd on a free 127.0.0.1 port with the package's sshd_config snippet for the
 // account the tests run as: a host key, a caller's key, the configuration and the log of its
-// own in a fresh temporary directory. The lines before the snippet are the test's (where to
-// listen, the keys, no PAM, no ownership checks of a temporary folder); the Match block is
-// the shipped one.
+// own in a fresh temporary directory. The configuration is laid out as Debian's: the snippet
+// included first (sshd_config.d/), then Debian's lines that reach callers, then the test's
+// (where to listen, the keys, no PAM, no ownership checks of a temporary folder).
 class SshServer {
  public:
   struct Options {

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/binkd_node.h"
+#include "support/cups_server.h"
+#include "support/loopback_socket.h"
+#include "support/program_on_terminal.h"
+#include "support/scenario.h"
+#include "support/ssh_server.h"
+#include "support/temp_directory.h"
+
+// What an SSH caller may ask of the server besides a session, and what the package's
+// sshd_config snippet gives them: the program, whatever they ask to run; no forwarding.
+namespace kelvor::test_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+SshServer::Options Intake(const std::string& folder) {
+  SshServer::Options options;
+  options.intake = folder;
+  return options;
+}
+
+struct AskedCase {
+  const char* name;
+  std::vector<std::string> ssh_arguments;  // before the account@host, then a command
+  std::vector<std::string> command;
+};
+
+class SshAskedForTest : public ::testing::TestWithParam<AskedCase> {};
+
+// A command, a subsystem (sftp, as scp uses) or a shell: the caller gets the program.
+TEST_P(SshAskedForTest, TheCallerGetsTheProgram) {
+  const TempDirectory intake;
+  SshServer server(Intake(intake.path()));
+  PtyOptions options = server.Caller();
+  const std::vector<std::string> asked = GetParam().ssh_arguments;
+  options.arguments.insert(options.arguments.end() - 1, asked.begin(), asked.end());
+  options.arguments.insert(options.arguments.end(), GetParam().command.begin(),
+                           GetParam().command.end());
+  ProgramOnTerminal caller(options);
+  EXPECT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0))
+      << server.Log() << caller.session().output();
+  caller.Send("\x1b[C\x1b[C\r");  // Right, Right, Enter: Exit
+  EXPECT_TRUE(caller.session().WaitForExit(10s).has_value());
+  EXPECT_EQ(intake.Entries().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandsAndSubsystems, SshAskedForTest,
+                         ::testing::Values(AskedCase{"AShell", {}, {"/bin/sh", "-i"}},
+                                           AskedCase{
+                                               "ACommandReadingAFile", {}, {"cat", "/etc/passwd"}},
+                                           AskedCase{"TheSftpSubsystem", {"-s"}, {"sftp"}}),
+                         [](const ::testing::TestParamInfo<AskedCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// Bytes that come from a loopback TCP port until the other side closes or the bound passes.
+std::optional<std::string> ReadFromPort(int port, std::chrono::milliseconds bound) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[256];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return bytes;
+}
+
+// A port forwarded to the server's own SSH port would answer with its banner: the forward
+// is refused, and the connection through it closes with nothing.
+TEST(SshForwardingTest, ALocalForwardCarriesNothing) {
+  const TempDirectory intake;
+  SshServer server(Intake(intake.path()));
+  int local_port = 0;
+  close(BoundLoopbackSocket(local_port));
+  PtyOptions options = server.Caller();
+  const std::string forward =
+      std::to_string(local_port) + ":127.0.0.1:" + std::to_string(server.port());
+  options.arguments.insert(options.arguments.end() - 1, {"-N", "-L", forward});
+  ProgramOnTerminal caller(options);
+  ASSERT_TRUE(WaitFor([&] { return !PortIsFree("127.0.0.1", local_port); }))
+      << "the client did not listen for the forward";
+  const std::optional<std::string> through = ReadFromPort(local_port, 5s);
+  ASSERT_TRUE(through.has_value());
+  EXPECT_EQ(*through, "") << "the forward reached the server's machine";
+}
+
+TEST(SshForwardingTest, ARemoteForwardIsRefused) {
+  const TempDirectory intake;
+  SshServer server(Intake(intake.path()));
+  PtyOptions options = server.Caller();
+  options.arguments.insert(options.arguments.end() - 1,
+                           {"-N", "-o", "ExitOnForwardFailure=yes", "-R", "0:127.0.0.1:9"});
+  ProgramOnTerminal caller(options);
+  const std::optional<ExitStatus> status = caller.session().WaitForExit(10s);
+  ASSERT_TRUE(status.has_value()) << "the client still holds a remote forward";
+  EXPECT_NE(*status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_NE(caller.session().output().find("remote port forwarding failed"), std::string::npos)
+      << caller.session().output();
+}
+
+}  // namespace
+}  // namespace kelvor::test_support
