@@ -35,8 +35,8 @@
 
 #include "goal_rows.h"
 #include "network/network_profile.h"
+#include "support/process_tree.h"
 #include "support/scenario.h"
-#include "support/server_process.h"
 #include "support/shown_screen_diff.h"
 #include "support/telnet_server.h"
 #include "support/temp_directory.h"
@@ -47,7 +47,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using kelvor::console::Screen;
+using kelvor::screen::Screen;
 using kelvor::test_support::PtySession;
 using kelvor::test_support::VtermScreen;
 
@@ -91,10 +91,10 @@ std::vector<std::string> ApplicantValues(int n) {
 }
 
 std::vector<std::string> FormKeys(const std::vector<std::string>& values) {
-  std::vector<std::string> keys = {kelvor::keys::kEnter};
+  std::vector<std::string> keys = {kelvor::console::keys::kEnter};
   for (const std::string& value : values) {
     for (const char c : value) keys.emplace_back(1, c);
-    keys.emplace_back(kelvor::keys::kEnter);
+    keys.emplace_back(kelvor::console::keys::kEnter);
   }
   return keys;
 }
@@ -151,7 +151,7 @@ struct Caller {
       return shown.CursorRow() == model.Row() && shown.CursorColumn() == model.Column() &&
              shown.TextAt(model.Row(), model.Column() - 1) == keys[next - 1];
     }
-    return kelvor::test_support::ShownScreenDiff(shown, model, kelvor::console::kRows).empty();
+    return kelvor::test_support::ShownScreenDiff(shown, model, kelvor::screen::kRows).empty();
   }
 
   std::vector<std::string> values;
@@ -162,7 +162,7 @@ struct Caller {
   Clock::time_point sent_at{};
   bool waiting = true;       // for the screen to show the last key's effect (or the start)
   bool fresh_output = true;  // output came since the screen was last looked at
-  VtermScreen shown{kelvor::console::kRows, kelvor::console::kColumns};
+  VtermScreen shown{kelvor::screen::kRows, kelvor::screen::kColumns};
   std::unique_ptr<PtySession> session;
 };
 
@@ -189,7 +189,7 @@ void TypeAll(std::vector<std::unique_ptr<Caller>>& callers, std::vector<double>&
         if (now - caller->sent_at > kKeyBound && caller->next > 0) {
           Fail("a caller's screen did not show key " + std::to_string(caller->next) + ":\n" +
                kelvor::test_support::ShownScreenDiff(caller->shown, caller->models.at(caller->next),
-                                                     kelvor::console::kRows));
+                                                     kelvor::screen::kRows));
         }
         continue;
       }
@@ -231,7 +231,7 @@ struct SessionMemory {
 };
 
 SessionMemory SampleMemory(kelvor::test_support::TelnetServer& server, std::size_t sessions) {
-  const pid_t activator = server.process().pid();
+  const pid_t activator = server.pid();
   SessionMemory memory;
   for (const pid_t pid : kelvor::test_support::DescendantsRunning(activator, KELVOR_BINARY)) {
     memory.program_kilobytes.push_back(static_cast<double>(StatusKilobytes(pid, "VmHWM")));

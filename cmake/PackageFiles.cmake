@@ -135,3 +135,12 @@ function(kelvor_web_terminal_example folder program)
   configure_file("${PROJECT_SOURCE_DIR}/examples/shellinabox-pc-colours.css"
                  "${folder}/shellinabox-pc-colours.css" COPYONLY)
 endfunction()
+
+# kelvor_online_examples(<folder> <program>): the example configurations that offer the
+# program to telnet and SSH callers, off as shipped (examples/), made for the program's name:
+# the socket and service units of the telnet service and the sshd_config snippet.
+function(kelvor_online_examples folder program)
+  foreach(name IN ITEMS kelvor-telnet.socket kelvor-telnet@.service kelvor-sshd.conf)
+    configure_file("${PROJECT_SOURCE_DIR}/examples/${name}.in" "${folder}/${name}" @ONLY)
+  endforeach()
+endfunction()

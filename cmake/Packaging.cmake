@@ -57,9 +57,13 @@ install(FILES "${files}/copyright" "${files}/changelog.gz"
 # The web terminal's configuration, an example that is off until the coordinator switches it
 # on (docs/COORDINATORS.md).
 kelvor_web_terminal_example("${files}/examples" "${program}")
-# With the lines of binkd's configuration that receiving --send needs.
+# With the lines of binkd's configuration that receiving --send needs, and the telnet
+# service's units and the sshd_config snippet, off in the same way.
+kelvor_online_examples("${files}/examples" "${program}")
 install(FILES "${files}/examples/shellinabox" "${files}/examples/shellinabox-pc-colours.css"
               "${PROJECT_SOURCE_DIR}/examples/binkd.cfg"
+              "${files}/examples/kelvor-telnet.socket" "${files}/examples/kelvor-telnet@.service"
+              "${files}/examples/kelvor-sshd.conf"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${program}/examples")
 
 set(CPACK_GENERATOR "DEB")

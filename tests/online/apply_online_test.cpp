@@ -24,9 +24,9 @@ TEST_P(ApplyOnlineTest, ACallerApplies) {
   ProgramOnTerminal caller(service.Caller());
   ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0)) << service.Log();
   const TypedKeys form = Form(kSmithValues);
-  caller.Send(form.Bytes(WireCharset::Utf8));
+  caller.Send(form.Bytes(WireCharset::kUtf8));
   ASSERT_TRUE(caller.ShowsModel(RunScenario(form.PcKeys()).screen, 0));
-  caller.Send("Y" + TypedKeys::Named("Right Right Enter").Bytes(WireCharset::Utf8));
+  caller.Send("Y" + TypedKeys::Named("Right Right Enter").Bytes(WireCharset::kUtf8));
   EXPECT_TRUE(caller.session().WaitForExit(std::chrono::seconds(10)).has_value())
       << "the caller's client goes on after the program ended";
   EXPECT_EQ(intake.Entries(),
@@ -34,7 +34,7 @@ TEST_P(ApplyOnlineTest, ACallerApplies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TelnetAndSsh, ApplyOnlineTest,
-                         ::testing::Values(Transport::Telnet, Transport::Ssh),
+                         ::testing::Values(Transport::kTelnet, Transport::kSsh),
                          ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -24,52 +24,72 @@ using namespace std::chrono_literals;
 constexpr auto kBound = 20s;
 
 // Where the caller is when they try it.
-enum class Where { Menu, Field };
+enum class Where { kMenu, kField };
 // What the program does with it: goes on (the caller then applies as ever), or ends.
-enum class Outcome { GoesOn, Ends };
+enum class Outcome { kGoesOn, kEnds };
 
 struct HostileInput {
   const char* name;
   Where where;
   std::string bytes;  // as the caller's client is typed at
   Outcome outcome;
-  std::set<Transport> transports = {Transport::Telnet, Transport::Ssh};
+  std::set<Transport> transports = {Transport::kTelnet, Transport::kSsh};
   // Or a command of the telnet client's command mode, which it sends to the server.
   std::string telnet_command = "";
 };
 
 const std::vector<HostileInput>& Inputs() {
   static const std::vector<HostileInput> inputs = {
-      {"CtrlCAtTheMenu", Where::Menu, "\x03", Outcome::GoesOn},
-      {"CtrlCInAField", Where::Field, "\x03", Outcome::Ends},
-      {"CtrlZAtTheMenu", Where::Menu, "\x1a", Outcome::GoesOn},
-      {"CtrlZInAField", Where::Field, "\x1a", Outcome::GoesOn},
-      {"CtrlBackslashAtTheMenu", Where::Menu, "\x1c", Outcome::GoesOn},
-      {"CtrlBackslashInAField", Where::Field, "\x1c", Outcome::GoesOn},
+      {"CtrlCAtTheMenu", Where::kMenu, "\x03", Outcome::kGoesOn},
+      {"CtrlCInAField", Where::kField, "\x03", Outcome::kEnds},
+      {"CtrlZAtTheMenu", Where::kMenu, "\x1a", Outcome::kGoesOn},
+      {"CtrlZInAField", Where::kField, "\x1a", Outcome::kGoesOn},
+      {"CtrlBackslashAtTheMenu", Where::kMenu, "\x1c", Outcome::kGoesOn},
+      {"CtrlBackslashInAField", Where::kField, "\x1c", Outcome::kGoesOn},
       // Each key at the menu beeps.
-      {"FloodOfKeysAtTheMenu", Where::Menu, std::string(20000, 'x'), Outcome::GoesOn},
-      {"FloodOfKeysInAField", Where::Field, std::string(100000, 'x'), Outcome::GoesOn},
-      {"TelnetBreakAtTheMenu", Where::Menu, "", Outcome::GoesOn, {Transport::Telnet}, "send brk"},
-      {"TelnetBreakInAField", Where::Field, "", Outcome::GoesOn, {Transport::Telnet}, "send brk"},
-      {"TelnetInterruptInAField", Where::Field, "", Outcome::Ends, {Transport::Telnet}, "send ip"},
+      {"FloodOfKeysAtTheMenu", Where::kMenu, std::string(20000, 'x'), Outcome::kGoesOn},
+      {"FloodOfKeysInAField", Where::kField, std::string(100000, 'x'), Outcome::kGoesOn},
+      {"TelnetBreakAtTheMenu",
+       Where::kMenu,
+       "",
+       Outcome::kGoesOn,
+       {Transport::kTelnet},
+       "send brk"},
+      {"TelnetBreakInAField",
+       Where::kField,
+       "",
+       Outcome::kGoesOn,
+       {Transport::kTelnet},
+       "send brk"},
+      {"TelnetInterruptInAField",
+       Where::kField,
+       "",
+       Outcome::kEnds,
+       {Transport::kTelnet},
+       "send ip"},
       {"TelnetSuspendInAField",
-       Where::Field,
+       Where::kField,
        "",
-       Outcome::GoesOn,
-       {Transport::Telnet},
+       Outcome::kGoesOn,
+       {Transport::kTelnet},
        "send susp"},
-      {"TelnetAbortInAField", Where::Field, "", Outcome::GoesOn, {Transport::Telnet}, "send abort"},
-      {"TelnetEndOfFileInAField",
-       Where::Field,
+      {"TelnetAbortInAField",
+       Where::kField,
        "",
-       Outcome::GoesOn,
-       {Transport::Telnet},
+       Outcome::kGoesOn,
+       {Transport::kTelnet},
+       "send abort"},
+      {"TelnetEndOfFileInAField",
+       Where::kField,
+       "",
+       Outcome::kGoesOn,
+       {Transport::kTelnet},
        "send eof"},
       // The ssh client's escapes (at the start of a line, as the session's start and the
       // Enter before a field are): a BREAK, a new key exchange.
-      {"SshBreakAtTheMenu", Where::Menu, "~B", Outcome::GoesOn, {Transport::Ssh}},
-      {"SshBreakInAField", Where::Field, "~B", Outcome::GoesOn, {Transport::Ssh}},
-      {"SshRekeyInAField", Where::Field, "~R", Outcome::GoesOn, {Transport::Ssh}},
+      {"SshBreakAtTheMenu", Where::kMenu, "~B", Outcome::kGoesOn, {Transport::kSsh}},
+      {"SshBreakInAField", Where::kField, "~B", Outcome::kGoesOn, {Transport::kSsh}},
+      {"SshRekeyInAField", Where::kField, "~R", Outcome::kGoesOn, {Transport::kSsh}},
   };
   return inputs;
 }
@@ -85,7 +105,7 @@ void PrintTo(const HostileCase& c, std::ostream* out) {
 
 std::vector<HostileCase> Cases() {
   std::vector<HostileCase> cases;
-  for (const Transport transport : {Transport::Telnet, Transport::Ssh}) {
+  for (const Transport transport : {Transport::kTelnet, Transport::kSsh}) {
     for (const HostileInput& input : Inputs()) {
       if (input.transports.count(transport) != 0) cases.push_back({transport, input});
     }
@@ -128,13 +148,13 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
   ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0)) << service.Log();
 
   // The program sees none of the coordinator's environment.
-  const std::vector<pid_t> programs = DescendantsRunning(service.process().pid(), KELVOR_BINARY);
+  const std::vector<pid_t> programs = DescendantsRunning(service.pid(), KELVOR_BINARY);
   ASSERT_EQ(programs.size(), 1u);
   for (const std::string& entry : EnvironmentOf(programs[0])) {
     EXPECT_NE(entry, kCoordinatorSecret);
   }
 
-  if (c.input.where == Where::Field) {
+  if (c.input.where == Where::kField) {
     caller.Send("\r");
     ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, "FIRST name:"); }));
   }
@@ -153,7 +173,7 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
     ASSERT_TRUE(WaitWatching(caller, service, raw));
   }
 
-  if (c.input.outcome == Outcome::Ends) {
+  if (c.input.outcome == Outcome::kEnds) {
     // "*Break*", then a key ends the program; the prompt drops keys typed before it is ready,
     // so a key goes now and then until the session ends.
     ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, "*Break*"); }))
@@ -170,31 +190,30 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
   } else {
     // The program goes on: the field emptied (Ctrl-U), the caller applies as ever.
     TypedKeys form = Form(kSmithValues);
-    std::string keys = form.Bytes(WireCharset::Utf8);
-    if (c.input.where == Where::Field) keys = "\x15" + keys.substr(1);
+    std::string keys = form.Bytes(WireCharset::kUtf8);
+    if (c.input.where == Where::kField) keys = "\x15" + keys.substr(1);
     caller.Send(keys);
     ASSERT_TRUE(WaitWatching(
         caller, service, [&] { return Shows(caller, "Does the above information look correct?"); }))
         << ShownText(caller.screen()) << "\n"
         << caller.session().output().substr(0, 3000);
-    caller.Send("Y" + TypedKeys::Named("Right Right Enter").Bytes(WireCharset::Utf8));
+    caller.Send("Y" + TypedKeys::Named("Right Right Enter").Bytes(WireCharset::kUtf8));
     EXPECT_TRUE(WaitWatching(caller, service, [&] { return caller.session().ended(); }))
         << ShownText(caller.screen());
     EXPECT_EQ(intake.Entries(),
               (std::map<std::string, std::string>{{"SMITH.APP", ReadFixture("SMITH.APP")}}));
   }
   // Nothing the caller started outlives the session.
-  EXPECT_TRUE(WaitWatching(caller, service, [&] {
-    return DescendantsRunning(service.process().pid(), KELVOR_BINARY).empty();
-  }));
+  EXPECT_TRUE(WaitWatching(
+      caller, service, [&] { return DescendantsRunning(service.pid(), KELVOR_BINARY).empty(); }));
   EXPECT_EQ(strangers_, std::set<std::string>{}) << "programs the caller reached";
 }
 
 INSTANTIATE_TEST_SUITE_P(TelnetAndSsh, HostileCallerTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<HostileCase>& param_info) {
                            const HostileCase& c = param_info.param;
-                           return (c.transport == Transport::Telnet ? std::string("Telnet")
-                                                                    : std::string("Ssh")) +
+                           return (c.transport == Transport::kTelnet ? std::string("Telnet")
+                                                                     : std::string("Ssh")) +
                                   "_" + c.input.name;
                          });
 

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "e2e/typed_keys.h"
+#include "support/process_tree.h"
 #include "support/pty_session.h"
-#include "support/server_process.h"
 #include "support/ssh_server.h"
 #include "support/telnet_server.h"
 
 // The two ways callers reach the program, for tests that hold for both.
 namespace kelvor::test_support {
 
-enum class Transport { Telnet, Ssh };
+enum class Transport { kTelnet, kSsh };
 
 inline std::ostream& operator<<(std::ostream& out, Transport transport) {
-  return out << (transport == Transport::Telnet ? "Telnet" : "Ssh");
+  return out << (transport == Transport::kTelnet ? "Telnet" : "Ssh");
 }
 
 // A variable in the coordinator's environment, where the server runs: no caller may see it.
@@ -29,7 +29,7 @@ inline constexpr char kCoordinatorSecret[] = "KELVOR_COORDINATOR_SECRET=the coor
 class OnlineService {
  public:
   OnlineService(Transport transport, const std::string& intake) : transport_(transport) {
-    if (transport == Transport::Telnet) {
+    if (transport == Transport::kTelnet) {
       TelnetServer::Options options;
       options.intake = intake;
       options.environment = {kCoordinatorSecret};
@@ -46,21 +46,17 @@ class OnlineService {
                     int columns = 80) const {
     return telnet_ ? telnet_->Caller(term, rows, columns) : ssh_->Caller(term, rows, columns);
   }
-  ServerProcess& process() { return telnet_ ? telnet_->process() : ssh_->process(); }
+  pid_t pid() const { return telnet_ ? telnet_->pid() : ssh_->pid(); }
   std::string Log() const { return telnet_ ? telnet_->Log() : ssh_->Log(); }
   // The server's own program, which runs a process per caller beside the program.
   std::string ServerProgram() const {
-    return transport_ == Transport::Telnet ? "/usr/sbin/telnetd" : "/usr/sbin/sshd";
+    return transport_ == Transport::kTelnet ? "/usr/sbin/telnetd" : "/usr/sbin/sshd";
   }
 
   // The processes running beneath the server, by program: what callers got to run.
   std::multiset<std::string> ProgramsBeneath() {
     std::multiset<std::string> programs;
-    for (const pid_t pid : DescendantsRunning(process().pid(), "")) {
-      std::error_code error;
-      programs.insert(
-          std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string());
-    }
+    for (const pid_t process : DescendantsRunning(pid(), "")) programs.insert(ProgramOf(process));
     return programs;
   }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct AskedCase {
   std::vector<std::string> ssh_arguments;  // before the account@host, then a command
   std::vector<std::string> command;
 };
+
+void PrintTo(const AskedCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SshAskedForTest : public ::testing::TestWithParam<AskedCase> {};
 

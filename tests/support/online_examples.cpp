@@ -9,7 +9,7 @@ namespace kelvor::test_support {
 namespace {
 
 constexpr char kInstalledProgram[] = "/usr/bin/kelvor";
-constexpr char kInstalledIntake[] = "/var/spool/kelvor";
+constexpr char kInstalledIntake[] = "/var/lib/kelvor/intake";
 constexpr char kInstalledAccount[] = "kelvor";
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -64,7 +64,7 @@ std::vector<std::string> CommandWords(const std::string& line) {
 }  // namespace
 
 std::string ExampleFile(const std::string& name) {
-  const std::string path = std::string(KELVOR_EXAMPLES_DIR) + "/" + name;
+  const std::string path = std::string(KELVOR_ONLINE_EXAMPLES) + "/" + name;
   const std::string text = ReadFileBytes(path);
   if (text.empty()) throw std::runtime_error("cannot read " + path);
   return text;

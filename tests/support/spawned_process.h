@@ -12,8 +12,12 @@ namespace kelvor::test_support {
 // both output streams appended to a log file.
 class SpawnedProcess {
  public:
-  // arguments[0] is the program's full path. Throws std::runtime_error when it cannot start.
-  SpawnedProcess(std::vector<std::string> arguments, std::string log_path);
+  // arguments[0] is the program's full path; its environment is the test's with the
+  // NAME=value entries of extra_environment added, its current directory the test's unless
+  // one is named. Throws std::runtime_error when it cannot start.
+  SpawnedProcess(std::vector<std::string> arguments, std::string log_path,
+                 const std::vector<std::string>& extra_environment = {},
+                 const std::string& working_directory = "");
   ~SpawnedProcess();
   SpawnedProcess(const SpawnedProcess&) = delete;
   SpawnedProcess& operator=(const SpawnedProcess&) = delete;
@@ -23,6 +27,8 @@ class SpawnedProcess {
   // SIGTERM to the group, SIGKILL after a bounded wait.
   void Stop();
   std::string Log() const;
+  // Its process id while it runs (-1 once it has ended and been reaped).
+  pid_t pid() const { return pid_; }
 
  private:
   std::string log_path_;

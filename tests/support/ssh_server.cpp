@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "support/command_run.h"
+#include "support/cups_server.h"
 #include "support/loopback_socket.h"
 #include "support/online_examples.h"
 #include "support/temp_directory.h"
@@ -78,14 +79,15 @@ SshServer::SshServer(Options options)
     std::ofstream(directory_ + "/known_hosts")
         << "[127.0.0.1]:" << port_ << " " << ReadFileBytes(directory_ + "/host_key.pub");
     // -D: in the foreground, -e: its log on the standard error.
-    process_ = std::make_unique<ServerProcess>(
-        ServerProcess::Options{.arguments = {kSshd, "-D", "-e", "-f", config},
-                               .log_path = directory_ + "/sshd.log",
-                               .working_directory = directory_,
-                               .extra_environment = options_.environment});
-    if (process_->WaitForLog("Server listening on 127.0.0.1 port " + std::to_string(port_))) {
-      return;
-    }
+    process_.emplace(std::vector<std::string>{kSshd, "-D", "-e", "-f", config},
+                     directory_ + "/sshd.log", options_.environment, directory_);
+    const std::string listening = "Server listening on 127.0.0.1 port " + std::to_string(port_);
+    bool ended = false;
+    const bool said = WaitFor([&] {
+      ended = !process_->Running();
+      return ended || process_->Log().find(listening) != std::string::npos;
+    });
+    if (said && !ended) return;
     process_->Stop();
   }
   const std::string log = Log();

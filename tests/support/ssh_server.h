@@ -1,11 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/pty_session.h"
-#include "support/server_process.h"
+#include "support/spawned_process.h"
 
 namespace kelvor::test_support {
 
@@ -39,7 +40,8 @@ class SshServer {
   // key known to it, for a pty; command: what the caller asks to run in place of a shell.
   PtyOptions Caller(const std::string& term = "xterm-256color", int rows = 25, int columns = 80,
                     const std::vector<std::string>& command = {}) const;
-  ServerProcess& process() { return *process_; }
+  // The server's process, beneath which its callers' processes run.
+  pid_t pid() const { return process_ ? process_->pid() : -1; }
   std::string Log() const;
   void Stop();
 
@@ -48,7 +50,7 @@ class SshServer {
   std::string directory_;
   std::string account_;
   int port_ = 0;
-  std::unique_ptr<ServerProcess> process_;
+  std::optional<SpawnedProcess> process_;
 };
 
 inline constexpr char kSshClient[] = "/usr/bin/ssh";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "support/cups_server.h"
 #include "support/loopback_socket.h"
 #include "support/online_examples.h"
 
@@ -13,6 +14,16 @@ namespace {
 
 constexpr char kSocketActivator[] = "/usr/bin/systemd-socket-activate";
 constexpr int kPortTries = 10;
+
+// Waits (bounded) until the server's log says it listens; false once it has ended.
+bool ListensOrEnds(SpawnedProcess& server, const std::string& line) {
+  bool ended = false;
+  const bool said = WaitFor([&] {
+    ended = !server.Running();
+    return ended || server.Log().find(line) != std::string::npos;
+  });
+  return said && !ended;
+}
 
 std::string MakeTempDirectory() {
   std::string pattern = "/tmp/kelvor-telnetd-XXXXXX";
@@ -47,12 +58,9 @@ TelnetServer::TelnetServer(Options options)
     std::vector<std::string> arguments = {kSocketActivator, "--inetd", "--accept",
                                           "--listen=" + listen};
     arguments.insert(arguments.end(), command_.begin(), command_.end());
-    process_ = std::make_unique<ServerProcess>(ServerProcess::Options{
-        .arguments = arguments,
-        .log_path = directory_ + "/telnet.log",
-        .working_directory = options_.intake_option ? directory_ : options_.intake,
-        .extra_environment = options_.environment});
-    if (process_->WaitForLog("Listening on " + listen)) return;
+    process_.emplace(arguments, directory_ + "/telnet.log", options_.environment,
+                     options_.intake_option ? directory_ : options_.intake);
+    if (ListensOrEnds(*process_, "Listening on " + listen)) return;
     process_->Stop();
   }
   const std::string log = Log();

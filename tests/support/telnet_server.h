@@ -1,11 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/pty_session.h"
-#include "support/server_process.h"
+#include "support/spawned_process.h"
 
 namespace kelvor::test_support {
 
@@ -38,7 +39,8 @@ class TelnetServer {
   // size are what it hands over.
   PtyOptions Caller(const std::string& term = "xterm-256color", int rows = 25,
                     int columns = 80) const;
-  ServerProcess& process() { return *process_; }
+  // The server's process, beneath which its callers' processes run.
+  pid_t pid() const { return process_ ? process_->pid() : -1; }
   std::string Log() const;
   void Stop();
 
@@ -47,7 +49,7 @@ class TelnetServer {
   std::string directory_;
   std::vector<std::string> command_;
   int port_ = 0;
-  std::unique_ptr<ServerProcess> process_;
+  std::optional<SpawnedProcess> process_;
 };
 
 inline constexpr char kTelnetClient[] = "/usr/bin/inetutils-telnet";
