@@ -57,6 +57,8 @@ function(kelvor_man_page output program network_name)
     string(REPLACE ".TH KELVOR 1 " ".TH ${title} 1 " page "${page}")
     # The program's name where it stands as a command: alone or with its options.
     string(REGEX REPLACE "\n\\.B kelvor( |\n)" "\n.B ${program}\\1" page "${page}")
+    # Its documentation's folder, where the examples are.
+    string(REPLACE "/usr/share/doc/kelvor/" "/usr/share/doc/${program}/" page "${page}")
   endif()
   file(WRITE "${output}" "${page}")
 endfunction()
