@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -52,6 +53,15 @@ std::size_t BytesToTheDropDown(const Resizes& resizes, std::size_t& start_bytes)
   return run.session().bytes_received() - start_bytes;
 }
 
+// The program waits for a burst of resizes to settle: it has read the window's size and
+// sleeps on its wake-up pipe alone for a few tens of milliseconds (its other waits watch the
+// keyboard too, or are longer).
+bool WaitsForTheBurstToSettle(const PtySession& session) {
+  constexpr std::chrono::milliseconds kLongestSettleWait{50};
+  const std::optional<PollWait> wait = session.Polling();
+  return wait && wait->fds.size() == 1 && wait->timeout && *wait->timeout <= kLongestSettleWait;
+}
+
 TEST(WindowSizeOnTerminalTest, ResizesThatChangeNothingSendNothingAndABurstIsOneRepaint) {
   std::size_t start_bytes = 0;
   const std::size_t quiet = BytesToTheDropDown({"none", [](ProgramOnTerminal&) {}}, start_bytes);
@@ -63,14 +73,23 @@ TEST(WindowSizeOnTerminalTest, ResizesThatChangeNothingSendNothingAndABurstIsOne
                                                     }},
                                                    ignored);
   EXPECT_EQ(same_size, quiet);
-  const std::size_t burst = BytesToTheDropDown({"50 resizes back and forth",
-                                                [](ProgramOnTerminal& run) {
-                                                  for (int i = 0; i < 25; ++i) {
-                                                    run.Resize(30, 100);
-                                                    run.Resize(25, 80);
-                                                  }
-                                                }},
-                                               ignored);
+  // The burst goes on once the program has seen the first new size: were it all over before
+  // the program first looked, the window would be as it was, and nothing to repaint.
+  const std::size_t burst =
+      BytesToTheDropDown({"50 resizes back and forth",
+                          [](ProgramOnTerminal& run) {
+                            run.Resize(30, 100);
+                            ASSERT_TRUE(run.session().WaitUntil(
+                                [&] { return WaitsForTheBurstToSettle(run.session()); },
+                                ProgramOnTerminal::kWaitBound))
+                                << "the program does not wait for the burst to settle";
+                            run.Resize(25, 80);
+                            for (int i = 1; i < 25; ++i) {
+                              run.Resize(30, 100);
+                              run.Resize(25, 80);
+                            }
+                          }},
+                         ignored);
   EXPECT_LT(burst, quiet + 2 * start_bytes) << "more than one repaint";
   EXPECT_GT(burst, quiet) << "no repaint after the window changed";
 }

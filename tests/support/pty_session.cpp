@@ -5,8 +5,6 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <span>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -167,32 +165,77 @@ void PtySession::SignalForeground(int signal_number) {
   if (kill(-group, signal_number) != 0) Fail("kill");
 }
 
+namespace {
+
+// The system call the program sleeps in and its first arguments; nullopt while it runs.
+struct SystemCall {
+  long number = -1;
+  unsigned long arguments[3] = {};
+};
+
+std::optional<SystemCall> CurrentSystemCall(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  SystemCall call;
+  if (!(file >> call.number >> std::hex)) return std::nullopt;  // "running"
+  for (unsigned long& argument : call.arguments) {
+    if (!(file >> argument)) return std::nullopt;
+  }
+  return call;
+}
+
+// Bytes of the program's memory.
+bool ReadMemory(pid_t pid, unsigned long address, void* into, std::size_t size) {
+  iovec local{into, size};
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the address is the program's, from /proc.
+  iovec remote{reinterpret_cast<void*>(address), size};
+  return process_vm_readv(pid, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
 std::optional<int> PtySession::WaitingToWriteTo() const {
   if (exit_status_) return std::nullopt;
-  // The system call it sleeps in and its first arguments ("running" while it runs).
-  std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
-  long number = -1;
-  unsigned long first = 0;
-  unsigned long second = 0;
-  if (!(file >> number >> std::hex >> first >> second)) return std::nullopt;
-  if (number == SYS_write || number == SYS_writev) return static_cast<int>(first);
-  bool in_poll = number == SYS_ppoll;
-#ifdef SYS_poll
-  in_poll = in_poll || number == SYS_poll;
-#endif
-  // poll(2)'s descriptors, read from the program's memory.
-  pollfd fds[8];
-  const unsigned long count = second;
-  if (!in_poll || count == 0 || count > std::size(fds)) return std::nullopt;
-  iovec local{fds, count * sizeof(pollfd)};
-  iovec remote{reinterpret_cast<void*>(first), local.iov_len};
-  if (process_vm_readv(pid_, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(local.iov_len)) {
-    return std::nullopt;
+  const std::optional<SystemCall> call = CurrentSystemCall(pid_);
+  if (!call) return std::nullopt;
+  if (call->number == SYS_write || call->number == SYS_writev) {
+    return static_cast<int>(call->arguments[0]);
   }
-  for (const pollfd& fd : std::span(fds, count)) {
+  const std::optional<PollWait> wait = Polling();
+  if (!wait) return std::nullopt;
+  for (const pollfd& fd : wait->fds) {
     if ((fd.events & POLLOUT) != 0) return fd.fd;
   }
   return std::nullopt;
+}
+
+std::optional<PollWait> PtySession::Polling() const {
+  if (exit_status_) return std::nullopt;
+  const std::optional<SystemCall> call = CurrentSystemCall(pid_);
+  if (!call) return std::nullopt;
+  const auto [fds_address, count, timeout_argument] = call->arguments;
+  constexpr unsigned long kMostDescriptors = 8;
+  PollWait wait;
+  if (call->number == SYS_ppoll) {
+    timespec timeout{};
+    if (timeout_argument != 0) {
+      if (!ReadMemory(pid_, timeout_argument, &timeout, sizeof timeout)) return std::nullopt;
+      wait.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::seconds(timeout.tv_sec) + std::chrono::nanoseconds(timeout.tv_nsec));
+    }
+#ifdef SYS_poll
+  } else if (call->number == SYS_poll) {
+    const int timeout = static_cast<int>(timeout_argument);
+    if (timeout >= 0) wait.timeout = std::chrono::milliseconds(timeout);
+#endif
+  } else {
+    return std::nullopt;
+  }
+  if (count > kMostDescriptors) return std::nullopt;
+  wait.fds.resize(count);
+  if (count > 0 && !ReadMemory(pid_, fds_address, wait.fds.data(), count * sizeof(pollfd))) {
+    return std::nullopt;
+  }
+  return wait;
 }
 
 std::optional<termios> PtySession::CurrentModes() const {

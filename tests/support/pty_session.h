@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -40,6 +41,12 @@ struct PtyOptions {
   // O_NONBLOCK on the terminal's file description, the one the standard streams share, as
   // another program may have left it.
   bool nonblocking_terminal = false;
+};
+
+// A poll(2) the program sleeps in: its descriptors and its timeout.
+struct PollWait {
+  std::vector<pollfd> fds;
+  std::optional<std::chrono::milliseconds> timeout;  // nullopt: none
 };
 
 // How a child process ended.
@@ -98,6 +105,8 @@ class PtySession {
   // The descriptor the program sleeps on until it takes bytes: in poll(2) for POLLOUT, or in
   // a write(2) that blocks. nullopt while it waits for no such thing.
   std::optional<int> WaitingToWriteTo() const;
+  // The poll(2) the program sleeps in; nullopt while it is in no poll.
+  std::optional<PollWait> Polling() const;
 
   // The terminal's modes as they were before the program started, and as they are now;
   // nullopt once the terminal has hung up.
