@@ -41,9 +41,14 @@ int Say(std::string_view program, const kelvor::command_line::Answer& answer) {
   return answer.status;
 }
 
-// The program on its terminal, printing to printer.
+// The program on its terminal, printing to printer. An error that ended it showed only its
+// number on the screen; its cause in words goes to the standard error once the terminal is
+// given back.
 int Run(std::string_view program, kelvor::console::Printer& printer,
         const kelvor::terminal::StandardStreams& streams) {
+  const auto say = [&](const char* what) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), what);
+  };
   try {
     kelvor::terminal::TerminalHost host(streams);
     kelvor::devices::OutputFiles files;
@@ -51,13 +56,16 @@ int Run(std::string_view program, kelvor::console::Printer& printer,
     const int status =
         kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile(), program);
     host.Finish(console.screen());
+    if (const auto& error = console.EndingError()) {
+      std::fputs(kelvor::console::ErrorLine(program, *error).c_str(), stderr);
+    }
     return status;
   } catch (const kelvor::terminal::TerminalUnavailable& e) {
-    std::fprintf(stderr, "kelvor: %s\n", e.what());
+    say(e.what());
   } catch (const kelvor::console::ProgramEnd& end) {
     return end.status;  // the terminal went away while the last screen was shown
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "kelvor: %s\n", e.what());
+    say(e.what());
   }
   return kelvor::console::kExitFailure;
 }
@@ -82,11 +90,5 @@ int main(int argc, char** argv) {
   kelvor::devices::CupsPrinter printer(
       kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));
   printer.EndWaitsOn(kelvor::terminal::TerminalHost::SignalWatch());
-  const int status = Run(program, printer, streams);
-  // The screen said only "68"; the reason goes below it, once the terminal is given back.
-  if (!printer.LibraryFailure().empty()) {
-    std::fprintf(stderr, "%.*s: cannot print: %s\n", static_cast<int>(program.size()),
-                 program.data(), printer.LibraryFailure().c_str());
-  }
-  return status;
+  return Run(program, printer, streams);
 }

@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <utility>
+
 #include "console/key_strings.h"
 #include "console/program_end.h"
 
@@ -99,28 +101,31 @@ std::string Console::WaitEditorKey() {
 }
 
 void Console::OpenOutput(int channel, std::string_view name) {
-  if (const auto error = files_.Open(channel, name)) RaiseError(*error);
+  if (const auto error = files_.Open(channel, name)) RaiseError(*error, files_.FailureCause());
 }
 
 void Console::WriteText(int channel, std::string_view text, bool line_end) {
-  if (const auto error = files_.Write(channel, text, line_end)) RaiseError(*error);
+  if (const auto error = files_.Write(channel, text, line_end)) {
+    RaiseError(*error, files_.FailureCause());
+  }
 }
 
 void Console::Close(int channel) {
-  if (const auto error = files_.Close(channel)) RaiseError(*error);
+  if (const auto error = files_.Close(channel)) RaiseError(*error, files_.FailureCause());
 }
 
 void Console::PrintToPrinter(std::string_view text, bool line_end) {
   std::string bytes(text);
   if (line_end) bytes += "\r\n";
-  if (const auto error = printer_.Send(bytes)) RaiseError(*error);
+  if (const auto error = printer_.Send(bytes)) RaiseError(*error, printer_.FailureCause());
 }
 
 void Console::InstallErrorHandler(ErrorHandler handler) {
   if (!handler_) handler_ = std::move(handler);
 }
 
-void Console::RaiseError(ErrorCode code) {
+void Console::RaiseError(ErrorCode code, std::string cause) {
+  raised_ = RaisedError{code, std::move(cause)};
   if (!handler_ || handler_running_ || ErrorNumber(code) >= kFirstUnhandledErrorNumber) {
     EndWithFatalReport(code);
   }
@@ -130,6 +135,8 @@ void Console::RaiseError(ErrorCode code) {
 }
 
 void Console::EndProgram(int status) {
+  // A failed end from inside the handler is the end its error brought about.
+  if (status != 0 && handler_running_) ending_error_ = raised_;
   CloseChannels(/*commit=*/status == 0);
   printer_.Finish();
   RestoreScreenForEnd();
@@ -137,6 +144,8 @@ void Console::EndProgram(int status) {
 }
 
 void Console::EndWithFatalReport(ErrorCode code) {
+  ending_error_ =
+      raised_ && raised_->code == code ? *raised_ : RaisedError{.code = code, .cause = {}};
   WriteStandardOutput(FatalReportLine(code));
   // A run that failed commits nothing half done.
   CloseChannels(/*commit=*/false);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,11 @@ class Console {
   void InstallErrorHandler(ErrorHandler handler);
   bool ErrorHandlerRunning() const { return handler_running_; }
 
-  // A failing operation reports its error here.
-  void RaiseError(ErrorCode code);
+  // A failing operation reports its error here, with its cause in words where it knows it.
+  void RaiseError(ErrorCode code, std::string cause = {});
+  // The error that ended the program (by its report and end in the handler, or by the fatal
+  // report), with its cause; none after any other end.
+  const std::optional<RaisedError>& EndingError() const { return ending_error_; }
   // The program's end with the screen left as it is and no key awaited: open channels
   // closed (put in place only when the end is a success, status 0).
   [[noreturn]] void EndProgram(int status = 0);
@@ -93,6 +97,8 @@ class Console {
   screen::Screen screen_;
   ErrorHandler handler_;
   bool handler_running_ = false;
+  std::optional<RaisedError> raised_;  // the last error raised
+  std::optional<RaisedError> ending_error_;
 };
 
 }  // namespace kelvor::console

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kelvor::console {
 
@@ -41,5 +42,19 @@ constexpr int ErrorNumber(ErrorCode code) {
 
 // The text of an error, "Unprintable error" for a number without one.
 std::string ErrorText(ErrorCode code);
+
+// An error as it was raised, with its cause in words as the device that raised it could say
+// ("no print server answers at /run/cups/cups.sock"); empty where it could not.
+struct RaisedError {
+  ErrorCode code;
+  std::string cause;
+
+  bool operator==(const RaisedError&) const = default;
+};
+
+// The line the program writes to the standard error for the error that ended it, once the
+// terminal is back: "PROGRAM: error 68: CAUSE", the error's text where no cause is known;
+// control bytes shown as '?'. With its line end.
+std::string ErrorLine(std::string_view program, const RaisedError& error);
 
 }  // namespace kelvor::console

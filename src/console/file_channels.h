@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ class FileChannels {
   // Drops every unfinished file, leaving what was there before.
   virtual void DiscardAll() = 0;
   virtual std::vector<int> OpenChannels() const = 0;
+  // Why the last operation that failed failed, in words, for the line the program leaves on
+  // the standard error ("cannot write /home/sysop/SMITH.APP: No space left on device").
+  virtual std::string FailureCause() const = 0;
 };
 
 // The channels of a machine without files: opening any is "Device unavailable".
@@ -37,6 +41,7 @@ class NoFileChannels final : public FileChannels {
   [[nodiscard]] std::optional<ErrorCode> Close(int) override { return std::nullopt; }
   void DiscardAll() override {}
   std::vector<int> OpenChannels() const override { return {}; }
+  std::string FailureCause() const override { return "this program writes no files"; }
 };
 
 }  // namespace kelvor::console

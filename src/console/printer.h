@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/error_code.h"
@@ -17,6 +18,9 @@ class Printer {
   [[nodiscard]] virtual std::optional<ErrorCode> Send(std::string_view bytes) = 0;
   // Finishes the print-out in progress (the end of the program); with none, does nothing.
   virtual void Finish() = 0;
+  // Why the last line that failed failed, in words, for the line the program leaves on the
+  // standard error ("no print server answers at /run/cups/cups.sock").
+  virtual std::string FailureCause() const = 0;
 };
 
 // The printer of a machine that has none: every line is "Device unavailable".
@@ -26,6 +30,7 @@ class NoPrinter final : public Printer {
     return ErrorCode::kDeviceUnavailable;
   }
   void Finish() override {}
+  std::string FailureCause() const override { return "this program has no printer"; }
 };
 
 }  // namespace kelvor::console

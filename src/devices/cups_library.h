@@ -25,6 +25,7 @@ inline constexpr char kCupsLibraryName[] = "libcups.so.2";
   X(cupsGetNamedDest) \
   X(cupsGetOption) \
   X(cupsLastError) \
+  X(cupsLastErrorString) \
   X(cupsServer) \
   X(cupsStartDestDocument) \
   X(cupsWriteRequestData) \

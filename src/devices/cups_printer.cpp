@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <type_traits>
@@ -89,7 +90,11 @@ std::optional<console::ErrorCode> CupsPrinter::Send(std::string_view bytes) {
 }
 
 std::optional<console::ErrorCode> CupsPrinter::SendLine(std::string_view bytes) {
-  if (!LoadLibrary()) return console::ErrorCode::kDeviceUnavailable;
+  if (!LoadLibrary()) {
+    return Failed(console::ErrorCode::kDeviceUnavailable,
+                  "the printing library " + library_name_ +
+                      " (Debian package libcups2) cannot be loaded: " + library_failure_);
+  }
   NoteSockets();
   if (!control_) control_ = Connect(kControlSocket);
   if (!control_) return LostServer();
@@ -171,7 +176,10 @@ std::optional<console::ErrorCode> CupsPrinter::FindDestination() {
   if (destination_) return std::nullopt;
   destination_ = Destination(cups_->cupsGetNamedDest(control_.get(), nullptr, nullptr),
                              {cups_->cupsFreeDests});
-  if (!destination_) return Failure(control_, console::ErrorCode::kDeviceUnavailable);
+  if (!destination_) {
+    return Failure(control_, console::ErrorCode::kDeviceUnavailable,
+                   "no default printer is set up");
+  }
   return std::nullopt;
 }
 
@@ -183,14 +191,24 @@ std::optional<console::ErrorCode> CupsPrinter::CheckState() {
   cups_->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                        std::size(kAttributes), nullptr, kAttributes);
   const Response response(cups_->cupsDoRequest(control_.get(), request, "/"), {cups_->ippDelete});
-  if (!response) return Failure(control_, console::ErrorCode::kDeviceUnavailable);
-  if (!Succeeded(cups_->ippGetStatusCode(response.get())))
-    return console::ErrorCode::kDeviceUnavailable;
+  const std::string what = "the state of printer " + DestinationName() + " is not known";
+  if (!response) return Failure(control_, console::ErrorCode::kDeviceUnavailable, what);
+  if (!Succeeded(cups_->ippGetStatusCode(response.get()))) {
+    return Failed(console::ErrorCode::kDeviceUnavailable, what + ": the print server at " +
+                                                              Server() + " says \"" +
+                                                              cups_->cupsLastErrorString() + "\"");
+  }
   const int state = cups_->ippGetInteger(
       cups_->ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
-  return ErrorForPrinterState(
-      state, Keywords(*cups_, cups_->ippFindAttribute(response.get(), "printer-state-reasons",
-                                                      IPP_TAG_KEYWORD)));
+  const std::vector<std::string> reasons = Keywords(
+      *cups_, cups_->ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD));
+  const auto error = ErrorForPrinterState(state, reasons);
+  if (!error) return std::nullopt;
+  std::string told;
+  for (const std::string& reason : reasons) told += (told.empty() ? "" : ", ") + reason;
+  return Failed(*error, "printer " + DestinationName() +
+                            (state == IPP_PSTATE_STOPPED ? " is stopped" : " reports a fault") +
+                            (told.empty() ? "" : " (" + told + ")"));
 }
 
 std::optional<console::ErrorCode> CupsPrinter::OpenJob() {
@@ -198,18 +216,19 @@ std::optional<console::ErrorCode> CupsPrinter::OpenJob() {
   if (!stream) return LostServer();
   DestinationInfo info(cups_->cupsCopyDestInfo(stream.get(), destination_.get()),
                        {cups_->cupsFreeDestInfo});
-  if (!info) return Failure(stream, console::ErrorCode::kDeviceUnavailable);
+  const std::string refused = "printer " + DestinationName() + " does not take the print-out";
+  if (!info) return Failure(stream, console::ErrorCode::kDeviceUnavailable, refused);
   int job_id = 0;
   const ipp_status_t created = cups_->cupsCreateDestJob(
       stream.get(), destination_.get(), info.get(), &job_id, job_title_.c_str(), 0, nullptr);
   // Refused, as by a destination that does not accept jobs.
   if (!Succeeded(created) || job_id == 0)
-    return Failure(stream, console::ErrorCode::kDeviceUnavailable);
+    return Failure(stream, console::ErrorCode::kDeviceUnavailable, refused);
   if (cups_->cupsStartDestDocument(stream.get(), destination_.get(), info.get(), job_id,
                                    job_title_.c_str(), kDocumentFormat, 0, nullptr,
                                    /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
     cups_->cupsCancelDestJob(control_.get(), destination_.get(), job_id);
-    return Failure(stream, console::ErrorCode::kDeviceUnavailable);
+    return Failure(stream, console::ErrorCode::kDeviceUnavailable, refused);
   }
   job_stream_ = std::move(stream);
   job_info_ = std::move(info);
@@ -225,12 +244,16 @@ std::optional<console::ErrorCode> CupsPrinter::Write(std::string_view bytes) {
       cups_->httpFlushWrite(job_stream_.get()) >= 0) {
     return std::nullopt;
   }
-  const console::ErrorCode error = cups_->httpError(job_stream_.get()) == ETIMEDOUT
-                                       ? console::ErrorCode::kDeviceTimeout
-                                       : console::ErrorCode::kDeviceFault;
+  const int failure = cups_->httpError(job_stream_.get());
   // The server has lost the document; what is left of the print-out starts a new job.
   AbandonJob();
-  return error;
+  if (failure == ETIMEDOUT) {
+    return Failed(console::ErrorCode::kDeviceTimeout,
+                  "the print server at " + Server() + " did not take the print-out in time");
+  }
+  return Failed(console::ErrorCode::kDeviceFault,
+                "the print server at " + Server() + " lost the print-out" +
+                    (failure != 0 ? std::string(": ") + std::strerror(failure) : ""));
 }
 
 void CupsPrinter::AbandonJob() {
@@ -238,21 +261,46 @@ void CupsPrinter::AbandonJob() {
   job_info_.reset();
 }
 
+console::ErrorCode CupsPrinter::Failed(console::ErrorCode code, std::string cause) {
+  failure_cause_ = std::move(cause);
+  return code;
+}
+
+std::string CupsPrinter::Server() const {
+  return server_.empty() ? cups_->cupsServer() : server_;
+}
+
+std::string CupsPrinter::DestinationName() const {
+  return destination_ && destination_->name != nullptr ? destination_->name : "(none)";
+}
+
 console::ErrorCode CupsPrinter::LostServer() {
   // Its job's document is lost with it; the rest of the print-out starts a new job once the
   // server is back.
   AbandonJob();
-  return printing_ ? console::ErrorCode::kDeviceFault : console::ErrorCode::kDeviceUnavailable;
+  if (printing_) {
+    return Failed(console::ErrorCode::kDeviceFault,
+                  "the print server at " + Server() + " answers no more");
+  }
+  return Failed(console::ErrorCode::kDeviceUnavailable, "no print server answers at " + Server());
 }
 
-console::ErrorCode CupsPrinter::Failure(Connection& connection, console::ErrorCode refusal) {
+console::ErrorCode CupsPrinter::Failure(Connection& connection, console::ErrorCode refusal,
+                                        std::string_view what) {
   const int error = cups_->httpError(connection.get());
   const bool unanswered =
       error != 0 || cups_->cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
-  if (!unanswered) return refusal;
+  if (!unanswered) {
+    return Failed(refusal, std::string(what) + ": the print server at " + Server() + " says \"" +
+                               cups_->cupsLastErrorString() + "\"");
+  }
   // A connection that failed starts afresh at the next line.
   connection.reset();
-  return error == ETIMEDOUT ? console::ErrorCode::kDeviceTimeout : LostServer();
+  if (error == ETIMEDOUT) {
+    return Failed(console::ErrorCode::kDeviceTimeout,
+                  "the print server at " + Server() + " did not answer in time");
+  }
+  return LostServer();
 }
 
 }  // namespace kelvor::devices

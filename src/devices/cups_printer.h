@@ -52,6 +52,10 @@ class CupsPrinter final : public console::Printer {
   // Empty, or why libcups could not be loaded: the loader's message.
   const std::string& LibraryFailure() const { return library_failure_; }
 
+  // Why the last line that failed failed: the library that cannot be loaded, the server that
+  // does not answer, the printer's state, or what the server said.
+  std::string FailureCause() const override { return failure_cause_; }
+
  private:
   // Each deleter holds the library's function that frees its object (an empty owner holds
   // none and frees nothing). A connection's socket is in a slot of the watch (if any) while
@@ -92,18 +96,26 @@ class CupsPrinter final : public console::Printer {
   [[nodiscard]] std::optional<console::ErrorCode> OpenJob();
   [[nodiscard]] std::optional<console::ErrorCode> Write(std::string_view bytes);
   void AbandonJob();
+  // Notes why a line failed and gives its error.
+  console::ErrorCode Failed(console::ErrorCode code, std::string cause);
+  // The server as messages name it: its host or the path of its local socket.
+  std::string Server() const;
+  // The destination's name, once it is found.
+  std::string DestinationName() const;
   // The error for a server that cannot be reached (any more).
   [[nodiscard]] console::ErrorCode LostServer();
   // The error for an exchange on connection that failed: a device timeout when the server did
   // not answer in time, LostServer() when it could not be reached, else (it answered,
-  // refusing) refusal.
-  [[nodiscard]] console::ErrorCode Failure(Connection& connection, console::ErrorCode refusal);
+  // refusing) refusal, the refused step (what) told with the server's own words.
+  [[nodiscard]] console::ErrorCode Failure(Connection& connection, console::ErrorCode refusal,
+                                           std::string_view what);
 
   std::string job_title_;  // UTF-8
   std::string server_;     // empty: the user's
   std::string library_name_;
   std::optional<CupsLibrary> cups_;  // loaded at the first line
   std::string library_failure_;
+  std::string failure_cause_;
   Connection control_;  // the destination's look-up and state
   Destination destination_;
   Connection job_stream_;  // the open job's document, busy until it is finished

@@ -1,6 +1,7 @@
 #include "devices/file_errors.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace kelvor::devices {
 namespace {
@@ -48,6 +49,15 @@ console::ErrorCode FileError(int error_code, FileStep step) {
     if (mapping.error_code == error_code) found = mapping;
   }
   return step == FileStep::kOpen ? found.on_open : found.on_write;
+}
+
+FileFailure FailedCall(int error_code, FileStep step) {
+  return {.code = FileError(error_code, step), .cause = std::strerror(error_code)};
+}
+
+FileFailure NotARegularFile() {
+  return {.code = console::ErrorCode::kPathFileAccessError,
+          .cause = "the name is taken by something that is not a regular file"};
 }
 
 }  // namespace kelvor::devices

@@ -47,8 +47,8 @@ NewFile::~NewFile() {
 // Mode 0666 through open(2), not mkstemp's 0600: the umask and a default ACL shape the new
 // file exactly as they would a plain creation. An unnamed file is named through /proc later,
 // so it is made only where /proc is there.
-std::optional<console::ErrorCode> NewFile::Create(int directory, const std::string& host_name,
-                                                  NewFiles how) {
+std::optional<FileFailure> NewFile::Create(int directory, const std::string& host_name,
+                                           NewFiles how) {
   directory_ = directory;
   host_name_ = host_name;
   if (how == NewFiles::kUnnamedWhereAllowed && ::access("/proc/self/fd", X_OK) == 0) {
@@ -64,7 +64,7 @@ std::optional<console::ErrorCode> NewFile::Create(int directory, const std::stri
   return std::nullopt;
 }
 
-std::optional<console::ErrorCode> NewFile::CreateNamed() {
+std::optional<FileFailure> NewFile::CreateNamed() {
   return TakeHiddenName(FileStep::kOpen, [this](const std::string& name) {
     fd_ = ::openat(directory_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    0666);
@@ -77,12 +77,12 @@ bool NewFile::LinkUnnamedAs(const std::string& name) const {
   return ::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-std::optional<console::ErrorCode> NewFile::LinkUnnamed() {
+std::optional<FileFailure> NewFile::LinkUnnamed() {
   return TakeHiddenName(FileStep::kWrite,
                         [this](const std::string& name) { return LinkUnnamedAs(name); });
 }
 
-std::optional<console::ErrorCode> NewFile::TakeHiddenName(
+std::optional<FileFailure> NewFile::TakeHiddenName(
     FileStep step, const std::function<bool(const std::string&)>& take) {
   std::random_device random;
   bool short_form = false;
@@ -98,7 +98,8 @@ std::optional<console::ErrorCode> NewFile::TakeHiddenName(
       return Failed(step);
     }
   }
-  return console::ErrorCode::kTooManyFiles;
+  return FileFailure{.code = console::ErrorCode::kTooManyFiles,
+                     .cause = "no free hidden name for the new file beside it"};
 }
 
 // A replaced file keeps who may read it: a private application stays private. The owner and
@@ -139,18 +140,18 @@ void NewFile::RemoveStaleLeftovers() const {
   ::closedir(listing);
 }
 
-console::ErrorCode NewFile::Failed(FileStep step) {
+FileFailure NewFile::Failed(FileStep step) {
   system_error_ = errno;
-  return FileError(system_error_, step);
+  return FailedCall(system_error_, step);
 }
 
-std::optional<console::ErrorCode> NewFile::PutInPlace() {
+std::optional<FileFailure> NewFile::PutInPlace() {
   const bool unnamed = temp_name_.empty();
   // Something else may have taken the name since Open; it is not ours to replace.
   struct stat status {};
   const bool name_taken =
       ::fstatat(directory_, host_name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-  if (name_taken && !S_ISREG(status.st_mode)) return console::ErrorCode::kPathFileAccessError;
+  if (name_taken && !S_ISREG(status.st_mode)) return NotARegularFile();
   TakeOldPermissions();
   if (::fsync(fd_) != 0) return Failed(FileStep::kWrite);
   if (unnamed && !name_taken) {

@@ -29,29 +29,28 @@ class NewFile {
 
   // Creates the file in directory (a descriptor the caller keeps open): mode 0666 less the
   // umask as any creation, or the permission bits of the file that has the name now.
-  [[nodiscard]] std::optional<console::ErrorCode> Create(int directory,
-                                                         const std::string& host_name,
-                                                         NewFiles how);
+  [[nodiscard]] std::optional<FileFailure> Create(int directory, const std::string& host_name,
+                                                  NewFiles how);
   int fd() const { return fd_; }
   // Gives the file the permission bits, and where the process may set them the owner and
   // group, of the file that has the name now; syncs it, names it and renames it over the name.
   // On failure the old file stays and the destructor removes the new one.
-  [[nodiscard]] std::optional<console::ErrorCode> PutInPlace();
+  [[nodiscard]] std::optional<FileFailure> PutInPlace();
   // The errno of the system call whose failure Create or PutInPlace returned; 0 for a failure
   // of no call (the name taken by something other than a file, no hidden name free).
   int system_error() const { return system_error_; }
 
  private:
-  [[nodiscard]] std::optional<console::ErrorCode> CreateNamed();
+  [[nodiscard]] std::optional<FileFailure> CreateNamed();
   // The error for the system call that just failed, its errno kept.
-  [[nodiscard]] console::ErrorCode Failed(FileStep step);
+  [[nodiscard]] FileFailure Failed(FileStep step);
   // Gives the unnamed file a name; false with errno set when it cannot.
   bool LinkUnnamedAs(const std::string& name) const;
   // Gives it a hidden name of its own.
-  [[nodiscard]] std::optional<console::ErrorCode> LinkUnnamed();
+  [[nodiscard]] std::optional<FileFailure> LinkUnnamed();
   // Tries hidden names until take gets one (true); a failure other than the name being taken
   // or too long is the error of that step.
-  [[nodiscard]] std::optional<console::ErrorCode> TakeHiddenName(
+  [[nodiscard]] std::optional<FileFailure> TakeHiddenName(
       FileStep step, const std::function<bool(const std::string&)>& take);
   void TakeOldPermissions() const;
   void RemoveStaleLeftovers() const;

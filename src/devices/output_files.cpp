@@ -14,6 +14,7 @@
 #include "devices/file_name.h"
 #include "devices/new_file.h"
 #include "devices/unique_fd.h"
+#include "screen/cp437.h"
 
 namespace kelvor::devices {
 namespace {
@@ -46,10 +47,9 @@ struct OutputFiles::Channel {
            directory_inode == other.directory_inode;
   }
 
-  // Each of these returns nothing, or the error of what failed.
-  [[nodiscard]] std::optional<console::ErrorCode> Append(std::string_view bytes);
-  [[nodiscard]] std::optional<console::ErrorCode> WriteOut();
-  [[nodiscard]] std::optional<console::ErrorCode> Commit();
+  // Each of these returns nothing, or what failed.
+  [[nodiscard]] std::optional<FileFailure> Append(std::string_view bytes);
+  [[nodiscard]] std::optional<FileFailure> WriteOut();
 };
 
 namespace {
@@ -57,14 +57,16 @@ namespace {
 // Opens the current directory, which the channel keeps: every later step is relative to it.
 // Without read permission on it the file can still be made, but the directory cannot be
 // synced; O_PATH serves then.
-std::optional<console::ErrorCode> OpenDirectory(UniqueFd& directory, dev_t& device, ino_t& inode) {
+std::optional<FileFailure> OpenDirectory(UniqueFd& directory, dev_t& device, ino_t& inode) {
   directory = UniqueFd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.valid() && errno == EACCES) {
     directory = UniqueFd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   struct stat status {};
   if (!directory.valid() || ::fstat(directory.get(), &status) != 0) {
-    return FileError(errno, FileStep::kOpen);
+    FileFailure failure = FailedCall(errno, FileStep::kOpen);
+    failure.cause = "the current directory cannot be opened: " + failure.cause;
+    return failure;
   }
   device = status.st_dev;
   inode = status.st_ino;
@@ -73,17 +75,41 @@ std::optional<console::ErrorCode> OpenDirectory(UniqueFd& directory, dev_t& devi
 
 // Only a regular file that we may write is replaced. lstat, never open: a FIFO under the
 // name must not block us, a symbolic link is not followed.
-std::optional<console::ErrorCode> CheckWhatHasTheName(int directory, const std::string& host_name) {
+std::optional<FileFailure> CheckWhatHasTheName(int directory, const std::string& host_name) {
   struct stat status {};
   if (::fstatat(directory, host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    return FileError(errno, FileStep::kOpen);
+    return FailedCall(errno, FileStep::kOpen);
   }
-  if (!S_ISREG(status.st_mode)) return console::ErrorCode::kPathFileAccessError;
+  if (!S_ISREG(status.st_mode)) return NotARegularFile();
   if (::faccessat(directory, host_name.c_str(), W_OK, AT_EACCESS) != 0) {
-    return FileError(errno, FileStep::kOpen);
+    return FailedCall(errno, FileStep::kOpen);
   }
   return std::nullopt;
+}
+
+// The file as a message names it: its path from the current directory's, where that can
+// be had (a removed directory has none).
+std::string Where(const std::string& host_name) {
+  std::array<char, 4096> directory{};
+  if (::getcwd(directory.data(), directory.size()) == nullptr) return host_name;
+  const std::string path = directory.data();
+  return path + (path.ends_with('/') ? "" : "/") + host_name;
+}
+
+// Why the name checks refused a name (in code page 437), told with the name.
+std::string NameRefusal(console::ErrorCode code, std::string_view name) {
+  const std::string shown = "'" + screen::cp437::ToUtf8(name) + "'";
+  switch (code) {
+    case console::ErrorCode::kBadFileNameOrNumber:
+      return "no file name was given";
+    case console::ErrorCode::kDeviceUnavailable:
+      return shown + " names a drive, and there are no drives here";
+    default:
+      return shown +
+             " is no file name the program may write (a character or dot it may not "
+             "have, or too long)";
+  }
 }
 
 }  // namespace
@@ -94,28 +120,43 @@ OutputFiles::~OutputFiles() {
   DiscardAll();
 }
 
+console::ErrorCode OutputFiles::Failed(console::ErrorCode code, std::string cause) {
+  failure_cause_ = std::move(cause);
+  return code;
+}
+
 std::optional<console::ErrorCode> OutputFiles::Open(int channel, std::string_view name) {
-  if (!ValidChannel(channel)) return console::ErrorCode::kBadFileNameOrNumber;
-  if (channels_.contains(channel)) return console::ErrorCode::kFileAlreadyOpen;
+  if (!ValidChannel(channel)) {
+    return Failed(console::ErrorCode::kBadFileNameOrNumber,
+                  "there is no channel " + std::to_string(channel));
+  }
+  if (channels_.contains(channel)) {
+    return Failed(console::ErrorCode::kFileAlreadyOpen,
+                  "channel " + std::to_string(channel) + " is already open");
+  }
   CheckedFileName checked = CheckFileName(name);
-  if (checked.error) return checked.error;
+  if (checked.error) return Failed(*checked.error, NameRefusal(*checked.error, name));
 
   auto opening = std::make_unique<Channel>();
   opening->host_name = std::move(checked.host_name);
-  std::optional<console::ErrorCode> error =
+  std::optional<FileFailure> failure =
       OpenDirectory(opening->directory, opening->directory_device, opening->directory_inode);
-  if (!error) {
+  if (!failure) {
     for (const auto& [other_number, other] : channels_) {
-      if (other->SameFile(*opening)) error = console::ErrorCode::kFileAlreadyOpen;
+      if (other->SameFile(*opening)) {
+        failure = FileFailure{.code = console::ErrorCode::kFileAlreadyOpen,
+                              .cause = "it is open on channel " + std::to_string(other_number)};
+      }
     }
   }
-  if (!error) error = CheckWhatHasTheName(opening->directory.get(), opening->host_name);
-  if (!error) {
-    error = opening->file.Create(opening->directory.get(), opening->host_name, new_files_);
+  if (!failure) failure = CheckWhatHasTheName(opening->directory.get(), opening->host_name);
+  if (!failure) {
+    failure = opening->file.Create(opening->directory.get(), opening->host_name, new_files_);
   }
-  if (error) {
+  if (failure) {
+    const std::string where = Where(opening->host_name);
     opening.reset();
-    return error;
+    return Failed(failure->code, "cannot create " + where + ": " + failure->cause);
   }
   channels_.emplace(channel, std::move(opening));
   return std::nullopt;
@@ -124,24 +165,39 @@ std::optional<console::ErrorCode> OutputFiles::Open(int channel, std::string_vie
 std::optional<console::ErrorCode> OutputFiles::Write(int channel, std::string_view text,
                                                      bool line_end) {
   const auto found = channels_.find(channel);
-  if (found == channels_.end()) return console::ErrorCode::kBadFileNameOrNumber;
-  std::optional<console::ErrorCode> error = found->second->Append(text);
-  if (!error && line_end) error = found->second->Append("\r\n");
-  if (error) {
+  if (found == channels_.end()) {
+    return Failed(console::ErrorCode::kBadFileNameOrNumber,
+                  "channel " + std::to_string(channel) + " is not open");
+  }
+  std::optional<FileFailure> failure = found->second->Append(text);
+  if (!failure && line_end) failure = found->second->Append("\r\n");
+  if (failure) {
+    const std::string where = Where(found->second->host_name);
     // The buffer that failed is lost: the file cannot be finished, so it goes now.
     channels_.erase(found);
-    return error;
+    return Failed(failure->code, "cannot write " + where + ": " + failure->cause);
   }
   return std::nullopt;
 }
 
 std::optional<console::ErrorCode> OutputFiles::Close(int channel) {
-  if (!ValidChannel(channel)) return console::ErrorCode::kBadFileNameOrNumber;
+  if (!ValidChannel(channel)) {
+    return Failed(console::ErrorCode::kBadFileNameOrNumber,
+                  "there is no channel " + std::to_string(channel));
+  }
   const auto found = channels_.find(channel);
   if (found == channels_.end()) return std::nullopt;
   std::unique_ptr<Channel> closing = std::move(found->second);
   channels_.erase(found);
-  return closing->Commit();
+  if (const auto failure = closing->WriteOut()) {
+    return Failed(failure->code,
+                  "cannot write " + Where(closing->host_name) + ": " + failure->cause);
+  }
+  if (const auto failure = closing->file.PutInPlace()) {
+    return Failed(failure->code,
+                  "cannot save " + Where(closing->host_name) + ": " + failure->cause);
+  }
+  return std::nullopt;
 }
 
 void OutputFiles::DiscardAll() {
@@ -154,7 +210,7 @@ std::vector<int> OutputFiles::OpenChannels() const {
   return open;
 }
 
-std::optional<console::ErrorCode> OutputFiles::Channel::Append(std::string_view bytes) {
+std::optional<FileFailure> OutputFiles::Channel::Append(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t taken = std::min(bytes.size(), kBufferSize - buffered);
     std::memcpy(buffer.data() + buffered, bytes.data(), taken);
@@ -167,23 +223,18 @@ std::optional<console::ErrorCode> OutputFiles::Channel::Append(std::string_view 
   return std::nullopt;
 }
 
-std::optional<console::ErrorCode> OutputFiles::Channel::WriteOut() {
+std::optional<FileFailure> OutputFiles::Channel::WriteOut() {
   std::size_t done = 0;
   while (done < buffered) {
     const ssize_t written = ::write(file.fd(), buffer.data() + done, buffered - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return FileError(errno, FileStep::kWrite);
+    if (written < 0) return FailedCall(errno, FileStep::kWrite);
     // A regular file that takes nothing has no room left.
-    if (written == 0) return FileError(ENOSPC, FileStep::kWrite);
+    if (written == 0) return FailedCall(ENOSPC, FileStep::kWrite);
     done += static_cast<std::size_t>(written);
   }
   buffered = 0;
   return std::nullopt;
-}
-
-std::optional<console::ErrorCode> OutputFiles::Channel::Commit() {
-  if (const auto error = WriteOut()) return error;
-  return file.PutInPlace();
 }
 
 }  // namespace kelvor::devices

@@ -33,11 +33,16 @@ class OutputFiles final : public console::FileChannels {
   [[nodiscard]] std::optional<console::ErrorCode> Close(int channel) override;
   void DiscardAll() override;
   std::vector<int> OpenChannels() const override;
+  std::string FailureCause() const override { return failure_cause_; }
 
  private:
   struct Channel;
 
+  // Notes why an operation failed and gives its error.
+  console::ErrorCode Failed(console::ErrorCode code, std::string cause);
+
   NewFiles new_files_;
+  std::string failure_cause_;
   std::map<int, std::unique_ptr<Channel>> channels_;
 };
 

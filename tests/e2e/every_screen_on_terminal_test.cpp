@@ -74,6 +74,8 @@ struct ScreenCase {
   std::optional<std::map<std::string, std::string>> files = std::nullopt;
   // A text the run shows on some step, so a setting gone wrong cannot pass unseen.
   const char* seen = "";
+  // How the standard error (a file here, so the screens are the program's alone) starts.
+  const char* standard_error = "";
 };
 
 bool ScreenHasText(const screen::Screen& screen, const std::string& text) {
@@ -149,7 +151,8 @@ std::vector<ScreenCase> ScreenCases() {
        .printer = PrintServer::kMissing,
        .ending = Ending::kAtOnce,
        .exit_status = 1,
-       .seen = "Unexpected error code  68 at  0"},
+       .seen = "Unexpected error code  68 at  0",
+       .standard_error = "kelvor: error 68: no print server answers at "},
       {.name = "BreakInAField",
        .steps = {K("Enter") + T("Jo"), TypedKeys::CtrlC(), T("x")},
        .ending = Ending::kKeyPrompt,
@@ -178,8 +181,10 @@ TEST_P(EveryScreenTest, ShowsWhatTheModelShows) {
   const PrintSetting printing(c.printer);
   const TempCurrentDirectory model_directory;  // where the in-process runs write their files
   const TempDirectory program_directory;
+  const TempDirectory error_directory;
   PtyOptions options = setup.Options(printing.Environment());
   options.working_directory = program_directory.path();
+  options.standard_error_file = error_directory.path() + "/stderr";
   ProgramOnTerminal run(options, terminal.brights, terminal.charset);
   ASSERT_TRUE(run.ShowsModelAndCursor(printing.Model({}).screen, 0)) << "at the start";
 
@@ -222,6 +227,9 @@ TEST_P(EveryScreenTest, ShowsWhatTheModelShows) {
   EXPECT_TRUE(seen) << "no step shows \"" << c.seen << "\"";
   EXPECT_EQ(StrayControlBytes(run.session().output()), "");
   EXPECT_EQ(ControlSequences(run.session().output(), 'b'), 0) << "a repeat (REP) was sent";
+  const std::string standard_error = ReadFileBytes(options.standard_error_file);
+  EXPECT_TRUE(standard_error.starts_with(c.standard_error)) << standard_error;
+  EXPECT_EQ(standard_error.empty(), *c.standard_error == '\0') << standard_error;
   EXPECT_EQ(program_directory.Entries(), model_directory.Entries());
   if (c.files) {
     EXPECT_EQ(program_directory.Entries(), *c.files);

@@ -73,12 +73,17 @@ TEST(PrintingLibraryTest, LibraryThatCannotBeLoadedIsError68AndItsReasonFollowsT
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 1})) << Describe(*status);
   ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
 
-  // The report on the screen as the model has it, the reason on the row below it.
+  // The report on the screen as the model has it, the reason on the rows below it (which
+  // may scroll the screen: the line is longer than the window is wide).
   const int report_row = model.screen.Row() - 1;
   EXPECT_EQ(TextAt(model.screen, report_row).rfind("Unexpected error code  68 at  0", 0), 0u);
-  EXPECT_EQ(ShownRow(run.screen(), report_row), TextAt(model.screen, report_row));
+  EXPECT_EQ(ShownRow(run.screen(), report_row - run.screen().ScrolledRows()),
+            TextAt(model.screen, report_row));
   const std::string output = run.session().output();
-  EXPECT_EQ(output.substr(output.rfind("kelvor:")), "kelvor: cannot print: " + reason + "\r\n");
+  EXPECT_EQ(output.substr(output.rfind("kelvor:")),
+            "kelvor: error 68: the printing library libcups.so.2 (Debian package libcups2) "
+            "cannot be loaded: " +
+                reason + "\r\n");
 }
 
 }  // namespace

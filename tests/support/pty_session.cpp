@@ -74,6 +74,8 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
   const StandardInput standard_input = options.standard_input;
   const StandardOutput standard_output = options.standard_output;
   const char* standard_output_file = options.standard_output_file.c_str();
+  const char* standard_error_file =
+      options.standard_error_file.empty() ? nullptr : options.standard_error_file.c_str();
   const bool nonblocking_terminal = options.nonblocking_terminal;
 
   pid_ = fork();
@@ -99,6 +101,10 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
     if (nonblocking_terminal &&
         fcntl(STDERR_FILENO, F_SETFL, fcntl(STDERR_FILENO, F_GETFL) | O_NONBLOCK) != 0) {
       _exit(126);
+    }
+    if (standard_error_file != nullptr) {
+      const int file = open(standard_error_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (file < 0 || dup2(file, STDERR_FILENO) != STDERR_FILENO) _exit(126);
     }
     close_range(3, ~0U, 0);
     execve(argv[0], argv.data(), envp.data());

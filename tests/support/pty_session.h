@@ -38,6 +38,8 @@ struct PtyOptions {
   StandardInput standard_input = StandardInput::kTerminal;
   StandardOutput standard_output = StandardOutput::kTerminal;
   std::string standard_output_file;  // StandardOutput::kFile: created or emptied
+  // Not empty: the standard error goes to this file (created or emptied), not the terminal.
+  std::string standard_error_file;
   // O_NONBLOCK on the terminal's file description, the one the standard streams share, as
   // another program may have left it.
   bool nonblocking_terminal = false;

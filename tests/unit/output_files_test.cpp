@@ -1,4 +1,5 @@
 #include "devices/output_files.h"
+#include "support/scratch_tmpfs.h"
 #include "support/temp_directory.h"
 
 #include <fcntl.h>
@@ -39,7 +40,9 @@ namespace fs = std::filesystem;
 using Numbers = std::vector<int>;
 using test_support::EnteredDirectory;
 using test_support::Entries;
+using test_support::FillDisk;
 using test_support::ReadFileBytes;
+using test_support::ScratchTmpfs;
 
 // The channels as the Console drives them: each failure goes to a callback once the
 // operation has returned, which may record it or throw.
@@ -76,53 +79,6 @@ std::set<std::string> Names(const fs::path& directory) {
   std::set<std::string> names;
   for (const auto& [name, described] : Entries(directory)) names.insert(name);
   return names;
-}
-
-// A small tmpfs of our own, in a private mount namespace so that it can never outlive the
-// test process or show outside it.
-class ScratchTmpfs {
- public:
-  ScratchTmpfs(const fs::path& where, const std::string& options) : where_(where) {
-    fs::create_directory(where_);
-    if (::unshare(CLONE_NEWNS) != 0) {
-      why_not_ = std::string("no private mount namespace: ") + std::strerror(errno);
-    } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      why_not_ = std::string("mounts cannot be made private: ") + std::strerror(errno);
-    } else if (::mount("kelvor-test", where_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      why_not_ = std::string("mounting a tmpfs is not allowed: ") + std::strerror(errno);
-    } else {
-      mounted_ = true;
-    }
-  }
-  ~ScratchTmpfs() {
-    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-  }
-  ScratchTmpfs(const ScratchTmpfs&) = delete;
-  ScratchTmpfs& operator=(const ScratchTmpfs&) = delete;
-
-  bool mounted() const { return mounted_; }
-  const std::string& why_not() const { return why_not_; }
-  bool MakeReadOnly() {
-    return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  fs::path where_;
-  bool mounted_ = false;
-  std::string why_not_;
-};
-
-// Writes until the file system refuses: nothing more fits afterwards.
-void FillDisk(const fs::path& filler) {
-  const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  const std::string block(4096, 'f');
-  while (::write(fd, block.data(), block.size()) > 0) {
-  }
-  while (::write(fd, "f", 1) > 0) {
-  }
-  EXPECT_EQ(errno, ENOSPC);
-  ::close(fd);
 }
 
 // A file or directory that we may not write while the object lives. root is not stopped by
@@ -733,6 +689,47 @@ TEST_F(OutputFilesTest, AReadOnlyFileSystemIsPermissionDenied) {
   EXPECT_EQ(raised_, (Numbers{70, 70}));
   EXPECT_EQ(Entries("DISK"),
             (std::map<std::string, std::string>{{"SMITH.APP", "the earlier application\r\n"}}));
+}
+
+// Each failure says why in words, for the line after the program's end: the file by its path
+// and the system's words, or the rule the name or the channel broke.
+TEST_F(OutputFilesTest, EachFailureSaysItsCause) {
+  const std::string here = fs::current_path().string();
+  fs::create_directory("TAKEN.APP");
+  struct Case {
+    std::function<std::optional<console::ErrorCode>(OutputFiles&)> operation;
+    int error;
+    std::string cause;
+  };
+  for (const Case& c : std::vector<Case>{
+           {[](OutputFiles& f) { return f.Open(1, ""); }, 52, "no file name was given"},
+           {[](OutputFiles& f) { return f.Open(1, "A+B.APP"); }, 64,
+            "'A+B.APP' is no file name the program may write (a character or dot it may not "
+            "have, or too long)"},
+           {[](OutputFiles& f) { return f.Open(1, "C:SMITH.APP"); }, 68,
+            "'C:SMITH.APP' names a drive, and there are no drives here"},
+           {[](OutputFiles& f) { return f.Open(0, "SMITH.APP"); }, 52, "there is no channel 0"},
+           {[](OutputFiles& f) { return f.Write(2, "x", true); }, 52, "channel 2 is not open"},
+           {[](OutputFiles& f) { return f.Open(1, "taken.app"); }, 75,
+            "cannot create " + here +
+                "/TAKEN.APP: the name is taken by something that is not a regular file"},
+           {[](OutputFiles& f) {
+              EXPECT_FALSE(f.Open(1, "SMITH.APP").has_value());
+              return f.Open(1, "JONES.APP");
+            },
+            55, "channel 1 is already open"},
+           {[](OutputFiles& f) {
+              EXPECT_FALSE(f.Open(1, "SMITH.APP").has_value());
+              return f.Open(2, "smith.app");
+            },
+            55, "cannot create " + here + "/SMITH.APP: it is open on channel 1"},
+       }) {
+    OutputFiles files;
+    const std::optional<console::ErrorCode> error = c.operation(files);
+    ASSERT_TRUE(error.has_value()) << c.cause;
+    EXPECT_EQ(console::ErrorNumber(*error), c.error) << c.cause;
+    EXPECT_EQ(files.FailureCause(), c.cause);
+  }
 }
 
 TEST(FileErrorTest, ErrnoValuesByStep) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -34,6 +38,97 @@ TEST(ErrorTextTest, TextsAndTheRest) {
   EXPECT_EQ(ErrorText(ErrorCode{76}), "Path not found");
   for (int unknown : {0, 1, 26, 77, 255, 256}) {
     EXPECT_EQ(ErrorText(ErrorCode{unknown}), "Unprintable error");
+  }
+}
+
+TEST(ErrorLineTest, TheCauseInWordsOrTheErrorsTextControlBytesShownSafely) {
+  EXPECT_EQ(ErrorLine("kelvor", {ErrorCode{68}, "no print server answers at /run/cups/cups.sock"}),
+            "kelvor: error 68: no print server answers at /run/cups/cups.sock\n");
+  EXPECT_EQ(ErrorLine("kelvor-tamaracknet", {ErrorCode{5}, ""}),
+            "kelvor-tamaracknet: error 5: Illegal function call\n");
+  EXPECT_EQ(ErrorLine("k", {ErrorCode{64}, "'A\x1b[2J\x7f' is no file name"}),
+            "k: error 64: 'A?[2J?' is no file name\n");
+}
+
+// The error that ended the program, for the line after the end: the one the handler reported,
+// the one inside the handler that took the fatal report, none after a normal end or a resume.
+TEST(EndingErrorTest, TheErrorThatEndedTheProgramWithItsCause) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> run;
+    std::optional<RaisedError> ending;
+  };
+  const auto reporting = [](Console& c, ErrorCode code) {
+    if (code != ErrorCode{25}) c.EndProgram(kExitFailure);
+  };
+  for (const Case& c : std::vector<Case>{
+           {"NoHandler",
+            [](Console& console) { console.RaiseError(ErrorCode{61}, "disk full here"); },
+            RaisedError{ErrorCode{61}, "disk full here"}},
+           {"ReportedByTheHandler",
+            [&](Console& console) {
+              console.InstallErrorHandler(reporting);
+              console.RaiseError(ErrorCode{25}, "resumed, so not the end");
+              console.RaiseError(ErrorCode{68}, "no print server");
+            },
+            RaisedError{ErrorCode{68}, "no print server"}},
+           {"InsideTheHandler",
+            [](Console& console) {
+              console.InstallErrorHandler(
+                  [](Console& inside, ErrorCode) { inside.RaiseError(ErrorCode{57}); });
+              console.RaiseError(ErrorCode{68}, "no print server");
+            },
+            RaisedError{ErrorCode{57}, ""}},
+           {"NormalEndAfterAResume",
+            [&](Console& console) {
+              console.InstallErrorHandler(reporting);
+              console.RaiseError(ErrorCode{25}, "resumed");
+              console.EndProgram();
+            },
+            std::nullopt},
+           {"BreakAtAPrompt",
+            [](Console& console) {
+              console.InstallErrorHandler(
+                  [](Console& inside, ErrorCode) { inside.EndWithBreak(); });
+              console.RaiseError(ErrorCode{25}, "printer off");
+            },
+            std::nullopt},
+       }) {
+    ScriptedHost host({"k"}, /*stdout_is_screen=*/false);
+    Console console(host);
+    StatusOf([&] { c.run(console); });
+    EXPECT_EQ(console.EndingError(), c.ending) << c.name;
+  }
+}
+
+// The channels' and the printer's causes reach the ending error.
+TEST(EndingErrorTest, TheDevicesCauseComesWithTheirError) {
+  struct FailingPrinter final : Printer {
+    std::optional<ErrorCode> Send(std::string_view) override { return ErrorCode{68}; }
+    void Finish() override {}
+    std::string FailureCause() const override { return "no print server answers at /x.sock"; }
+  } printer;
+  struct FailingFiles final : FileChannels {
+    std::optional<ErrorCode> Open(int, std::string_view) override { return ErrorCode{70}; }
+    std::optional<ErrorCode> Write(int, std::string_view, bool) override { return ErrorCode{61}; }
+    std::optional<ErrorCode> Close(int) override { return ErrorCode{57}; }
+    void DiscardAll() override {}
+    std::vector<int> OpenChannels() const override { return {}; }
+    std::string FailureCause() const override { return "cannot create /ro/SMITH.APP"; }
+  } files;
+  for (const auto& [operation, ending] :
+       std::vector<std::pair<std::function<void(Console&)>, RaisedError>>{
+           {[](Console& c) { c.PrintToPrinter("x", true); },
+            {ErrorCode{68}, "no print server answers at /x.sock"}},
+           {[](Console& c) { c.OpenOutput(1, "SMITH.APP"); },
+            {ErrorCode{70}, "cannot create /ro/SMITH.APP"}},
+           {[](Console& c) { c.WriteText(1, "x", true); },
+            {ErrorCode{61}, "cannot create /ro/SMITH.APP"}},
+           {[](Console& c) { c.Close(1); }, {ErrorCode{57}, "cannot create /ro/SMITH.APP"}}}) {
+    ScriptedHost host({}, /*stdout_is_screen=*/false);
+    Console console(host, files, printer);
+    StatusOf([&] { operation(console); });
+    EXPECT_EQ(console.EndingError(), ending) << ending.cause;
   }
 }
 
