@@ -407,7 +407,11 @@ TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDr
   reference_->Send("Y");
   std::vector<std::string> confirmed = typed_;
   confirmed.emplace_back("y");
-  ASSERT_TRUE(reference_->ShowsModel(RunScenario(confirmed).screen, 0));
+  const screen::Screen main_screen = [&] {
+    const TempCurrentDirectory scratch;  // the in-process run writes its SMITH.APP there
+    return RunScenario(confirmed).screen;
+  }();
+  ASSERT_TRUE(reference_->ShowsModel(main_screen, 0));
   EXPECT_TRUE(PageShowsReference()) << "the main screen again";
 
   // Exit: the closing screen stays on the page above the row where the program leaves the
