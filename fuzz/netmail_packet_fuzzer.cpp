@@ -11,8 +11,8 @@
 // a date of its 19 characters, the names and subject cut to their fields with their NUL
 // bytes left out, a text of the kludges (INTL first, then the MSGID with the serial) and the
 // body's lines each ended by CR, and nothing after the packet's end; the packet reader gives
-// back both addresses, the names, the subject and (when no text holds a CR of its own) the
-// body's lines.
+// back the header's addresses, the names, the subject and (when no text holds a CR of its
+// own) the message's addresses and the body's lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -182,13 +182,16 @@ void CheckReadBack(const std::string& bytes, const delivery::NetmailMessage& mes
           "the reader finds the header's addresses");
   Require(packet.messages.size() == 1, "the reader finds the one message");
   const delivery::PacketMessage& read = packet.messages[0];
-  Require(read.from == message.from && read.to == message.to,
+  // A text with a CR of its own followed by ^A makes a kludge line of its rest (an INTL or
+  // TOPT of its own): the addresses and the lines are the message's only without one.
+  const bool clean = LinesReadBack(message);
+  Require(!clean || (read.from == message.from && read.to == message.to),
           "the reader finds the message's addresses");
   Require(read.from_name == delivery::FitField(WithoutNul(message.from_name), 36) &&
               read.to_name == delivery::FitField(WithoutNul(message.to_name), 36) &&
               read.subject == delivery::FitField(WithoutNul(message.subject), 72),
           "the reader finds the names and the subject");
-  if (!LinesReadBack(message)) return;
+  if (!clean) return;
   std::vector<std::string> body;
   for (const std::string& line : message.lines) body.push_back(WithoutNul(line));
   Require(read.lines == body, "the reader finds the body's lines");
