@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -10,6 +13,11 @@
 
 #include "app/command_line/program_options.h"
 
+#include "app/online/application_log.h"
+#include "app/online/caller_environment.h"
+#include "app/online/intake_files.h"
+#include "app/online/online_session.h"
+#include "app/online/run_options.h"
 #include "app/shell/program.h"
 #include "console/console.h"
 #include "console/program_end.h"
@@ -45,12 +53,12 @@ int Say(std::string_view program, const kelvor::command_line::Answer& answer) {
 // number on the screen; its cause in words goes to the standard error once the terminal is
 // given back.
 int Run(std::string_view program, kelvor::console::Printer& printer,
-        const kelvor::terminal::StandardStreams& streams) {
+        const kelvor::terminal::StandardStreams& streams, kelvor::terminal::Charset charset) {
   const auto say = [&](const char* what) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), what);
   };
   try {
-    kelvor::terminal::TerminalHost host(streams);
+    kelvor::terminal::TerminalHost host(streams, {.charset = charset});
     kelvor::devices::OutputFiles files;
     kelvor::console::Console console(host, files, printer);
     const int status =
@@ -70,6 +78,47 @@ int Run(std::string_view program, kelvor::console::Printer& printer,
   return kelvor::console::kExitFailure;
 }
 
+// One caller's session: the terminal is theirs, the applications go into the intake folder,
+// and there is no printer at all.
+int RunOnline(std::string_view program, const kelvor::online::RunOptions& options,
+              const kelvor::terminal::StandardStreams& streams) {
+  namespace online = kelvor::online;
+  online::DistrustCallerEnvironment();
+  const std::string& folder_path = *options.intake_folder;
+  kelvor::devices::UniqueFd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid() || ::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    std::fprintf(stderr, "%.*s: cannot take applications into %s: %s\n",
+                 static_cast<int>(program.size()), program.data(), folder_path.c_str(),
+                 std::strerror(errno));
+    return kelvor::console::kExitFailure;
+  }
+  try {
+    kelvor::terminal::TerminalHost host(
+        streams, {.charset = online::RunCharset(options), .ansi_fallback = true});
+    online::IntakeFiles files(std::move(folder));
+    online::SystemApplicationLog log{std::string(program)};
+    kelvor::console::NoPrinter no_printer;
+    kelvor::console::Console console(host, files, no_printer);
+    online::OnlineSession session{.files = files, .log = log, .idle_limit = options.idle_limit};
+    const int status =
+        kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile(), program, &session);
+    host.Finish(console.screen());
+    // The cause of an error that ended the session is the coordinator's to read: it names
+    // their folder.
+    if (const auto& error = console.EndingError()) {
+      log.RecordFailure(kelvor::console::ErrorLine(program, *error));
+    }
+    return status;
+  } catch (const kelvor::terminal::TerminalUnavailable& e) {
+    std::fprintf(stderr, "kelvor: %s\n", e.what());
+  } catch (const kelvor::console::ProgramEnd& end) {
+    return end.status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kelvor: %s\n", e.what());
+  }
+  return kelvor::console::kExitFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,15 +129,18 @@ int main(int argc, char** argv) {
   // A file grown past the size limit (ulimit -f) fails its write with EFBIG, which each path
   // reports, instead of ending the program half-way and leaving what it wrote.
   std::signal(SIGXFSZ, SIG_IGN);
-  std::setlocale(LC_CTYPE, "");
   const std::string_view program = ProgramName(argc, argv);
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const kelvor::online::RunOptions run = kelvor::command_line::ScreenRunOptions(arguments);
+  // Online the locale is the caller's to set, and says nothing of their terminal.
+  if (!run.intake_folder) std::setlocale(LC_CTYPE, "");
   if (const auto answer = kelvor::command_line::AnswerCommandLine(
           program, arguments, kelvor::network::BuiltInProfile())) {
     return Say(program, *answer);
   }
+  if (run.intake_folder) return RunOnline(program, run, streams);
   kelvor::devices::CupsPrinter printer(
       kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));
   printer.EndWaitsOn(kelvor::terminal::TerminalHost::SignalWatch());
-  return Run(program, printer, streams);
+  return Run(program, printer, streams, kelvor::online::RunCharset(run));
 }

@@ -5,6 +5,8 @@
 #include "console/key_strings.h"
 #include "console/program_end.h"
 
+#include <utility>
+
 namespace kelvor::console {
 
 Console::Console(Host& host) : Console(host, no_files_, no_printer_) {}
@@ -65,7 +67,7 @@ std::string Console::WaitKey() {
   for (;;) {
     std::string key = PollKey();
     if (!key.empty()) return key;
-    host_.WaitForKey(screen_);
+    WaitInHost();
   }
 }
 
@@ -96,7 +98,7 @@ std::string Console::WaitEditorKey() {
   for (;;) {
     std::string key = PollEditorKey();
     if (!key.empty()) return key;
-    host_.WaitForKey(screen_);
+    WaitInHost();
   }
 }
 
@@ -118,6 +120,17 @@ void Console::PrintToPrinter(std::string_view text, bool line_end) {
   std::string bytes(text);
   if (line_end) bytes += "\r\n";
   if (const auto error = printer_.Send(bytes)) RaiseError(*error, printer_.FailureCause());
+}
+
+void Console::WaitInHost() {
+  if (host_.WaitForKey(screen_, idle_limit_) == KeyWait::kIdle && idle_handler_) {
+    idle_handler_(*this);
+  }
+}
+
+void Console::SetIdleEnd(std::chrono::milliseconds limit, IdleHandler handler) {
+  idle_limit_ = limit;
+  idle_handler_ = std::move(handler);
 }
 
 void Console::InstallErrorHandler(ErrorHandler handler) {

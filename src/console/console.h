@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -63,6 +64,11 @@ class Console {
   void InstallErrorHandler(ErrorHandler handler);
   bool ErrorHandlerRunning() const { return handler_running_; }
 
+  // What happens when no key has come for limit at a key wait: the handler runs there (it
+  // ends the program). Without one, the waits have no limit.
+  using IdleHandler = std::function<void(Console& console)>;
+  void SetIdleEnd(std::chrono::milliseconds limit, IdleHandler handler);
+
   // A failing operation reports its error here, with its cause in words where it knows it.
   void RaiseError(ErrorCode code, std::string cause = {});
   // The error that ended the program (by its report and end in the handler, or by the fatal
@@ -88,6 +94,8 @@ class Console {
   // commit: each open channel is closed as Close does; otherwise every unfinished file is
   // dropped.
   void CloseChannels(bool commit);
+  // One wait in the host, the idle end included.
+  void WaitInHost();
 
   Host& host_;
   NoFileChannels no_files_;
@@ -99,6 +107,8 @@ class Console {
   bool handler_running_ = false;
   std::optional<RaisedError> raised_;  // the last error raised
   std::optional<RaisedError> ending_error_;
+  std::optional<std::chrono::milliseconds> idle_limit_;
+  IdleHandler idle_handler_;
 };
 
 }  // namespace kelvor::console

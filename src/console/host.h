@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,15 +11,23 @@ namespace kelvor::console {
 
 // What the console needs of the machine it runs on: the terminal host in the program, a
 // scripted host in the tests. Only a host touches a file descriptor.
+// How a key wait ended.
+enum class KeyWait {
+  kKeyMayBeWaiting,  // a key came, or may have: the keyboard is polled again
+  kIdle,             // no key came for the idle limit
+};
+
 class Host {
  public:
   virtual ~Host() = default;
 
   // The next key string waiting, or "" at once when none is. May return keys::kCtrlBreak.
   virtual std::string NextKey() = 0;
-  // Shows the screen, then blocks until a key may be waiting. Ends the program (throws
+  // Shows the screen, then blocks until a key may be waiting, or, with an idle limit, until
+  // that long has passed since the last key came in (kIdle). Ends the program (throws
   // ProgramEnd) on hangup, end of input or a terminating signal.
-  virtual void WaitForKey(const screen::Screen& screen) = 0;
+  virtual KeyWait WaitForKey(const screen::Screen& screen,
+                             std::optional<std::chrono::milliseconds> idle_limit) = 0;
   // Shows the screen as it is now.
   virtual void Present(const screen::Screen& screen) = 0;
   // Shows the screen, then sounds the bell: character 7 on the standard output.

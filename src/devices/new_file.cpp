@@ -48,11 +48,12 @@ NewFile::~NewFile() {
 // file exactly as they would a plain creation. An unnamed file is named through /proc later,
 // so it is made only where /proc is there.
 std::optional<FileFailure> NewFile::Create(int directory, const std::string& host_name,
-                                           NewFiles how) {
+                                           NewFiles how, NewFileMode mode) {
   directory_ = directory;
   host_name_ = host_name;
+  mode_ = mode;
   if (how == NewFiles::kUnnamedWhereAllowed && ::access("/proc/self/fd", X_OK) == 0) {
-    fd_ = ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_.mode);
     // A refusal of the unnamed kind (the file system lacks it) or any other: a named
     // creation says what is wrong in the terms a creation has.
   }
@@ -67,7 +68,7 @@ std::optional<FileFailure> NewFile::Create(int directory, const std::string& hos
 std::optional<FileFailure> NewFile::CreateNamed() {
   return TakeHiddenName(FileStep::kOpen, [this](const std::string& name) {
     fd_ = ::openat(directory_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0666);
+                   mode_.mode);
     return fd_ >= 0;
   });
 }
@@ -105,6 +106,7 @@ std::optional<FileFailure> NewFile::TakeHiddenName(
 // A replaced file keeps who may read it: a private application stays private. The owner and
 // group only where the process may give them (its own user, a group it is in).
 void NewFile::TakeOldPermissions() const {
+  if (!mode_.keeps_replaced_permissions) return;
   struct stat old {};
   if (::fstatat(directory_, host_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(old.st_mode)) {
@@ -153,7 +155,7 @@ std::optional<FileFailure> NewFile::PutInPlace() {
       ::fstatat(directory_, host_name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   if (name_taken && !S_ISREG(status.st_mode)) return NotARegularFile();
   TakeOldPermissions();
-  if (::fsync(fd_) != 0) return Failed(FileStep::kWrite);
+  if (const auto error = SyncOnce()) return error;
   if (unnamed && !name_taken) {
     // A name nobody has: the file takes it at once and never has another. One that was taken
     // meanwhile is replaced as any other.
@@ -175,6 +177,34 @@ std::optional<FileFailure> NewFile::PutInPlace() {
     }
     in_place_ = true;
   }
+  return Finish();
+}
+
+std::optional<FileFailure> NewFile::PutUnderFreeName(const std::string& name, FreeName& outcome) {
+  outcome = FreeName::kInUse;
+  if (const auto error = SyncOnce()) return error;
+  // link(2) never replaces: EEXIST says another file has the name, and nothing changed.
+  const bool linked = temp_name_.empty() ? LinkUnnamedAs(name)
+                                         : ::linkat(directory_, temp_name_.c_str(), directory_,
+                                                    name.c_str(), 0) == 0;
+  if (!linked) {
+    if (errno == EEXIST) return std::nullopt;
+    return Failed(FileStep::kWrite);
+  }
+  outcome = FreeName::kTaken;
+  in_place_ = true;
+  if (!temp_name_.empty()) ::unlinkat(directory_, std::exchange(temp_name_, {}).c_str(), 0);
+  return Finish();
+}
+
+std::optional<FileFailure> NewFile::SyncOnce() {
+  if (synced_) return std::nullopt;
+  if (::fsync(fd_) != 0) return Failed(FileStep::kWrite);
+  synced_ = true;
+  return std::nullopt;
+}
+
+std::optional<FileFailure> NewFile::Finish() {
   if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) return Failed(FileStep::kWrite);
   RemoveStaleLeftovers();
   // The file is in place now; a failure here only says the rename may not last a crash.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,10 +17,23 @@ enum class NewFiles {
   kNamed,                // a hidden name from the start
 };
 
+// How a new file starts: the mode it is created with (the umask and a default ACL still
+// apply), and whether it takes the permissions of the file it replaces.
+struct NewFileMode {
+  mode_t mode = 0666;
+  bool keeps_replaced_permissions = true;
+};
+
+// What became of a file that was to take a name nobody has.
+enum class FreeName {
+  kTaken,  // the file has the name now
+  kInUse,  // another file has it: nothing changed, the file may try another name
+};
+
 // The new file that will replace host_name in a directory: written while it has no name (or a
-// hidden one), then put in place by PutInPlace. A kill at any moment leaves the old file whole
-// and, with an unnamed file, no name behind (but for the microseconds between link and rename
-// when it replaces one).
+// hidden one), then put in place by PutInPlace, or given a name nobody has by PutUnderFreeName.
+// A kill at any moment leaves the old file whole and, with an unnamed file, no name behind
+// (but for the microseconds between link and rename when it replaces one).
 class NewFile {
  public:
   NewFile() = default;
@@ -30,14 +45,20 @@ class NewFile {
   // Creates the file in directory (a descriptor the caller keeps open): mode 0666 less the
   // umask as any creation, or the permission bits of the file that has the name now.
   [[nodiscard]] std::optional<FileFailure> Create(int directory, const std::string& host_name,
-                                                  NewFiles how);
+                                                  NewFiles how, NewFileMode mode = {});
   int fd() const { return fd_; }
   // Gives the file the permission bits, and where the process may set them the owner and
   // group, of the file that has the name now; syncs it, names it and renames it over the name.
   // On failure the old file stays and the destructor removes the new one.
   [[nodiscard]] std::optional<FileFailure> PutInPlace();
-  // The errno of the system call whose failure Create or PutInPlace returned; 0 for a failure
-  // of no call (the name taken by something other than a file, no hidden name free).
+  // Syncs the file and gives it name only if no file has it, never replacing one (link(2),
+  // which fails when the name exists): kInUse leaves everything as it was, so the caller may
+  // try another name. The error of a failing step otherwise.
+  [[nodiscard]] std::optional<FileFailure> PutUnderFreeName(const std::string& name,
+                                                            FreeName& outcome);
+  // The errno of the system call whose failure Create, PutInPlace or PutUnderFreeName
+  // returned; 0 for a failure of no call (the name taken by something other than a file, no
+  // hidden name free).
   int system_error() const { return system_error_; }
 
  private:
@@ -54,11 +75,16 @@ class NewFile {
       FileStep step, const std::function<bool(const std::string&)>& take);
   void TakeOldPermissions() const;
   void RemoveStaleLeftovers() const;
+  [[nodiscard]] std::optional<FileFailure> SyncOnce();
+  // Closes the file and syncs the directory, once the file has its name.
+  [[nodiscard]] std::optional<FileFailure> Finish();
 
   int directory_ = -1;
   std::string host_name_;
   int fd_ = -1;
   std::string temp_name_;  // the hidden name, once the file has one
+  NewFileMode mode_;
+  bool synced_ = false;
   bool in_place_ = false;
   int system_error_ = 0;
 };

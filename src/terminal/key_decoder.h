@@ -41,6 +41,8 @@ class KeyDecoder {
   bool Waiting() const;
   // No more bytes came in time: what is held is taken as complete (a lone ESC is Esc).
   void TimedOut();
+  // How typed characters are read from now on.
+  void SetEncoding(InputEncoding encoding) { encoding_ = encoding; }
 
  private:
   // Turns the held bytes into keys as far as they are complete; with at_timeout, whatever

@@ -42,6 +42,8 @@ class Renderer {
   // The terminal's contents are unknown (after a resize or a notice): the next Present
   // repaints everything.
   void Invalidate();
+  // Glyphs go out as raw code page 437 bytes from now on, or as UTF-8.
+  void SetCp437Glyphs(bool cp437) { capabilities_.cp437_glyphs = cp437; }
 
   // Bytes that make the terminal show the screen: changed cells, the cursor's place,
   // visibility and shape.

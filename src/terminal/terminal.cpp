@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "console/key_strings.h"
 #include "console/program_end.h"
+#include "terminal/charset_probe.h"
 #include "terminal/terminfo.h"
 #include "terminal/too_small_notice.h"
 
@@ -76,6 +78,7 @@ struct TerminalHost::Setup {
   OpenedFds opened;
   KeyDecoderOptions decoder;
   TerminalCapabilities capabilities;
+  std::optional<std::chrono::milliseconds> detect_charset_within;
 };
 
 TerminalHost::OpenedFds::OpenedFds(OpenedFds&& other) noexcept {
@@ -90,7 +93,8 @@ TerminalHost::OpenedFds::~OpenedFds() {
 
 // What the terminal is and can do: where the screen and the keys go, terminfo, the locale,
 // the erase key.
-TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams) {
+TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
+                                        const TerminalSettings& settings) {
   Setup setup;
   if (isatty(STDOUT_FILENO)) {
     setup.display_fd = STDOUT_FILENO;
@@ -120,21 +124,39 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams) {
     }
   }
   const char* term = getenv("TERM");
-  if (LoadTerminfo(setup.display_fd)) {
-    if (!TerminfoCanPlaceCursor()) {
-      throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
-                                ") cannot move its cursor, which this program needs");
-    }
+  const bool known = LoadTerminfo(setup.display_fd);
+  if (known && !TerminfoCanPlaceCursor() && !settings.ansi_fallback) {
+    throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
+                              ") cannot move its cursor, which this program needs");
+  }
+  if (known && TerminfoCanPlaceCursor()) {
     ReadTerminfoCapabilities(setup.capabilities);
     setup.decoder.terminal_keys = TerminfoKeys();
   } else {
-    setup.capabilities.colours = 8;  // an unknown terminal: brights through bold work everywhere
+    // An unknown terminal, or a caller's that says it cannot do what it does (ANSI): the
+    // renderer's own sequences, the decoder's built-in keys, brights through bold, which work
+    // everywhere.
+    setup.capabilities.colours = 8;
     setup.capabilities.back_colour_erase = false;
+    setup.capabilities.erase_characters = false;
   }
   setup.capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
   // shellinabox names itself in every session it starts, whatever TERM it sets.
   setup.capabilities.cursor_shapes = getenv("SHELLINABOX_URL") == nullptr;
-  const bool cp437 = LocaleIsCp437();
+  bool cp437 = false;
+  switch (settings.charset) {
+    case Charset::kFromLocale:
+      cp437 = LocaleIsCp437();
+      break;
+    case Charset::kCp437:
+      cp437 = true;
+      break;
+    case Charset::kDetect:
+      setup.detect_charset_within = settings.charset_answer_limit;
+      break;
+    case Charset::kUtf8:
+      break;
+  }
   setup.capabilities.cp437_glyphs = cp437;
   setup.decoder.encoding = cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8;
   termios modes{};
@@ -144,7 +166,8 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams) {
   return setup;
 }
 
-TerminalHost::TerminalHost(StandardStreams streams) : TerminalHost(Probe(streams)) {}
+TerminalHost::TerminalHost(StandardStreams streams, TerminalSettings settings)
+    : TerminalHost(Probe(streams, settings)) {}
 
 TerminalHost::TerminalHost(Setup setup)
     : opened_(std::move(setup.opened)),
@@ -158,6 +181,50 @@ TerminalHost::TerminalHost(Setup setup)
       renderer_(setup.capabilities) {
   modes_.Enter();
   TakeWindowSize();
+  if (setup.detect_charset_within) {
+    try {
+      DetectCharset(*setup.detect_charset_within);
+    } catch (...) {
+      Restore(renderer_.Reset() + "\r\n");  // no destructor runs for a host not made
+      throw;
+    }
+  }
+}
+
+void TerminalHost::DetectCharset(std::chrono::milliseconds limit) {
+  Write(CharsetQuestion());
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string received;
+  std::optional<Charset> charset;
+  for (;;) {
+    if (const auto column = TakeCursorColumnAnswer(received)) {
+      charset = CharsetOfColumn(*column);
+      break;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {input_fd_, POLLIN, 0}};
+    const int ready = poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    if ((fds[0].revents & POLLIN) != 0) HandleSignals();
+    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    char buffer[256];
+    const ssize_t count = read(input_fd_, buffer, sizeof buffer);
+    if (count > 0) {
+      received.append(buffer, static_cast<std::size_t>(count));
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      hung_up_ = true;
+      throw console::ProgramEnd{console::kExitSignalBase + SIGHUP};
+    }
+  }
+  // Keys typed while the answer was awaited are the caller's first keys.
+  if (!received.empty()) last_input_ = std::chrono::steady_clock::now();
+  decoder_.Feed(received);
+  const bool cp437 = charset == Charset::kCp437;
+  renderer_.SetCp437Glyphs(cp437);
+  decoder_.SetEncoding(cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8);
 }
 
 TerminalHost::~TerminalHost() {
@@ -296,6 +363,7 @@ bool TerminalHost::ReadInput() {
   char buffer[4096];
   const ssize_t count = read(input_fd_, buffer, sizeof buffer);
   if (count > 0) {
+    last_input_ = std::chrono::steady_clock::now();
     const std::string_view bytes(buffer, static_cast<std::size_t>(count));
     if (too_small_) {
       if (bytes.find(kCtrlCByte) != std::string_view::npos) {
@@ -333,22 +401,36 @@ std::string TerminalHost::NextKey() {
   return key;
 }
 
-void TerminalHost::WaitForKey(const screen::Screen& screen) {
+console::KeyWait TerminalHost::WaitForKey(const screen::Screen& screen,
+                                          std::optional<std::chrono::milliseconds> idle_limit) {
   SettleWindowSize();
   Present(screen);
   ShowNoticeIfTooSmall();
   pollfd fds[2] = {{signals_.WakeFd(), POLLIN, 0}, {input_fd_, POLLIN, 0}};
   // A lone Esc typed before the notice came up is Esc once its time has run out, under the
   // notice as anywhere: it must not wait to become an Alt key with what comes after.
-  const int timeout = decoder_.Waiting() ? kEscapeTimeoutMilliseconds : -1;
+  const bool escape_wait = decoder_.Waiting();
+  int timeout = escape_wait ? kEscapeTimeoutMilliseconds : -1;
+  if (idle_limit) {
+    // The idle end is the bound of this same wait: no timer, no extra wake-up.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        last_input_ + *idle_limit - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return console::KeyWait::kIdle;
+    const int idle_timeout = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
+    timeout = timeout < 0 ? idle_timeout : std::min(timeout, idle_timeout);
+  }
   const int ready = poll(fds, 2, timeout);
   if (ready == 0) {
-    decoder_.TimedOut();
-    return;
+    if (escape_wait) {
+      decoder_.TimedOut();
+      return console::KeyWait::kKeyMayBeWaiting;
+    }
+    return console::KeyWait::kIdle;
   }
-  if (ready < 0) return;  // a signal: the next poll of the keyboard handles it
+  if (ready < 0) return console::KeyWait::kKeyMayBeWaiting;  // a signal: the next poll handles it
   if ((fds[0].revents & POLLIN) != 0) HandleSignals();
   if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
+  return console::KeyWait::kKeyMayBeWaiting;
 }
 
 void TerminalHost::PauseBriefly() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "terminal/renderer.h"
 #include "terminal/signals.h"
 #include "terminal/standard_streams.h"
+#include "terminal/terminal_settings.h"
 #include "terminal/terminal_unavailable.h"
 
 namespace kelvor::terminal {
@@ -22,13 +24,14 @@ class TerminalHost final : public console::Host {
  public:
   // streams: which standard descriptors the program was started without (keys then come from
   // the terminal itself when the standard input was closed).
-  explicit TerminalHost(StandardStreams streams = {});
+  explicit TerminalHost(StandardStreams streams = {}, TerminalSettings settings = {});
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   std::string NextKey() override;
-  void WaitForKey(const screen::Screen& screen) override;
+  console::KeyWait WaitForKey(const screen::Screen& screen,
+                     std::optional<std::chrono::milliseconds> idle_limit) override;
   void Present(const screen::Screen& screen) override;
   void Beep(const screen::Screen& screen) override;
   bool StandardOutputIsScreen() const override;
@@ -46,8 +49,11 @@ class TerminalHost final : public console::Host {
 
  private:
   struct Setup;
-  static Setup Probe(const StandardStreams& streams);
+  static Setup Probe(const StandardStreams& streams, const TerminalSettings& settings);
   explicit TerminalHost(Setup setup);
+  // Asks the terminal which glyph bytes it takes (CharsetProbe) and takes them from then on;
+  // UTF-8 when no answer comes within limit.
+  void DetectCharset(std::chrono::milliseconds limit);
 
   // How a write ended.
   enum class Sent { kAll, kDropped, kHungUp, kEnding };
@@ -92,6 +98,8 @@ class TerminalHost final : public console::Host {
   bool notice_shown_ = false;
   int pending_breaks_ = 0;
   std::string closing_message_;  // for the standard error, once the terminal is restored
+  // When the caller last sent anything: the idle limit counts from there.
+  std::chrono::steady_clock::time_point last_input_ = std::chrono::steady_clock::now();
   KeyDecoder decoder_;
   Renderer renderer_;
 };

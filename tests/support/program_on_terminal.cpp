@@ -8,7 +8,8 @@
 
 namespace kelvor::test_support {
 
-ProgramOnTerminal::ProgramOnTerminal(PtyOptions options, Brights brights, WireCharset charset)
+ProgramOnTerminal::ProgramOnTerminal(PtyOptions options, Brights brights, WireCharset charset,
+                                     TerminalAnswers answers)
     : brights_(brights),
       screen_(options.rows, options.columns),
       session_(std::move(options), [this, charset](std::string_view bytes) {
@@ -17,7 +18,13 @@ ProgramOnTerminal::ProgramOnTerminal(PtyOptions options, Brights brights, WireCh
         } else {
           screen_.Feed(bytes);
         }
-      }) {}
+      }) {
+  // The answers go back as the terminal's keys; the emulator only runs while output is read,
+  // after the session is made.
+  if (answers == TerminalAnswers::kAnswered) {
+    screen_.AnswerTo([this](std::string_view bytes) { session_.SendKeys(bytes); });
+  }
+}
 
 void ProgramOnTerminal::Resize(int rows, int columns) {
   screen_.SetSize(rows, columns);

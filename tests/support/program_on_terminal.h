@@ -16,14 +16,20 @@ namespace kelvor::test_support {
 // (a terminal set to that code page, in a code page 437 locale).
 enum class WireCharset { kUtf8, kCp437 };
 
+// Whether the emulated terminal answers the questions a program sends it.
+enum class TerminalAnswers { kAnswered, kSilent };
+
 // The built program on a pseudo-terminal, everything it writes shown on an emulated
 // terminal of the same size.
 class ProgramOnTerminal {
  public:
   static constexpr std::chrono::milliseconds kWaitBound{5000};
 
+  // The emulated terminal answers what the program asks of it (the cursor position), as a
+  // real one does, unless answers is kSilent.
   explicit ProgramOnTerminal(PtyOptions options = {}, Brights brights = Brights::kPalette,
-                             WireCharset charset = WireCharset::kUtf8);
+                             WireCharset charset = WireCharset::kUtf8,
+                             TerminalAnswers answers = TerminalAnswers::kAnswered);
 
   // Bytes as the terminal sends them for keys.
   void Send(std::string_view bytes) { session_.SendKeys(bytes); }

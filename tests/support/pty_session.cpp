@@ -47,7 +47,7 @@ std::string Describe(const ExitStatus& status) {
 }
 
 PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(sink)) {
-  winsize size = WindowSize(options.rows, options.columns);
+  winsize size = options.size_untold ? WindowSize(0, 0) : WindowSize(options.rows, options.columns);
   if (openpty(&master_fd_, &slave_fd_, nullptr, nullptr, &size) != 0) Fail("openpty");
   // A fresh pty starts in the kernel's cooked modes; that is the "before" the program
   // must put back.

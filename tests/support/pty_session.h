@@ -31,6 +31,9 @@ struct PtyOptions {
   std::string locale = "C.UTF-8";
   int rows = 25;
   int columns = 80;
+  // The pseudo-terminal says 0x0, as one whose client never gave a size (telnet without
+  // NAWS); the emulator keeps rows x columns.
+  bool size_untold = false;
   // More NAME=value entries for the child's otherwise minimal environment.
   std::vector<std::string> extra_environment;
   // The child's current directory; empty: the parent's.

@@ -1,5 +1,11 @@
 #include "support/scenario.h"
 
+#include <fcntl.h>
+
+#include <stdexcept>
+
+#include "app/online/intake_files.h"
+#include "app/online/online_session.h"
 #include "app/shell/program.h"
 #include "console/console.h"
 #include "devices/output_files.h"
@@ -8,6 +14,15 @@
 namespace kelvor::test_support {
 
 namespace {
+
+// The log of a test: every line kept.
+class RecordedLog final : public online::ApplicationLog {
+ public:
+  void Record(const online::LoggedApplication& application) override {
+    logged.push_back(application);
+  }
+  std::vector<online::LoggedApplication> logged;
+};
 
 ScenarioOutcome Run(const std::vector<std::string>& keys, const network::NetworkProfile& profile,
                     bool stdout_is_screen, console::Printer* printer,
@@ -30,6 +45,33 @@ ScenarioOutcome Run(const std::vector<std::string>& keys, const network::Network
 }
 
 }  // namespace
+
+OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
+                                const std::string& intake_folder,
+                                std::chrono::milliseconds idle_limit,
+                                const network::NetworkProfile& profile) {
+  devices::UniqueFd folder(::open(intake_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) throw std::runtime_error("cannot open " + intake_folder);
+  ScriptedHost host(keys);
+  online::IntakeFiles files(std::move(folder));
+  RecordedLog log;
+  console::NoPrinter no_printer;
+  console::Console console(host, files, no_printer);
+  online::OnlineSession session{.files = files, .log = log, .idle_limit = idle_limit};
+  OnlineOutcome outcome;
+  try {
+    outcome.run.status = shell::RunProgram(console, profile, "kelvor", &session);
+    outcome.run.ended = true;
+  } catch (const ScriptEnded&) {
+  }
+  outcome.run.screen = console.screen();
+  outcome.run.beeps = host.beeps();
+  outcome.run.standard_output = host.standard_output();
+  outcome.run.screens_at_waits = host.screens_at_waits();
+  outcome.logged = std::move(log.logged);
+  outcome.idle_limit = host.idle_limit();
+  return outcome;
+}
 
 ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
                             const network::NetworkProfile& profile, bool stdout_is_screen,

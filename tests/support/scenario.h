@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/online/application_log.h"
 #include "console/printer.h"
 #include "network/network_profile.h"
 #include "screen/screen.h"
@@ -29,5 +32,20 @@ ScenarioOutcome RunScenario(const std::vector<std::string>& keys,
 ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,
                                        console::Printer& printer,
                                        const network::NetworkProfile& profile = {});
+
+// What an online session did: the run, and the applications it logged.
+struct OnlineOutcome {
+  ScenarioOutcome run;
+  std::vector<online::LoggedApplication> logged;
+  // The idle limit the program waited for keys with, at its last wait.
+  std::optional<std::chrono::milliseconds> idle_limit;
+};
+
+// The whole program as an online session taking applications into intake_folder; the session
+// ends idle when the script pauses (PauseOf) for idle_limit or longer.
+OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
+                                const std::string& intake_folder,
+                                std::chrono::milliseconds idle_limit = std::chrono::minutes(15),
+                                const network::NetworkProfile& profile = {});
 
 }  // namespace kelvor::test_support

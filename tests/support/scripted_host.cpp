@@ -1,6 +1,21 @@
 #include "support/scripted_host.h"
 
 namespace kelvor::test_support {
+namespace {
+
+constexpr std::string_view kPauseMark = "\x01pause ";
+
+// The pause a script entry stands for, if it is one.
+std::optional<std::chrono::milliseconds> PauseIn(const std::string& entry) {
+  if (!entry.starts_with(kPauseMark)) return std::nullopt;
+  return std::chrono::milliseconds(std::stoll(entry.substr(kPauseMark.size())));
+}
+
+}  // namespace
+
+std::string PauseOf(std::chrono::milliseconds pause) {
+  return std::string(kPauseMark) + std::to_string(pause.count());
+}
 
 ScriptedHost::ScriptedHost(std::vector<std::string> keys, bool stdout_is_screen, Typing typing)
     : keys_(keys.begin(), keys.end()),
@@ -10,7 +25,8 @@ ScriptedHost::ScriptedHost(std::vector<std::string> keys, bool stdout_is_screen,
 
 std::string ScriptedHost::NextKey() {
   if (typing_ == Typing::kAllAhead) released_ = keys_.size();
-  if (keys_.empty() || released_ == 0) return {};
+  // A pause holds back the keys after it until the program waits.
+  if (keys_.empty() || released_ == 0 || PauseIn(keys_.front())) return {};
   --released_;
   std::string key = std::move(keys_.front());
   keys_.pop_front();
@@ -18,11 +34,20 @@ std::string ScriptedHost::NextKey() {
   return key;
 }
 
-void ScriptedHost::WaitForKey(const screen::Screen& screen) {
+console::KeyWait ScriptedHost::WaitForKey(const screen::Screen& screen,
+                                          std::optional<std::chrono::milliseconds> idle_limit) {
   ++waits_;
+  idle_limit_ = idle_limit;
   screens_at_waits_.push_back(screen);
+  while (!keys_.empty()) {
+    const auto pause = PauseIn(keys_.front());
+    if (!pause) break;
+    keys_.pop_front();
+    if (idle_limit && *pause >= *idle_limit) return console::KeyWait::kIdle;
+  }
   if (keys_.empty()) throw ScriptEnded{};
   released_ = 1;
+  return console::KeyWait::kKeyMayBeWaiting;
 }
 
 void ScriptedHost::Present(const screen::Screen&) {}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,11 @@ namespace kelvor::test_support {
 // Thrown when the program waits for a key and the script has none left: the scenario
 // stops there and the test looks at the screen.
 struct ScriptEnded {};
+
+// A script entry that is no key: the person at the keyboard types nothing for this long
+// before the next key. At a key wait with an idle limit no longer than that, the wait ends
+// idle; otherwise the pause passes unnoticed.
+std::string PauseOf(std::chrono::milliseconds pause);
 
 // How the script's keys arrive: one each time the program waits (a person typing), or
 // all waiting in the keyboard buffer from the start (typed ahead, or pasted).
@@ -26,7 +33,8 @@ class ScriptedHost final : public console::Host {
   void Type(const std::string& key) { keys_.push_back(key); }
 
   std::string NextKey() override;
-  void WaitForKey(const screen::Screen& screen) override;
+  console::KeyWait WaitForKey(const screen::Screen& screen,
+                              std::optional<std::chrono::milliseconds> idle_limit) override;
   void Present(const screen::Screen& screen) override;
   void Beep(const screen::Screen& screen) override;
   bool StandardOutputIsScreen() const override { return stdout_is_screen_; }
@@ -42,6 +50,8 @@ class ScriptedHost final : public console::Host {
 
   int beeps() const { return beeps_; }
   int waits() const { return waits_; }
+  // The idle limit of the last key wait.
+  std::optional<std::chrono::milliseconds> idle_limit() const { return idle_limit_; }
   // Key strings consumed so far, in order.
   const std::vector<std::string>& consumed() const { return consumed_; }
   const std::string& standard_output() const { return standard_output_; }
@@ -58,6 +68,7 @@ class ScriptedHost final : public console::Host {
   int discards_ = 0;
   int beeps_ = 0;
   int waits_ = 0;
+  std::optional<std::chrono::milliseconds> idle_limit_;
   std::vector<std::string> consumed_;
   std::string standard_output_;
   std::vector<screen::Screen> screens_at_waits_;

@@ -40,15 +40,19 @@ struct VtermScreen::Emulator {
     if (console_shape && e.console_shape_hides_cursor) e.cursor_visible = false;
     return 1;
   }
-  // Replies the terminal would send back (device attributes and the like) go nowhere.
-  static void OnOutput(const char*, size_t, void*) {}
+  std::function<void(std::string_view)> answers;
+
+  // Replies the terminal sends back (the cursor position, device attributes and the like).
+  static void OnOutput(const char* bytes, size_t size, void* user) {
+    if (Of(user).answers) Of(user).answers(std::string_view(bytes, size));
+  }
 };
 
 VtermScreen::VtermScreen(int rows, int columns) : emulator_(std::make_unique<Emulator>()) {
   Emulator& e = *emulator_;
   e.vterm = vterm_new(rows, columns);
   vterm_set_utf8(e.vterm, 1);
-  vterm_output_set_callback(e.vterm, &Emulator::OnOutput, nullptr);
+  vterm_output_set_callback(e.vterm, &Emulator::OnOutput, &e);
   // Bold stays bold: the colour index is what the program sent.
   vterm_state_set_bold_highbright(vterm_obtain_state(e.vterm), 0);
   e.screen = vterm_obtain_screen(e.vterm);
@@ -68,6 +72,10 @@ VtermScreen::~VtermScreen() {
 void VtermScreen::Feed(std::string_view bytes) {
   vterm_input_write(emulator_->vterm, bytes.data(), bytes.size());
   vterm_screen_flush_damage(emulator_->screen);
+}
+
+void VtermScreen::AnswerTo(std::function<void(std::string_view)> sink) {
+  emulator_->answers = std::move(sink);
 }
 
 void VtermScreen::SetSize(int rows, int columns) {

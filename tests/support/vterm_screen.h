@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ class VtermScreen {
 
   // Bytes as the terminal receives them (UTF-8).
   void Feed(std::string_view bytes);
+  // Where the terminal's answers to what it is asked (the cursor position, DSR 6) go; without
+  // a sink they go nowhere, as from a terminal that never answers.
+  void AnswerTo(std::function<void(std::string_view)> sink);
   // A new window size, as after a resize.
   void SetSize(int rows, int columns);
   int rows() const;

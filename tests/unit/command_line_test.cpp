@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -240,7 +242,8 @@ TEST(ProgramOptionsTest, VersionNamesTheProgramTheNetworkWhereSendGoesAndTheLice
 const std::string kUsage =
     "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
     "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
-    "              [--format FORMAT]";
+    "              [--format FORMAT] [--intake DIR] [--idle MINUTES]\n"
+    "              [--charset auto|utf-8|cp437]";
 
 TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
   const network::NetworkProfile profile = Profile("TamarackNet", 3);
@@ -319,7 +322,21 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
            {{"--applications", "in", "--format", "xls"},
             "--format: 'xls' is none of text, tsv and csv"},
            {{"--applications", "in", "--send", "X.APP"},
-            "options --applications and --send do not go together"}}) {
+            "options --applications and --send do not go together"},
+           {{"--intake="}, "option --intake needs a folder (DIR)"},
+           {{"--idle", "5"}, "option --idle goes with --intake"},
+           {{"--intake", "in", "--idle", "0"},
+            "option --idle needs a number of minutes above 0 and at most 1440, not '0'"},
+           {{"--intake", "in", "--idle=1441"},
+            "option --idle needs a number of minutes above 0 and at most 1440, not '1441'"},
+           {{"--intake", "in", "--idle", "-1"},
+            "option --idle needs a number of minutes above 0 and at most 1440, not '-1'"},
+           {{"--intake", "in", "--idle", "5m\x1b"},
+            "option --idle needs a number of minutes above 0 and at most 1440, not '5m?'"},
+           {{"--charset", "latin1"}, "option --charset takes auto, utf-8 or cp437, not 'latin1'"},
+           {{"--send", "X.APP", "--intake", "in"}, "option --intake does not go with --send"},
+           {{"--applications", "in", "--charset", "cp437"},
+            "option --charset does not go with --applications"}}) {
     const auto mistake = answer(c.arguments);
     ASSERT_TRUE(mistake.has_value()) << c.message;
     EXPECT_EQ(mistake->status, command_line::kExitUsage) << c.message;
@@ -328,6 +345,35 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
               "kelvor-tamaracknet: " + c.message + "\n" +
                   command_line::UsageLine("kelvor-tamaracknet", command_line::ProgramOptions()) +
                   "\nTry 'kelvor-tamaracknet --help' for more information.\n");
+  }
+}
+
+TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminalIsTaken) {
+  using terminal::Charset;
+  using namespace std::chrono_literals;
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::optional<std::string> intake;
+    std::chrono::milliseconds idle;
+    Charset charset;  // as the run takes it
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, 15min, Charset::kFromLocale},
+      {{"--charset", "cp437"}, std::nullopt, 15min, Charset::kCp437},
+      {{"--charset=AUTO"}, std::nullopt, 15min, Charset::kDetect},
+      {{"--intake", "/srv/in"}, "/srv/in", 15min, Charset::kDetect},
+      {{"--intake=/srv/in", "--idle", "2", "--charset", "utf-8"}, "/srv/in", 2min, Charset::kUtf8},
+      {{"--intake", "in", "--idle", "0.05"}, "in", 3s, Charset::kDetect},
+      {{"--intake", "in", "--idle", "1440"}, "in", 24h, Charset::kDetect},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "none" : std::string(c.arguments[0]));
+    EXPECT_FALSE(command_line::AnswerCommandLine("kelvor", c.arguments, Profile("N", 1)))
+        << "nothing to answer: the screen program runs";
+    const online::RunOptions run = command_line::ScreenRunOptions(c.arguments);
+    EXPECT_EQ(run.intake_folder, c.intake);
+    EXPECT_EQ(run.idle_limit, c.idle);
+    EXPECT_EQ(online::RunCharset(run), c.charset);
   }
 }
 

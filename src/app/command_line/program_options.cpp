@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <variant>
 
 #include "app/applications/list_applications.h"
+#include "app/online/run_options.h"
 #include "app/send/send_application.h"
 #include "delivery/binkp_endpoint.h"
 
@@ -45,6 +47,15 @@ constexpr std::array kProgramOptions = {
     Option{.name = "--format",
            .value_name = "FORMAT",
            .help = "with --applications: text (the default), tsv or csv"},
+    Option{.name = "--intake",
+           .value_name = "DIR",
+           .help = "serve one caller online: confirmed applications go into DIR"},
+    Option{.name = "--idle",
+           .value_name = "MINUTES",
+           .help = "with --intake: end the session after MINUTES without a key (15)"},
+    Option{.name = "--charset",
+           .value_name = "auto|utf-8|cp437",
+           .help = "the terminal's glyphs: asked of it, or as given (online: auto)"},
 };
 
 // The options that only go with --send, and the one that rules out another.
@@ -56,6 +67,21 @@ std::optional<std::string> SendMistake(const GivenOptions& given) {
   }
   if (given.Has("--to") && given.Has("--packet")) {
     return "options --to and --packet do not go together: --packet connects nowhere";
+  }
+  return std::nullopt;
+}
+
+// The screen program's options go with no other task, and have values it can take.
+std::optional<std::string> ScreenRunMistake(const GivenOptions& given) {
+  for (const std::string_view name : {"--intake", "--idle", "--charset"}) {
+    for (const std::string_view task : {"--send", "--applications"}) {
+      if (given.Has(name) && given.Has(task)) {
+        return "option " + std::string(name) + " does not go with " + std::string(task);
+      }
+    }
+  }
+  if (const auto run = online::ReadRunOptions(given); std::holds_alternative<std::string>(run)) {
+    return std::get<std::string>(run);
   }
   return std::nullopt;
 }
@@ -209,6 +235,7 @@ std::optional<Answer> AnswerCommandLine(std::string_view program,
   std::optional<std::string> mistake =
       line.mistake ? std::optional(line.mistake->message) : SendMistake(given);
   if (!mistake) mistake = ApplicationsMistake(given);
+  if (!mistake) mistake = ScreenRunMistake(given);
   if (mistake) {
     return Answer{.status = kExitUsage,
                   .standard_output = "",
@@ -222,9 +249,21 @@ std::optional<Answer> AnswerCommandLine(std::string_view program,
         .status = 0, .standard_output = VersionText(program, profile), .standard_error = ""};
   }
   if (given.Has("--applications")) return ListApplications(program, given);
-  // --send: the only other option the others go with.
-  return Answer{
-      .status = Send(program, given, profile), .standard_output = "", .standard_error = ""};
+  if (given.Has("--send")) {
+    return Answer{
+        .status = Send(program, given, profile), .standard_output = "", .standard_error = ""};
+  }
+  return std::nullopt;  // options of the screen program (ScreenRunOptions)
+}
+
+online::RunOptions ScreenRunOptions(std::span<const std::string_view> arguments) {
+  const ReadLine line = Parse(arguments, ProgramOptions());
+  if (line.mistake) return {};
+  if (const auto run = online::ReadRunOptions(line.given);
+      std::holds_alternative<online::RunOptions>(run)) {
+    return std::get<online::RunOptions>(run);
+  }
+  return {};
 }
 
 }  // namespace kelvor::command_line

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/command_line/command_line.h"
+#include "app/online/run_options.h"
 #include "network/network_profile.h"
 
 // The program's own command line: what it accepts and what it answers without starting the
@@ -37,11 +38,15 @@ struct Answer {
   std::string standard_error;
 };
 
-// The answer to the arguments after the program's name; nullopt when there are none (or only
-// "--") and the program runs on the terminal. --help wins over anything else on the line; a
-// line that cannot be read is told with the usage and where to learn more.
+// The answer to the arguments after the program's name; nullopt when the program runs on the
+// terminal: without arguments (or only "--"), or with the options of the screen program alone.
+// --help wins over anything else on the line; a line that cannot be read is told with the
+// usage and where to learn more.
 std::optional<Answer> AnswerCommandLine(std::string_view program,
                                         std::span<const std::string_view> arguments,
                                         const network::NetworkProfile& profile);
+
+// How the screen program runs, for arguments that AnswerCommandLine had no answer to.
+online::RunOptions ScreenRunOptions(std::span<const std::string_view> arguments);
 
 }  // namespace kelvor::command_line

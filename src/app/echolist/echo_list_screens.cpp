@@ -65,4 +65,13 @@ void PrintEchoList(console::Console& console, const std::vector<network::EchoLis
   WaitAtPrompt(console, 10, 18, "           Press any key to continue.");
 }
 
+void ShowPrintingUnavailable(console::Console& console) {
+  DrawRuleAndShade(console);
+  DrawWideFrame(console, 4, 11);
+  ui::SetColour(console, ui::kPlain);
+  ui::PrintAt(console, 6, 18, "      The echo list is not printed online.");
+  ui::PrintAt(console, 7, 18, "  View Echo List shows it, page by page.");
+  WaitAtPrompt(console, 10, 18, "           Press any key to continue.");
+}
+
 }  // namespace kelvor::echolist

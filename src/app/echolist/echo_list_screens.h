@@ -22,4 +22,8 @@ void ViewEchoList(console::Console& console, const std::vector<network::EchoList
 // The print-out, every entry as one line, then a notice box ended by a key.
 void PrintEchoList(console::Console& console, const std::vector<network::EchoListEntry>& entries);
 
+// In place of the print-out where the printer is not the user's (online): the notice box
+// saying so, ended by a key.
+void ShowPrintingUnavailable(console::Console& console);
+
 }  // namespace kelvor::echolist

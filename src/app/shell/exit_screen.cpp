@@ -1,5 +1,6 @@
 #include "app/shell/exit_screen.h"
 
+#include "app/shell/closing_parts.h"
 #include "app/shell/send_line.h"
 #include "network/screen_layout.h"
 #include "ui/colours.h"
@@ -10,12 +11,7 @@ namespace kelvor::shell {
 void ShowExitScreen(console::Console& console, const form::ApplicantRecord& record,
                     const network::NetworkSettings& settings, std::string_view program) {
   const std::string file_name = form::ApplicationFileName(record);
-  console.ClearScreen();
-  ui::SetColour(console, ui::kThanks);
-  console.Print(" ", true);
-  console.Locate(10, network::kExitScreenColumn);
-  console.Print(settings.Expand(network::kThanksText), true);
-  ui::PrintAt(console, 11, network::kExitScreenColumn, "         I am sure you will enjoy it!");
+  DrawThanks(console, settings);
   ui::SetColour(console, ui::kPlain);
   console.Locate(13, network::kExitScreenColumn);
   console.Print("   Don't forget to send the ", false);
@@ -25,9 +21,7 @@ void ShowExitScreen(console::Console& console, const form::ApplicantRecord& reco
               " that was just created in this directory back to");
   console.Locate(15, network::kExitScreenColumn);
   console.Print(settings.Expand(network::kSendBackText), true);
-  ui::SetColour(console, ui::kText);
-  console.Locate(19, network::kExitScreenColumn);
-  console.Print(network::CreditLine(settings), true);
+  DrawClosingCredit(console, settings);
   if (const auto send_line = SendCommandLine(program, record, settings)) {
     // On the row below, from the texts' column where it fits there.
     const bool fits = network::kExitScreenColumn - 1 + send_line->size() <= network::kScreenWidth;

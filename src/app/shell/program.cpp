@@ -5,16 +5,38 @@
 #include "app/form/applicant_record.h"
 #include "app/form/application_file.h"
 #include "app/form/entry_form.h"
+#include "app/online/idle_end.h"
 #include "app/shell/exit_screen.h"
 #include "app/shell/menu_navigation.h"
+#include "app/shell/online_exit_screen.h"
 #include "console/program_end.h"
+
+#include <ctime>
 
 namespace kelvor::shell {
 namespace {
 
 // The screen sequences that are not menu waits; each names where control continues.
+// Writes the application; online it goes into the intake folder and into the log.
+void WriteApplication(console::Console& console, const network::NetworkSettings& settings,
+                      const form::ApplicantRecord& record, online::OnlineSession* online) {
+  if (online == nullptr) {
+    form::WriteApplicationFile(console, record, settings);
+    return;
+  }
+  const int stored_before = online->files.StoredCount();
+  form::WriteApplicationFile(console, record, settings);
+  if (online->files.StoredCount() == stored_before) return;
+  online->log.Record(
+      {.file = online->files.StoredName().value_or(""),
+       .applicant = record[form::Field::kFirstName] + " " + record[form::Field::kLastName],
+       .bbs = record[form::Field::kBbsName],
+       .time = std::time(nullptr)});
+}
+
 EntryPoint RunSequence(console::Console& console, const network::NetworkProfile& profile,
-                       std::string_view program, form::ApplicantRecord& record, EntryPoint entry) {
+                       std::string_view program, form::ApplicantRecord& record, EntryPoint entry,
+                       online::OnlineSession* online) {
   const network::NetworkSettings& settings = profile.settings;
   switch (entry) {
     case EntryPoint::kEntryForm:
@@ -28,15 +50,21 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
       }
       break;
     case EntryPoint::kApplicationFile:
-      form::WriteApplicationFile(console, record, settings);
+      WriteApplication(console, settings, record, online);
       return EntryPoint::kStart;
     case EntryPoint::kViewEchoList:
       echolist::ViewEchoList(console, profile.echo_list, settings);
       return EntryPoint::kStart;
     case EntryPoint::kPrintEchoList:
-      echolist::PrintEchoList(console, profile.echo_list);
+      // A caller's print-out would come out of the coordinator's printer.
+      if (online != nullptr) {
+        echolist::ShowPrintingUnavailable(console);
+      } else {
+        echolist::PrintEchoList(console, profile.echo_list);
+      }
       return EntryPoint::kStart;
     case EntryPoint::kExitScreen:
+      if (online != nullptr) ShowOnlineExitScreen(console, online->files.StoredName(), settings);
       ShowExitScreen(console, record, settings, program);
     default:
       break;
@@ -47,16 +75,20 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
 }  // namespace
 
 int RunProgram(console::Console& console, const network::NetworkProfile& profile,
-               std::string_view program) {
+               std::string_view program, online::OnlineSession* online) {
   form::ApplicantRecord record;
   try {
     errors::InstallErrorHandler(console);
+    if (online != nullptr) {
+      console.SetIdleEnd(online->idle_limit,
+                         [](console::Console& idle) { online::EndIdleSession(idle); });
+    }
     EntryPoint next = EntryPoint::kStart;
     for (;;) {
       if (const auto state = DrawEntryPoint(console, profile.settings, next)) {
         next = WaitInMenu(console, *state);
       } else {
-        next = RunSequence(console, profile, program, record, next);
+        next = RunSequence(console, profile, program, record, next, online);
       }
     }
   } catch (const console::ProgramEnd& end) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "app/command_line/command_line.h"
+#include "app/online/online_session.h"
+#include "terminal/terminal_settings.h"
+
+namespace kelvor::online {
+
+// How the screen program runs, from --intake, --idle and --charset.
+struct RunOptions {
+  std::optional<std::string> intake_folder;  // online when set
+  std::chrono::milliseconds idle_limit = kDefaultIdleLimit;
+  std::optional<terminal::Charset> charset;  // as given; else the mode's own default
+};
+
+// The longest --idle, in minutes: a day.
+inline constexpr double kLongestIdleMinutes = 24 * 60;
+
+// Reads the options of a screen run out of the given ones, or says what is wrong with them.
+std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOptions& given);
+
+// The character set a run takes: the one given, else asking the terminal online (a caller's
+// locale says nothing of their terminal) and the locale's offline.
+terminal::Charset RunCharset(const RunOptions& options);
+
+}  // namespace kelvor::online

@@ -1,0 +1,31 @@
+#include "app/shell/online_exit_screen.h"
+
+#include "app/shell/closing_parts.h"
+#include "network/screen_layout.h"
+#include "ui/colours.h"
+#include "ui/drawing.h"
+
+namespace kelvor::shell {
+
+void ShowOnlineExitScreen(console::Console& console, const std::optional<std::string>& stored_name,
+                          const network::NetworkSettings& settings) {
+  DrawThanks(console, settings);
+  ui::SetColour(console, ui::kPlain);
+  if (stored_name) {
+    ui::PrintAt(console, 13, network::kExitScreenColumn,
+                "   Your application has reached the echo coordinator,");
+    console.Locate(14, network::kExitScreenColumn);
+    console.Print("   stored there as ", false);
+    console.Print(*stored_name, false);
+    console.Print(".", true);
+  } else {
+    ui::PrintAt(console, 13, network::kExitScreenColumn,
+                "   No application was sent: none was confirmed.");
+    ui::PrintAt(console, 14, network::kExitScreenColumn,
+                "   Call again whenever you are ready to apply.");
+  }
+  DrawClosingCredit(console, settings);
+  console.EndProgram();
+}
+
+}  // namespace kelvor::shell

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+
+namespace kelvor::terminal {
+
+// Which glyph bytes the terminal takes.
+enum class Charset {
+  kFromLocale,  // code page 437 where the locale's code set is IBM437, UTF-8 otherwise
+  kDetect,      // asked of the terminal at start (CharsetProbe), UTF-8 when it does not answer
+  kUtf8,
+  kCp437,
+};
+
+// How the host takes the terminal it is given.
+struct TerminalSettings {
+  Charset charset = Charset::kFromLocale;
+  // The terminal is a caller's, who chose TERM: an entry that is missing or cannot place the
+  // cursor gets the built-in ANSI capabilities (what every BBS terminal speaks) instead of a
+  // refusal.
+  bool ansi_fallback = false;
+  // How long the charset question waits for its answer.
+  std::chrono::milliseconds charset_answer_limit{1500};
+};
+
+}  // namespace kelvor::terminal

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/key_strings.h"
+#include "support/applicant_values.h"
+#include "support/scenario.h"
+#include "support/screen_text.h"
+#include "support/scripted_host.h"
+#include "support/temp_directory.h"
+
+// The program as an online session (--intake): where the applications go, what the closing
+// screen says, the printer left alone, the idle end.
+namespace kelvor {
+namespace {
+
+namespace keys = console::keys;
+using test_support::RunOnlineScenario;
+using test_support::TextAt;
+using test_support::WithLastName;
+
+using Keys = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+Keys Typed(const std::string& text) {
+  Keys keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Keys FillForm(const std::vector<std::string>& values) {
+  Keys typed = {keys::kEnter};
+  for (const std::string& value : values) typed = typed + Typed(value) + Keys{keys::kEnter};
+  return typed;
+}
+
+const std::vector<std::string>& kSmith = test_support::kSmithValues;
+const Keys kLeave = {keys::kLeft, keys::kEnter};
+const Keys kPrint = {keys::kRight, keys::kDown, keys::kEnter};
+
+// The intake folder, and a current directory apart from it that must stay empty.
+struct Folders {
+  test_support::TempCurrentDirectory current;
+  test_support::TempDirectory intake;
+};
+
+TEST(OnlineScenarioTest, ConfirmedApplicationGoesIntoTheFolderAndIsLogged) {
+  Folders folders;
+  const auto outcome =
+      RunOnlineScenario(FillForm(kSmith) + Keys{"y"} + kLeave, folders.intake.path());
+  EXPECT_TRUE(outcome.run.ended);
+  EXPECT_EQ(outcome.run.status, 0);
+  const std::map<std::string, std::string> expected = {
+      {"SMITH.APP", test_support::ReadFixture("SMITH.APP")}};
+  EXPECT_EQ(folders.intake.Entries(), expected);
+  EXPECT_TRUE(folders.current.Entries().empty()) << "nothing in the current directory";
+  struct stat status {};
+  ASSERT_EQ(::stat((folders.intake.path() + "/SMITH.APP").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u & ~0022u) << "umask 022 in the tests";
+
+  ASSERT_EQ(outcome.logged.size(), 1u);
+  EXPECT_EQ(outcome.logged[0].file, "SMITH.APP");
+  EXPECT_EQ(outcome.logged[0].applicant, "John Smith");
+  EXPECT_EQ(outcome.logged[0].bbs, "The Night Owl");
+  EXPECT_GT(outcome.logged[0].time, 0);
+
+  const auto& s = outcome.run.screen;
+  EXPECT_EQ(TextAt(s, 10, 18, 39), "        Thank you for joining <YOURNET>");
+  EXPECT_EQ(TextAt(s, 13, 18, 53), "   Your application has reached the echo coordinator,");
+  EXPECT_EQ(TextAt(s, 14, 18, 32), "   stored there as SMITH.APP.   ");
+  EXPECT_EQ(TextAt(s, 19, 18, 8), " KELVOR ");
+}
+
+TEST(OnlineScenarioTest, LeavingWithoutConfirmingSaysNoneWasSent) {
+  Folders folders;
+  // A form filled and abandoned with Esc: offline the closing screen would name SMITH.APP.
+  const auto outcome =
+      RunOnlineScenario(FillForm(kSmith) + Keys{keys::kEsc} + kLeave, folders.intake.path());
+  EXPECT_TRUE(outcome.run.ended);
+  EXPECT_EQ(TextAt(outcome.run.screen, 13, 18, 47),
+            "   No application was sent: none was confirmed.");
+  EXPECT_TRUE(folders.intake.Entries().empty());
+  EXPECT_TRUE(outcome.logged.empty());
+}
+
+TEST(OnlineScenarioTest, AnotherSessionsFileIsNeverReplaced) {
+  Folders folders;
+  const std::string& intake = folders.intake.path();
+  const auto first = RunOnlineScenario(FillForm(kSmith) + Keys{"y"} + kLeave, intake);
+  std::vector<std::string> jane = kSmith;
+  jane[0] = "Jane";
+  const auto second = RunOnlineScenario(FillForm(jane) + Keys{"y"} + kLeave, intake);
+  const auto entries = folders.intake.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries.at("SMITH.APP"), test_support::ReadFixture("SMITH.APP")) << "untouched";
+  EXPECT_EQ(entries.at("SMITH-2.APP").rfind("<YOURNET> Application for Jane Smith\r\n", 0), 0u);
+  EXPECT_EQ(TextAt(second.run.screen, 14, 18, 34), "   stored there as SMITH-2.APP.   ");
+  ASSERT_EQ(second.logged.size(), 1u);
+  EXPECT_EQ(second.logged[0].file, "SMITH-2.APP");
+}
+
+TEST(OnlineScenarioTest, ConfirmingAgainReplacesOnlyTheSessionsOwnFile) {
+  Folders folders;
+  const std::string& intake = folders.intake.path();
+  RunOnlineScenario(FillForm(kSmith) + Keys{"y"} + kLeave, intake);  // another caller's
+  std::vector<std::string> jane = kSmith;
+  jane[0] = "Jane";
+  std::vector<std::string> joan = kSmith;
+  joan[0] = "Joan";
+  // The second caller confirms three times: twice as Smith, then under another last name.
+  const auto outcome =
+      RunOnlineScenario(FillForm(jane) + Keys{"y"} + FillForm(joan) + Keys{"y"} + kLeave, intake);
+  auto entries = folders.intake.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries.at("SMITH.APP"), test_support::ReadFixture("SMITH.APP"));
+  EXPECT_EQ(entries.at("SMITH-2.APP").rfind("<YOURNET> Application for Joan Smith\r\n", 0), 0u);
+  ASSERT_EQ(outcome.logged.size(), 2u);
+  EXPECT_EQ(outcome.logged[1].file, "SMITH-2.APP");
+
+  const auto renamed = RunOnlineScenario(
+      FillForm(jane) + Keys{"y"} + FillForm(WithLastName(jane, "Smythe")) + Keys{"y"} + kLeave,
+      intake);
+  entries = folders.intake.Entries();
+  EXPECT_EQ(entries.size(), 3u) << "the session's SMITH-3.APP made way for SMYTHE.APP";
+  EXPECT_TRUE(entries.contains("SMYTHE.APP"));
+  EXPECT_FALSE(entries.contains("SMITH-3.APP"));
+  EXPECT_EQ(TextAt(renamed.run.screen, 14, 18, 33), "   stored there as SMYTHE.APP.   ");
+}
+
+TEST(OnlineScenarioTest, NamesFromTheLastNameStayInTheFolder) {
+  struct Case {
+    std::string last_name, stored_as;
+  };
+  const Case cases[] = {
+      {"../etc", "___ETC.APP"},   {"a/b", "A_B.APP"},           {"a\\b", "A_B.APP"},
+      {"..", "__.APP"},           {".profile", "_PROFILE.APP"}, {"", "NONAME.APP"},
+      {"CON", "_CON.APP"},        {"lpt1", "_LPT1.APP"},        {"C:x", "C_X.APP"},
+      {"St.John", "ST_JOHN.APP"}, {"*?<>|\"", "______.APP"},    {"O Brien", "O BRIEN.APP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_name);
+    Folders folders;
+    const auto outcome = RunOnlineScenario(
+        FillForm(WithLastName(kSmith, c.last_name)) + Keys{"y"} + kLeave, folders.intake.path());
+    EXPECT_EQ(outcome.run.status, 0) << "no error report, no fatal end";
+    const auto entries = folders.intake.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.begin()->first, c.stored_as);
+    EXPECT_NE(entries.begin()->second.find("Last Name :     " + c.last_name + "\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(folders.current.Entries().empty());
+  }
+}
+
+TEST(OnlineScenarioTest, PrintEchoListShowsANoticeInstead) {
+  Folders folders;
+  const auto outcome = RunOnlineScenario(kPrint, folders.intake.path());
+  EXPECT_FALSE(outcome.run.ended) << "waiting at the notice; no printer error";
+  const auto& s = outcome.run.screen;
+  EXPECT_EQ(TextAt(s, 6, 18, 42), "      The echo list is not printed online.");
+  EXPECT_EQ(TextAt(s, 10, 18, 37), "           Press any key to continue.");
+  const auto back = RunOnlineScenario(kPrint + Keys{" "}, folders.intake.path());
+  EXPECT_EQ(test_support::ScreenDifference(test_support::RunScenario({}).screen, back.run.screen),
+            "")
+      << "a key: the main screen";
+}
+
+TEST(OnlineScenarioTest, IdleCallerSeesANoticeAndTheSessionEnds) {
+  Folders folders;
+  const auto limit = 15min;
+  struct Case {
+    const char* where;
+    Keys before;
+  };
+  const Case cases[] = {
+      {"in the menu", {}},
+      {"in a field", FillForm({"Jo"})},
+      {"at the confirmation", FillForm(kSmith)},
+      {"at the echo list", {keys::kRight, keys::kEnter}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const auto outcome = RunOnlineScenario(c.before + Keys{test_support::PauseOf(limit), "y"},
+                                           folders.intake.path(), limit);
+    EXPECT_TRUE(outcome.run.ended);
+    EXPECT_EQ(outcome.run.status, 0);
+    EXPECT_EQ(outcome.idle_limit, limit);
+    EXPECT_EQ(TextAt(outcome.run.screen, 12, 18, 29), "   so this session has ended.");
+    EXPECT_TRUE(folders.intake.Entries().empty()) << "the 'y' after the pause never came";
+  }
+  const auto paused =
+      RunOnlineScenario(Keys{test_support::PauseOf(limit - 1s)} + FillForm(kSmith) + Keys{"y"},
+                        folders.intake.path(), limit);
+  EXPECT_FALSE(paused.run.ended) << "a shorter pause passes";
+  EXPECT_EQ(folders.intake.Entries().size(), 1u);
+}
+
+TEST(OnlineScenarioTest, OfflineRunsHaveNoIdleLimit) {
+  test_support::TempCurrentDirectory directory;
+  const auto outcome = test_support::RunScenario({test_support::PauseOf(24h), keys::kEnter});
+  EXPECT_FALSE(outcome.ended);
+  EXPECT_EQ(TextAt(outcome.screen, 7, 7, 12), "FIRST name: ") << "the form opened";
+}
+
+}  // namespace
+}  // namespace kelvor
