@@ -218,7 +218,9 @@ std::string HelpText(std::string_view program, const network::NetworkProfile& pr
          "KELVOR Application Creator: apply to join " +
          (name.empty() ? "an echomail network" : name) + ".\n" +
          "Run without arguments on a terminal of at least 80 by 24 to fill in the application\n"
-         "form, write the application file and view or print the echo list.\n" +
+         "form, write the application file and view or print the echo list. With --intake\n"
+         "it serves one caller online, who came in through telnetd, sshd or a web terminal:\n"
+         "their application goes into DIR.\n" +
          SendingText(profile) + "\nOptions:\n" + OptionList(ProgramOptions()) + "\nSee " +
          std::string(program) + "(1) for more.\n";
 }
