@@ -34,10 +34,17 @@ run: build
 	@build/kelvor
 
 # The Debian package of the program for NETWORK, named after the network, in build/; its
-# build takes the hardening flags of Debian's own packages.
+# build takes the hardening flags of Debian's own packages. Every time stamp it carries is the
+# last commit's (SOURCE_DATE_EPOCH, unless set; LICENSE's time outside git), and a second build
+# from a copy of the sources in another folder must give the same bytes (PACKAGE_CHECK=off
+# skips that check).
 package: BUILD_FLAGS += -DKELVOR_HARDENING=ON
+package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y LICENSE)
 package: package-deps build
 	@cd build && cpack -G DEB
+ifneq ($(PACKAGE_CHECK),off)
+	@scripts/check-reproducible-package.sh "$(NETWORK)" $(JOBS)
+endif
 
 # Every test and the fuzz seed replay, quietly (scripts/run-tests.sh): a line per stage, the
 # failing tests' output, the counts and the verdict last; everything in build-test/make-test.log.

@@ -1,7 +1,7 @@
 # The hardening of Debian's own packages, for the build a package is made from: the flags
 # dpkg-buildflags gives with every hardening feature on (stack protector, fortified calls,
-# format checks, read-only relocations bound at start). Its optimisation and debug flags are
-# left out: the build type decides those.
+# format checks, read-only relocations bound at start) and its reproducible ones (no build path
+# in the program). Its optimisation and debug flags are left out: the build type decides those.
 option(KELVOR_HARDENING "Build with the hardening flags of dpkg-buildflags (make package)" OFF)
 
 if(KELVOR_HARDENING)
@@ -14,7 +14,7 @@ if(KELVOR_HARDENING)
   endif()
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(
-      COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+      COMMAND "${CMAKE_COMMAND}" -E env "DEB_BUILD_MAINT_OPTIONS=hardening=+all reproducible=+all"
               "${DPKG_BUILDFLAGS}" --get ${kind}
       WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
       OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -27,4 +27,7 @@ if(KELVOR_HARDENING)
       add_compile_options(${flags})
     endif()
   endforeach()
+  # Reproducible: dpkg-buildflags maps the source folder (its working directory) to "." in
+  # every path the compiler writes; a build folder outside it is mapped the same way.
+  add_compile_options("-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
 endif()

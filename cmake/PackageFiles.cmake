@@ -70,9 +70,73 @@ function(kelvor_gzip input output)
                   COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-# kelvor_copyright_file(<output> <upstream contact>): the machine-readable copyright file,
-# with the license of LICENSE.
-function(kelvor_copyright_file output contact)
+# kelvor_static_runtime_sources(<variable>): the Debian source packages of the C++ runtime the
+# program links into itself (KELVOR_STATIC_CXX_RUNTIME), as Built-Using names them:
+# "gcc-12 (= 12.2.0-14+deb12u1)"; empty when the runtime is not linked in.
+function(kelvor_static_runtime_sources variable)
+  set(sources "")
+  if(KELVOR_STATIC_CXX_RUNTIME)
+    foreach(library libstdc++.a libgcc.a libgcc_eh.a)
+      execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=${library}
+                      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE
+                      COMMAND_ERROR_IS_FATAL ANY)
+      # As dpkg knows it: clang gives "/usr/bin/../lib/gcc/...".
+      file(REAL_PATH "${path}" path)
+      # "libstdc++-12-dev:amd64: /usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a"
+      execute_process(COMMAND dpkg-query -S "${path}" OUTPUT_VARIABLE owner
+                      RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(failed AND KELVOR_HARDENING)
+        message(FATAL_ERROR "${path} (the C++ runtime linked into the program) belongs to no "
+                            "Debian package: the package cannot say what it carries")
+      elseif(failed)
+        # Only a package build (make package) needs to know.
+        set(sources "")
+        break()
+      endif()
+      string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+      execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})"
+                              "${owner}"
+                      OUTPUT_VARIABLE source COMMAND_ERROR_IS_FATAL ANY)
+      list(APPEND sources "${source}")
+    endforeach()
+    list(REMOVE_DUPLICATES sources)
+  endif()
+  list(JOIN sources ", " sources)
+  set(${variable} "${sources}" PARENT_SCOPE)
+endfunction()
+
+# The GCC Runtime Library Exception, from the copyright file of the GCC whose runtime the
+# program carries (runtime sources "gcc-12 (= ...)": gcc-12-base's), as a copyright file's
+# License text (indented, blank lines as " ."); empty where it cannot be found.
+function(kelvor_gcc_runtime_exception runtime_sources variable)
+  set(${variable} "" PARENT_SCOPE)
+  if(NOT runtime_sources MATCHES "(gcc-[0-9]+) ")
+    return()
+  endif()
+  set(gcc_copyright "/usr/share/doc/${CMAKE_MATCH_1}-base/copyright")
+  if(NOT EXISTS "${gcc_copyright}")
+    return()
+  endif()
+  file(READ "${gcc_copyright}" text)
+  string(FIND "${text}" "GCC RUNTIME LIBRARY EXCEPTION" start)
+  set(last_words "requirements of the license of GCC.")
+  string(FIND "${text}" "${last_words}" end)
+  if(start LESS 0 OR end LESS start)
+    return()
+  endif()
+  string(LENGTH "${last_words}" length)
+  math(EXPR length "${end} + ${length} - ${start}")
+  string(SUBSTRING "${text}" ${start} ${length} exception)
+  string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" exception "${exception}")
+  string(REPLACE "\n" "\n " exception " ${exception}")
+  set(${variable} "${exception}" PARENT_SCOPE)
+endfunction()
+
+# kelvor_copyright_file(<output> <upstream contact> <program> <runtime sources>): the
+# machine-readable copyright file, with the license of LICENSE and, where the program carries
+# the C++ runtime linked in (runtime sources, as from kelvor_static_runtime_sources), the
+# runtime's copyright and license.
+function(kelvor_copyright_file output contact program runtime_sources)
   set(license_file "${PROJECT_SOURCE_DIR}/LICENSE")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${license_file}")
   file(STRINGS "${license_file}" lines)
@@ -94,6 +158,33 @@ function(kelvor_copyright_file output contact)
     message(FATAL_ERROR "${license_file} has no \"Copyright (c) ...\" line")
   endif()
   string(REGEX REPLACE "^ \\.\n" "" text "${text}")
+  set(runtime "")
+  if(runtime_sources)
+    kelvor_gcc_runtime_exception("${runtime_sources}" exception)
+    if(NOT exception)
+      message(FATAL_ERROR "The GCC Runtime Library Exception was not found in the compiler's "
+                          "copyright file: the package cannot give the runtime's license")
+    endif()
+    set(runtime "
+Files: usr/bin/${program}
+Copyright: Free Software Foundation, Inc.
+License: GPL-3+ with GCC-exception-3.1
+Comment: The program carries the GNU C++ runtime (libstdc++ and libgcc) linked in, from
+ ${runtime_sources}, as the package's Built-Using says; the rest of the program is
+ under the Expat license above.
+
+License: GPL-3+ with GCC-exception-3.1
+ The runtime is free software; you can redistribute it and/or modify it under the terms
+ of the GNU General Public License as published by the Free Software Foundation; either
+ version 3, or (at your option) any later version, with the GCC Runtime Library
+ Exception, version 3.1, below.
+ .
+ On Debian systems, the complete text of the GNU General Public License version 3 is in
+ /usr/share/common-licenses/GPL-3.
+ .
+${exception}
+")
+  endif()
   file(WRITE "${output}"
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: KELVOR
@@ -103,7 +194,7 @@ Files: *
 Copyright: ${copyright}
 License: Expat
 Comment: The MIT license.
-
+${runtime}
 License: Expat
 ${text}")
 endfunction()

@@ -37,7 +37,10 @@ set(files "${CMAKE_CURRENT_BINARY_DIR}/package_files")
 set(man_page "${files}/${program}.1")
 kelvor_man_page("${man_page}" "${program}" "${network_name}")
 kelvor_gzip("${man_page}" "${man_page}.gz")
-kelvor_copyright_file("${files}/copyright" "${maintainer}")
+# The C++ runtime linked into the program comes from another Debian source package: the
+# package says so (Built-Using), and its copyright file gives the runtime's license.
+kelvor_static_runtime_sources(runtime_sources)
+kelvor_copyright_file("${files}/copyright" "${maintainer}" "${program}" "${runtime_sources}")
 kelvor_changelog("${files}/changelog" "${program}" "${package_version}" "${maintainer}"
                  "${network_name}" "${profile_version}")
 kelvor_gzip("${files}/changelog" "${files}/changelog.gz")
@@ -79,8 +82,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "comm")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program loads libcups only to print (devices/cups_library.h), so dpkg-shlibdeps cannot see
-# it: named here, at the version that has every function the printer calls (httpConnect2).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 1.7.0)")
+# it: named here, at the version that has every function the printer calls (httpConnect2). A
+# recommendation, not a dependency: without it everything but printing works, and Print Echo
+# List says which library is missing; a minimal machine is spared libcups2 and what it brings.
+set(recommends "libcups2 (>= 1.7.0)")
+# CPack has no Built-Using of its own; the control file's fields are written one a line in the
+# order of their names, so the field goes on the line after Recommends.
+if(runtime_sources)
+  string(APPEND recommends "\nBuilt-Using: ${runtime_sources}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${recommends}")
 set(CPACK_STRIP_FILES ON)
 # Files and folders root:root, 0644 and 0755, whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
