@@ -93,8 +93,9 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
     return kelvor::console::kExitFailure;
   }
   try {
-    kelvor::terminal::TerminalHost host(
-        streams, {.charset = online::RunCharset(options), .ansi_fallback = true});
+    kelvor::terminal::TerminalHost host(streams, {.charset = online::RunCharset(options),
+                                                  .ansi_fallback = true,
+                                                  .stall_limit = options.idle_limit});
     online::IntakeFiles files(std::move(folder));
     online::SystemApplicationLog log{std::string(program)};
     kelvor::console::NoPrinter no_printer;

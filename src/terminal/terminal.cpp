@@ -36,6 +36,8 @@ constexpr std::chrono::milliseconds kResizeSettleLimit{1000};
 // says it takes bytes, so that no write blocks for long.
 constexpr std::size_t kBlockingWriteChunk = 256;
 constexpr char kCtrlCByte = '\x03';
+// How long after the charset question timed out its answer is still looked for.
+constexpr std::chrono::seconds kLateAnswerWindow{10};
 // Reads of what was typed under the notice, at most, when the window grows: a bound for a
 // key held down.
 constexpr int kMostReadsDropped = 64;
@@ -79,6 +81,7 @@ struct TerminalHost::Setup {
   KeyDecoderOptions decoder;
   TerminalCapabilities capabilities;
   std::optional<std::chrono::milliseconds> detect_charset_within;
+  std::optional<std::chrono::milliseconds> stall_limit;
 };
 
 TerminalHost::OpenedFds::OpenedFds(OpenedFds&& other) noexcept {
@@ -157,6 +160,7 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
     case Charset::kUtf8:
       break;
   }
+  setup.stall_limit = settings.stall_limit;
   setup.capabilities.cp437_glyphs = cp437;
   setup.decoder.encoding = cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8;
   termios modes{};
@@ -179,6 +183,7 @@ TerminalHost::TerminalHost(Setup setup)
       signals_(output_fd_, modes_.Saved(), setup.capabilities.linux_console_cursor),
       decoder_(std::move(setup.decoder)),
       renderer_(setup.capabilities) {
+  stall_limit_ = setup.stall_limit;
   modes_.Enter();
   TakeWindowSize();
   if (setup.detect_charset_within) {
@@ -222,9 +227,32 @@ void TerminalHost::DetectCharset(std::chrono::milliseconds limit) {
   // Keys typed while the answer was awaited are the caller's first keys.
   if (!received.empty()) last_input_ = std::chrono::steady_clock::now();
   decoder_.Feed(received);
+  // No answer in time: UTF-8 until one comes late (a slow link), for a little while.
+  if (!charset) late_answer_until_ = std::chrono::steady_clock::now() + kLateAnswerWindow;
+  TakeCharset(charset.value_or(Charset::kUtf8));
+}
+
+void TerminalHost::TakeCharset(Charset charset) {
   const bool cp437 = charset == Charset::kCp437;
   renderer_.SetCp437Glyphs(cp437);
   decoder_.SetEncoding(cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8);
+}
+
+// An answer to the charset question that came after its time is no key: it is taken out, and
+// the glyphs follow it from then on (a repaint).
+void TerminalHost::TakeLateAnswer(std::string& bytes) {
+  if (!late_answer_until_) return;
+  if (std::chrono::steady_clock::now() > *late_answer_until_) {
+    late_answer_until_.reset();
+    return;
+  }
+  const auto column = TakeCursorColumnAnswer(bytes);
+  if (!column) return;
+  late_answer_until_.reset();
+  if (const auto charset = CharsetOfColumn(*column)) {
+    TakeCharset(*charset);
+    renderer_.Invalidate();
+  }
 }
 
 TerminalHost::~TerminalHost() {
@@ -257,10 +285,21 @@ TerminalHost::Sent TerminalHost::Send(int fd, std::string_view bytes, bool wait)
 }
 
 TerminalHost::Sent TerminalHost::AwaitWritable(int fd, bool wait) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + stall_limit_.value_or(std::chrono::milliseconds(0));
   for (;;) {
     pollfd fds[2] = {{fd, POLLOUT, 0}, {signals_.WakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, wait ? -1 : 0);
+    int timeout = wait ? -1 : 0;
+    if (wait && stall_limit_) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      // Nothing taken for the whole limit: the terminal is as good as gone.
+      if (left.count() <= 0) return Sent::kHungUp;
+      timeout = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
+    }
+    const int ready = poll(fds, 2, timeout);
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && wait) continue;  // the stall limit, checked above
     if (ready <= 0) return Sent::kDropped;
     if ((fds[1].revents & POLLIN) != 0) {
       TakeSignals();
@@ -364,7 +403,9 @@ bool TerminalHost::ReadInput() {
   const ssize_t count = read(input_fd_, buffer, sizeof buffer);
   if (count > 0) {
     last_input_ = std::chrono::steady_clock::now();
-    const std::string_view bytes(buffer, static_cast<std::size_t>(count));
+    std::string late(buffer, static_cast<std::size_t>(count));
+    TakeLateAnswer(late);
+    const std::string_view bytes = late;
     if (too_small_) {
       if (bytes.find(kCtrlCByte) != std::string_view::npos) {
         throw console::ProgramEnd{console::kExitSignalBase + SIGINT};

@@ -31,7 +31,7 @@ class TerminalHost final : public console::Host {
 
   std::string NextKey() override;
   console::KeyWait WaitForKey(const screen::Screen& screen,
-                     std::optional<std::chrono::milliseconds> idle_limit) override;
+                              std::optional<std::chrono::milliseconds> idle_limit) override;
   void Present(const screen::Screen& screen) override;
   void Beep(const screen::Screen& screen) override;
   bool StandardOutputIsScreen() const override;
@@ -54,6 +54,8 @@ class TerminalHost final : public console::Host {
   // Asks the terminal which glyph bytes it takes (CharsetProbe) and takes them from then on;
   // UTF-8 when no answer comes within limit.
   void DetectCharset(std::chrono::milliseconds limit);
+  void TakeCharset(Charset charset);
+  void TakeLateAnswer(std::string& bytes);
 
   // How a write ended.
   enum class Sent { kAll, kDropped, kHungUp, kEnding };
@@ -98,6 +100,9 @@ class TerminalHost final : public console::Host {
   bool notice_shown_ = false;
   int pending_breaks_ = 0;
   std::string closing_message_;  // for the standard error, once the terminal is restored
+  std::optional<std::chrono::milliseconds> stall_limit_;  // TerminalSettings::stall_limit
+  // Until when a charset answer that came too late is still taken.
+  std::optional<std::chrono::steady_clock::time_point> late_answer_until_;
   // When the caller last sent anything: the idle limit counts from there.
   std::chrono::steady_clock::time_point last_input_ = std::chrono::steady_clock::now();
   KeyDecoder decoder_;

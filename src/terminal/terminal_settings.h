@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 namespace kelvor::terminal {
 
@@ -19,6 +20,9 @@ struct TerminalSettings {
   // cursor gets the built-in ANSI capabilities (what every BBS terminal speaks) instead of a
   // refusal.
   bool ansi_fallback = false;
+  // A terminal that takes none of the screen's bytes for this long counts as gone, as after
+  // a hangup (a caller's frozen link); without it the screen waits for the terminal.
+  std::optional<std::chrono::milliseconds> stall_limit = std::nullopt;
   // How long the charset question waits for its answer.
   std::chrono::milliseconds charset_answer_limit{1500};
 };

@@ -259,6 +259,37 @@ TEST(OnlineOnTerminalTest, AHangUpLeavesNothingHalfWritten) {
   }
 }
 
+// A code page 437 terminal on a slow link answers the charset question after its time: the
+// screen is repainted in its glyphs then, and the answer is no key.
+TEST(OnlineOnTerminalTest, ALateAnswerStillSetsTheGlyphs) {
+  const TempDirectory intake;
+  ProgramOnTerminal run(Online(intake), Brights::kPalette, WireCharset::kCp437,
+                        TerminalAnswers::kSilent);
+  const std::size_t question = std::string_view("\r\xc3\xa9\x1b[6n").size();
+  ASSERT_TRUE(run.session().ReadUntil([&] { return run.session().bytes_received() > question; },
+                                      ProgramOnTerminal::kWaitBound))
+      << "the first screen, in UTF-8, once the question's time ran out";
+  run.Send("\x1b[1;3R");
+  EXPECT_TRUE(run.ShowsModel(RunScenario({}).screen, 0)) << "no beep: the answer is no key";
+}
+
+// A caller whose terminal takes nothing more (a frozen link) is gone after the idle time, as
+// after a hangup, instead of holding the session for ever.
+TEST(OnlineOnTerminalTest, ATerminalThatTakesNothingEndsTheSession) {
+  const TempDirectory intake;
+  ProgramOnTerminal run(Online(intake, {"--idle", "0.02"}));
+  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  run.session().StopOutput();
+  // Page after page of the echo list: more than the terminal's queue holds.
+  std::string keys = TypedKeys::Named("Right Enter").Bytes(WireCharset::kUtf8);
+  for (int i = 0; i < 40; ++i)
+    keys += TypedKeys::Named("Left Right Enter").Bytes(WireCharset::kUtf8);
+  run.Send(keys);
+  const auto exit = run.session().WaitForExit(ProgramOnTerminal::kWaitBound);
+  run.session().ResumeOutput();
+  EXPECT_EQ(exit, (ExitStatus{.exited = true, .code = 129}));
+}
+
 TEST(OnlineOnTerminalTest, AFolderThatCannotTakeApplicationsIsSaidAtOnce) {
   const TempDirectory intake;
   PtyOptions options;
