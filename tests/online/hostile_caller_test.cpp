@@ -25,8 +25,9 @@ constexpr auto kBound = 20s;
 
 // Where the caller is when they try it.
 enum class Where { kMenu, kField };
-// What the program does with it: goes on (the caller then applies as ever), or ends.
-enum class Outcome { kGoesOn, kEnds };
+// What follows: the program goes on (the caller then applies as ever), or ends; or the
+// caller hangs up right after.
+enum class Outcome { kGoesOn, kEnds, kHangsUp };
 
 struct HostileInput {
   const char* name;
@@ -85,6 +86,8 @@ const std::vector<HostileInput>& Inputs() {
        Outcome::kGoesOn,
        {Transport::kTelnet},
        "send eof"},
+      // The caller's client goes away in the middle of a field: the session ends at once.
+      {"HangUpInAField", Where::kField, "Jo", Outcome::kHangsUp},
       // The ssh client's escapes (at the start of a line, as the session's start and the
       // Enter before a field are): a BREAK, a new key exchange.
       {"SshBreakAtTheMenu", Where::kMenu, "~B", Outcome::kGoesOn, {Transport::kSsh}},
@@ -173,7 +176,11 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
     ASSERT_TRUE(WaitWatching(caller, service, raw));
   }
 
-  if (c.input.outcome == Outcome::kEnds) {
+  if (c.input.outcome == Outcome::kHangsUp) {
+    ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, "Jo"); }));
+    caller.session().Hangup();
+    EXPECT_EQ(intake.Entries(), (std::map<std::string, std::string>{}));
+  } else if (c.input.outcome == Outcome::kEnds) {
     // "*Break*", then a key ends the program; the prompt drops keys typed before it is ready,
     // so a key goes now and then until the session ends.
     ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, "*Break*"); }))

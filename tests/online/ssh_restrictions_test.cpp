@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <ostream>
@@ -70,6 +71,20 @@ INSTANTIATE_TEST_SUITE_P(CommandsAndSubsystems, SshAskedForTest,
                          [](const ::testing::TestParamInfo<AskedCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// A client that asks for no terminal gets the program's line saying it needs one.
+TEST(SshNoTerminalTest, TheProgramSaysItNeedsOne) {
+  const TempDirectory intake;
+  SshServer server(Intake(intake.path()));
+  PtyOptions options = server.Caller();
+  std::replace(options.arguments.begin(), options.arguments.end(), std::string("-t"),
+               std::string("-T"));
+  ProgramOnTerminal caller(options);
+  ASSERT_TRUE(caller.session().WaitForExit(10s).has_value());
+  EXPECT_NE(caller.session().output().find("this program needs a terminal"), std::string::npos)
+      << caller.session().output();
+  EXPECT_EQ(intake.Entries().size(), 0u);
+}
 
 // Bytes that come from a loopback TCP port until the other side closes or the bound passes.
 std::optional<std::string> ReadFromPort(int port, std::chrono::milliseconds bound) {
