@@ -19,6 +19,7 @@ namespace {
 class ApplyOnlineTest : public ::testing::TestWithParam<Transport> {};
 
 TEST_P(ApplyOnlineTest, ACallerApplies) {
+  if (const std::string why = NotServedHere(GetParam()); !why.empty()) GTEST_SKIP() << why;
   const TempDirectory intake;
   OnlineService service(GetParam(), intake.path());
   ProgramOnTerminal caller(service.Caller());

@@ -145,6 +145,7 @@ class HostileCallerTest : public ::testing::TestWithParam<HostileCase> {
 
 TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
   const HostileCase& c = GetParam();
+  if (const std::string why = NotServedHere(c.transport); !why.empty()) GTEST_SKIP() << why;
   const TempDirectory intake;
   OnlineService service(c.transport, intake.path());
   ProgramOnTerminal caller(service.Caller());

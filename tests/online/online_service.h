@@ -25,6 +25,11 @@ inline std::ostream& operator<<(std::ostream& out, Transport transport) {
 // A variable in the coordinator's environment, where the server runs: no caller may see it.
 inline constexpr char kCoordinatorSecret[] = "KELVOR_COORDINATOR_SECRET=the coordinator's own";
 
+// Why the transport's server cannot serve callers here, or "" when it can.
+inline std::string NotServedHere(Transport transport) {
+  return transport == Transport::kSsh ? SshTerminalsUnavailable() : "";
+}
+
 // The package's configuration for a transport, served on 127.0.0.1 into an intake folder.
 class OnlineService {
  public:

@@ -48,6 +48,7 @@ class SshAskedForTest : public ::testing::TestWithParam<AskedCase> {};
 
 // A command, a subsystem (sftp, as scp uses) or a shell: the caller gets the program.
 TEST_P(SshAskedForTest, TheCallerGetsTheProgram) {
+  if (const std::string why = SshTerminalsUnavailable(); !why.empty()) GTEST_SKIP() << why;
   const TempDirectory intake;
   SshServer server(Intake(intake.path()));
   PtyOptions options = server.Caller();
@@ -74,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(CommandsAndSubsystems, SshAskedForTest,
 
 // A client that asks for no terminal gets the program's line saying it needs one.
 TEST(SshNoTerminalTest, TheProgramSaysItNeedsOne) {
+  if (const std::string why = SshTerminalsUnavailable(); !why.empty()) GTEST_SKIP() << why;
   const TempDirectory intake;
   SshServer server(Intake(intake.path()));
   PtyOptions options = server.Caller();
@@ -116,6 +118,7 @@ std::optional<std::string> ReadFromPort(int port, std::chrono::milliseconds boun
 // A port forwarded to the server's own SSH port would answer with its banner: the forward
 // is refused, and the connection through it closes with nothing.
 TEST(SshForwardingTest, ALocalForwardCarriesNothing) {
+  if (const std::string why = SshTerminalsUnavailable(); !why.empty()) GTEST_SKIP() << why;
   const TempDirectory intake;
   SshServer server(Intake(intake.path()));
   int local_port = 0;
@@ -133,6 +136,7 @@ TEST(SshForwardingTest, ALocalForwardCarriesNothing) {
 }
 
 TEST(SshForwardingTest, ARemoteForwardIsRefused) {
+  if (const std::string why = SshTerminalsUnavailable(); !why.empty()) GTEST_SKIP() << why;
   const TempDirectory intake;
   SshServer server(Intake(intake.path()));
   PtyOptions options = server.Caller();

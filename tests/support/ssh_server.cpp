@@ -1,5 +1,7 @@
 #include "support/ssh_server.h"
 
+#include <grp.h>
+#include <pty.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,23 @@ std::string CurrentAccount() {
 }
 
 }  // namespace
+
+std::string SshTerminalsUnavailable() {
+  if (geteuid() == 0) return "";
+  const group* tty = getgrnam("tty");
+  int master = -1;
+  int slave = -1;
+  if (tty == nullptr || openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    return "no tty group or no pseudo-terminal";
+  }
+  struct stat terminal {};
+  const bool ttys = fstat(slave, &terminal) == 0 && terminal.st_gid == tty->gr_gid;
+  close(master);
+  close(slave);
+  return ttys ? ""
+              : "new pseudo-terminals are not the tty group's (/dev/pts is mounted without "
+                "gid=5), and sshd run by a user other than root cannot make them so";
+}
 
 SshServer::SshServer(Options options)
     : options_(std::move(options)), directory_(MakeTempDirectory()), account_(CurrentAccount()) {

@@ -55,4 +55,10 @@ class SshServer {
 
 inline constexpr char kSshClient[] = "/usr/bin/ssh";
 
+// Why sshd cannot give callers a terminal here, or "" when it can. sshd run by a user other
+// than root cannot hand a pseudo-terminal to the tty group itself, so it needs new ones to be
+// that group's already (/dev/pts mounted with gid=5, as Debian mounts it; some containers do
+// not).
+std::string SshTerminalsUnavailable();
+
 }  // namespace kelvor::test_support
