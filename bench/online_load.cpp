@@ -13,7 +13,9 @@
 // - the peak memory of a session while all CALLERS sit at the confirmation at once: the
 //   program's and its telnetd's peak resident memory (VmHWM), the medians and the largest;
 // - the files: after every caller has confirmed and left, the intake folder holds one file
-//   per caller, each byte for byte the file the program writes for what that caller typed.
+//   per caller, each byte for byte the file the program writes for what that caller typed;
+// - one caller who confirms 10,000 times in a session (the fields left empty): the folder
+//   then holds the one file, the session's own, and the time the loop took.
 //
 // The whole run is bounded; a caller whose screen does not show a key's effect within
 // kKeyBound ends the run with status 2.
@@ -57,6 +59,7 @@ constexpr std::chrono::milliseconds kTypingInterval = 100ms;
 constexpr std::chrono::milliseconds kKeyBound = 30s;
 constexpr std::chrono::milliseconds kEndBound = 60s;
 constexpr const char* kTelnetd = "/usr/sbin/telnetd";
+constexpr int kLoopConfirmations = 10000;
 // Goals: a key's effect within a tenth of a second (the 95th percentile) with every caller
 // typing at once; a session (the program and its telnetd) in 8 MB.
 constexpr double kEchoGoalMilliseconds = 100.0;
@@ -99,10 +102,12 @@ std::vector<std::string> FormKeys(const std::vector<std::string>& values) {
   return keys;
 }
 
-// The file the program writes for these keys, from an in-process run in a folder of its own.
+// The file an online session writes for these keys, from an in-process run into a folder of
+// its own.
 std::string ExpectedFile(const std::vector<std::string>& keys) {
-  const kelvor::test_support::TempCurrentDirectory folder;
-  kelvor::test_support::RunScenario(keys, kelvor::network::BuiltInProfile());
+  const kelvor::test_support::TempDirectory folder;
+  kelvor::test_support::RunOnlineScenario(keys, folder.path(), std::chrono::minutes(15),
+                                          kelvor::network::BuiltInProfile());
   const auto entries = folder.Entries();
   if (entries.size() != 1) Fail("the in-process run did not write one file");
   return entries.begin()->second;
@@ -141,6 +146,8 @@ struct Caller {
     keys = form;
     session = std::make_unique<PtySession>(server.Caller(),
                                            [this](std::string_view bytes) { shown.Feed(bytes); });
+    // The terminal answers what the program asks of it (the cursor position), as a real one.
+    shown.AnswerTo([this](std::string_view bytes) { session->SendKeys(bytes); });
   }
 
   // Whether the screen shows the effect of the keys sent so far.
@@ -290,6 +297,49 @@ RunFigures Run(int count) {
   return figures;
 }
 
+struct LoopFigures {
+  double seconds = 0;
+  std::size_t files = 0;
+  bool as_typed = false;
+};
+
+// One caller confirms `count` times in one session (the fields left empty each time), then
+// leaves: the intake folder holds the one file, the session's own.
+LoopFigures ConfirmInALoop(int count) {
+  const kelvor::test_support::TempDirectory intake;
+  kelvor::test_support::TelnetServer::Options options;
+  options.intake = intake.path();
+  kelvor::test_support::TelnetServer server(options);
+  VtermScreen shown(kelvor::screen::kRows, kelvor::screen::kColumns);
+  PtySession session(server.Caller(), [&](std::string_view bytes) { shown.Feed(bytes); });
+  shown.AnswerTo([&](std::string_view bytes) { session.SendKeys(bytes); });
+  const Screen start =
+      kelvor::test_support::RunScenario({}, kelvor::network::BuiltInProfile()).screen;
+  if (!session.ReadUntil(
+          [&] {
+            return kelvor::test_support::ShownScreenDiff(shown, start, kelvor::screen::kRows)
+                .empty();
+          },
+          kKeyBound)) {
+    Fail("the looping caller's session did not start");
+  }
+  std::vector<std::string> once(13, kelvor::console::keys::kEnter);
+  once.emplace_back("y");
+  std::string loop;
+  for (int i = 0; i < count; ++i) {
+    for (const std::string& key : once) loop += kelvor::bench::XtermBytes(key);
+  }
+  const Clock::time_point began = Clock::now();
+  session.SendKeys(loop + "\x1b[C\x1b[C\r");
+  if (!session.WaitForExit(kEndBound * 10)) Fail("the looping caller's session did not end");
+  LoopFigures figures;
+  figures.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  const auto entries = intake.Entries();
+  figures.files = entries.size();
+  figures.as_typed = entries.size() == 1 && entries.begin()->second == ExpectedFile(once);
+  return figures;
+}
+
 std::string Milliseconds(double value) {
   return kelvor::bench::Fixed(value, 1) + " ms";
 }
@@ -307,6 +357,7 @@ int main(int argc, char** argv) {
 
   const RunFigures alone = Run(1);
   const RunFigures loaded = Run(callers);
+  const LoopFigures loop = ConfirmInALoop(kLoopConfirmations);
 
   const double alone_median = Percentile(alone.latencies, 0.5);
   const double alone_p95 = Percentile(alone.latencies, 0.95);
@@ -354,5 +405,15 @@ int main(int argc, char** argv) {
   kelvor::bench::RecordGoal("applications, " + at, loaded.files_note, "-",
                             "every caller's file, none lost or replaced",
                             loaded.files_as_typed && alone.files_as_typed);
+  std::printf(
+      "%d confirmations by one caller: %.1f s (%.2f ms each), %zu file(s) in the "
+      "intake folder\n",
+      kLoopConfirmations, loop.seconds, loop.seconds * 1000 / kLoopConfirmations, loop.files);
+  kelvor::bench::RecordGoal(
+      std::to_string(kLoopConfirmations) + " confirmations by one telnet caller",
+      std::to_string(loop.files) + " file(s) in the intake folder, " +
+          kelvor::bench::Fixed(loop.seconds, 1) + " s",
+      kelvor::bench::Fixed(loop.seconds * 1000 / kLoopConfirmations, 2) + " ms a confirmation",
+      "one file, the caller's own", loop.as_typed);
   return 0;
 }

@@ -37,6 +37,8 @@ struct HostileInput {
   std::set<Transport> transports = {Transport::kTelnet, Transport::kSsh};
   // Or a command of the telnet client's command mode, which it sends to the server.
   std::string telnet_command = "";
+  // A text the program shows for it, answered with any key.
+  std::string shows = "";
 };
 
 const std::vector<HostileInput>& Inputs() {
@@ -86,6 +88,14 @@ const std::vector<HostileInput>& Inputs() {
        Outcome::kGoesOn,
        {Transport::kTelnet},
        "send eof"},
+      // Print Echo List (Right, Down, Enter): never the coordinator's printer.
+      {"PrintEchoList",
+       Where::kMenu,
+       "\x1b[C\x1b[B\r",
+       Outcome::kGoesOn,
+       {Transport::kTelnet, Transport::kSsh},
+       "",
+       "The echo list is not printed online."},
       // The caller's client goes away in the middle of a field: the session ends at once.
       {"HangUpInAField", Where::kField, "Jo", Outcome::kHangsUp},
       // The ssh client's escapes (at the start of a line, as the session's start and the
@@ -177,6 +187,19 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
     ASSERT_TRUE(WaitWatching(caller, service, raw));
   }
 
+  if (!c.input.shows.empty()) {
+    ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, c.input.shows); }))
+        << ShownText(caller.screen());
+    // The prompt drops keys typed before it is ready: a key now and then until it is gone.
+    auto last_key = std::chrono::steady_clock::now() - 1s;
+    ASSERT_TRUE(WaitWatching(caller, service, [&] {
+      if (std::chrono::steady_clock::now() - last_key > 200ms) {
+        caller.Send(" ");
+        last_key = std::chrono::steady_clock::now();
+      }
+      return !Shows(caller, c.input.shows);
+    }));
+  }
   if (c.input.outcome == Outcome::kHangsUp) {
     ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, "Jo"); }));
     caller.session().Hangup();
@@ -216,6 +239,36 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
       caller, service, [&] { return DescendantsRunning(service.pid(), KELVOR_BINARY).empty(); }));
   EXPECT_EQ(strangers_, std::set<std::string>{}) << "programs the caller reached";
 }
+
+class ConfirmationLoopTest : public ::testing::TestWithParam<Transport> {};
+
+// A caller who confirms again and again in one session (the form's fields left empty each
+// time) replaces only their own file: one file in the folder at the end. Each confirmation
+// writes and syncs a file (some milliseconds); make bench has one caller confirm 10,000 times.
+TEST_P(ConfirmationLoopTest, ConfirmationsInALoopLeaveOneFile) {
+  if (const std::string why = NotServedHere(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  constexpr int kConfirmations = 300;
+  const TempDirectory intake;
+  OnlineService service(GetParam(), intake.path());
+  ProgramOnTerminal caller(service.Caller());
+  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0));
+  // Enter on Begin, Enter in each of the twelve fields, Y.
+  const std::string once = std::string(13, '\r') + "y";
+  std::string loop;
+  for (int i = 0; i < kConfirmations; ++i) loop += once;
+  caller.Send(loop);
+  caller.Send(TypedKeys::Named("Right Right Enter").Bytes(WireCharset::kUtf8));
+  EXPECT_TRUE(caller.session().WaitForExit(60s).has_value()) << ShownText(caller.screen());
+  const TempDirectory in_process;
+  std::vector<std::string> once_keys;
+  for (const char key : once) once_keys.emplace_back(1, key);
+  RunOnlineScenario(once_keys, in_process.path());
+  EXPECT_EQ(intake.Entries(), in_process.Entries());
+}
+
+INSTANTIATE_TEST_SUITE_P(TelnetAndSsh, ConfirmationLoopTest,
+                         ::testing::Values(Transport::kTelnet, Transport::kSsh),
+                         ::testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(TelnetAndSsh, HostileCallerTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<HostileCase>& param_info) {

@@ -53,6 +53,7 @@ class OnlineService {
   }
   pid_t pid() const { return telnet_ ? telnet_->pid() : ssh_->pid(); }
   std::string Log() const { return telnet_ ? telnet_->Log() : ssh_->Log(); }
+  const std::string& folder() const { return telnet_ ? telnet_->folder() : ssh_->folder(); }
   // The server's own program, which runs a process per caller beside the program.
   std::string ServerProgram() const {
     return transport_ == Transport::kTelnet ? "/usr/sbin/telnetd" : "/usr/sbin/sshd";

@@ -8,14 +8,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "e2e/typed_keys.h"
 #include "support/binkd_node.h"
+#include "support/command_run.h"
 #include "support/cups_server.h"
 #include "support/loopback_socket.h"
+#include "support/process_tree.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 #include "support/ssh_server.h"
@@ -86,6 +90,38 @@ TEST(SshNoTerminalTest, TheProgramSaysItNeedsOne) {
   EXPECT_NE(caller.session().output().find("this program needs a terminal"), std::string::npos)
       << caller.session().output();
   EXPECT_EQ(intake.Entries().size(), 0u);
+}
+
+// A terminfo entry of the caller's making (Up and Down swapped), its database named in
+// TERMINFO and TERMINFO_DIRS, and a locale, all sent with the session (SetEnv): the program
+// draws as for any unknown terminal, Down is Down, and only the locale reaches it (Debian's
+// AcceptEnv), for the program to ignore.
+TEST(SshCallersEnvironmentTest, TerminfoAndLocaleOfTheCallersChoosingCountForNothing) {
+  if (const std::string why = SshTerminalsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const TempDirectory made;
+  const std::string source = made.path() + "/hostile.ti";
+  std::ofstream(source) << "kelvor-hostile|made up by a caller,\n"
+                           "\tcolors#256, bce, cup=\\E[%i%p1%d;%p2%dH, kcuu1=\\E[B, kcud1=\\E[A,\n";
+  const CommandResult compiled =
+      RunCommand("/usr/bin/tic", {"-x", "-o", made.path() + "/db", source});
+  ASSERT_EQ(compiled.status, (ExitStatus{.exited = true, .code = 0})) << compiled.standard_error;
+  const TempDirectory intake;
+  SshServer server(Intake(intake.path()));
+  PtyOptions options = server.Caller("kelvor-hostile");
+  const std::string database = made.path() + "/db";
+  options.arguments.insert(
+      options.arguments.end() - 1,
+      {"-o", "SetEnv=TERMINFO=" + database + " TERMINFO_DIRS=" + database + " LC_ALL=C LANG=C"});
+  ProgramOnTerminal caller(options, Brights::kBold);
+  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0)) << server.Log();
+  const TypedKeys keys = TypedKeys::Named("Right Down");
+  caller.Send(keys.Bytes(WireCharset::kUtf8));
+  EXPECT_TRUE(caller.ShowsModel(RunScenario(keys.PcKeys()).screen, 0)) << "Down is Down";
+  const std::vector<pid_t> programs = DescendantsRunning(server.pid(), KELVOR_BINARY);
+  ASSERT_EQ(programs.size(), 1u);
+  for (const std::string& entry : EnvironmentOf(programs[0])) {
+    EXPECT_FALSE(entry.starts_with("TERMINFO")) << entry;
+  }
 }
 
 // Bytes that come from a loopback TCP port until the other side closes or the bound passes.

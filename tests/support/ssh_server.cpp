@@ -73,11 +73,6 @@ SshServer::SshServer(Options options)
   std::filesystem::copy_file(directory_ + "/caller_key.pub", directory_ + "/authorized_keys");
   std::string snippet =
       SshdSnippet({.program = options_.program, .intake = options_.intake, .account = account_});
-  if (!options_.intake_option) {
-    const std::string forced = "ForceCommand " + options_.program + " --intake " + options_.intake;
-    snippet.replace(snippet.find(forced), forced.size(),
-                    "ForceCommand cd " + options_.intake + " && exec " + options_.program);
-  }
   std::filesystem::create_directory(directory_ + "/sshd_config.d");
   std::ofstream(directory_ + "/sshd_config.d/kelvor.conf") << snippet;
   for (int attempt = 0; attempt < kPortTries; ++attempt) {

@@ -23,8 +23,6 @@ class SshServer {
     // NAME=value entries the server's environment has beside the tests' own: the
     // coordinator's, which no caller may see.
     std::vector<std::string> environment;
-    // Until the program takes --intake: the program runs in the intake folder without it.
-    bool intake_option = false;
   };
 
   // Starts listening (bounded); throws std::runtime_error with the log when it cannot.
@@ -34,6 +32,9 @@ class SshServer {
   SshServer& operator=(const SshServer&) = delete;
 
   int port() const { return port_; }
+  // The server's own folder, its current directory: its configuration and log, nothing a
+  // caller writes.
+  const std::string& folder() const { return directory_; }
   // The account callers log in as: the one the tests run as.
   const std::string& account() const { return account_; }
   // A real ssh client (OpenSSH's) calling the server with the caller's key, the server's host

@@ -38,14 +38,6 @@ TelnetServer::TelnetServer(Options options)
   const TelnetUnits units =
       ReadTelnetUnits({.program = options_.program, .intake = options_.intake, .account = ""});
   command_ = units.command;
-  if (!options_.intake_option) {
-    for (std::string& word : command_) {
-      const std::string option = " --intake " + options_.intake;
-      if (const std::size_t at = word.find(option); at != std::string::npos) {
-        word.erase(at, option.size());
-      }
-    }
-  }
   if (units.listen_stream.find(':') != std::string::npos) {
     throw std::runtime_error("the telnet socket unit listens on an address (" +
                              units.listen_stream + "), not on a port for every address");
@@ -59,7 +51,7 @@ TelnetServer::TelnetServer(Options options)
                                           "--listen=" + listen};
     arguments.insert(arguments.end(), command_.begin(), command_.end());
     process_.emplace(arguments, directory_ + "/telnet.log", options_.environment,
-                     options_.intake_option ? directory_ : options_.intake);
+                     directory_);
     if (ListensOrEnds(*process_, "Listening on " + listen)) return;
     process_->Stop();
   }

@@ -22,8 +22,6 @@ class TelnetServer {
     // NAME=value entries the server's environment has beside the tests' own: the
     // coordinator's, which no caller may see.
     std::vector<std::string> environment;
-    // Until the program takes --intake: the program runs in the intake folder without it.
-    bool intake_option = false;
   };
 
   // Starts listening (bounded); throws std::runtime_error with the log when it cannot.
@@ -33,6 +31,9 @@ class TelnetServer {
   TelnetServer& operator=(const TelnetServer&) = delete;
 
   int port() const { return port_; }
+  // The server's own folder, its current directory: its configuration and log, nothing a
+  // caller writes.
+  const std::string& folder() const { return directory_; }
   // What the units gave, as the server runs it.
   const std::vector<std::string>& command() const { return command_; }
   // A real telnet client (inetutils') calling the server, for a pty: TERM and the window
