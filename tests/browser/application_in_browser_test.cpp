@@ -190,6 +190,7 @@ class ApplicationInBrowserTest : public ::testing::Test {
     options.locale = "C";    // shellinabox passes no locale
     options.rows = size[0].get<int>();
     options.columns = size[1].get<int>();
+    options.arguments = {"--intake", reference_folder_.path()};  // as the service runs it
     options.working_directory = reference_folder_.path();
     reference_.emplace(options, Brights::kBold);
     ASSERT_TRUE(reference_->ShowsModel(RunScenario({}).screen, 0)) << "the reference terminal";
@@ -249,8 +250,8 @@ TEST(ShellinaboxExample, IsOffAndListensOnTheLoopbackOnly) {
   EXPECT_TRUE(arguments.contains("--disable-ssl-menu"));
   EXPECT_FALSE(arguments.contains("--disable-ssl")) << "plain HTTP is the tests' alone";
   EXPECT_TRUE(arguments.contains(std::string("--service=") + kServiceUser + kInstalledIntake + ":" +
-                                 kInstalledProgram))
-      << "the program alone, as its own user, in the intake folder";
+                                 kInstalledProgram + " --intake " + kInstalledIntake))
+      << "the program alone in its online mode, as its own user";
 }
 
 // The local addresses of the sockets listening on a TCP port, as the kernel lists them
