@@ -240,6 +240,40 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
   EXPECT_EQ(strangers_, std::set<std::string>{}) << "programs the caller reached";
 }
 
+// A telnet caller whose client hands variables over (NEW-ENVIRON: a library to preload, a
+// terminfo database, a locale): none of them reaches the program.
+TEST(TelnetCallersEnvironmentTest, VariablesTheClientSendsReachNothing) {
+  const TempDirectory intake;
+  TelnetServer::Options options;
+  options.intake = intake.path();
+  TelnetServer server(options);
+  PtyOptions client = server.Caller();
+  const std::vector<std::string> address = client.arguments;
+  client.arguments.clear();  // the client's command mode first, to set its variables
+  ProgramOnTerminal caller(client);
+  auto prompt = [&] { return ShownText(caller.screen()).find("telnet>") != std::string::npos; };
+  ASSERT_TRUE(caller.WaitFor([&](const VtermScreen&) { return prompt(); }));
+  const std::vector<std::string> sent = {"LD_PRELOAD=/nonexistent/preload.so",
+                                         "TERMINFO=/nonexistent/terminfo", "LC_ALL=C"};
+  std::string commands;
+  for (const std::string& variable : sent) {
+    const std::string name = variable.substr(0, variable.find('='));
+    commands += "environ define " + name + " " + variable.substr(name.size() + 1) + "\r";
+    commands += "environ export " + name + "\r";
+  }
+  caller.Send(commands + "open " + address[0] + " " + address[1] + "\r");
+  ASSERT_TRUE(caller.WaitFor([&](const VtermScreen&) {
+    return ShownText(caller.screen()).find("Enter Your Info") != std::string::npos;
+  })) << ShownText(caller.screen());
+  const std::vector<pid_t> programs = DescendantsRunning(server.pid(), KELVOR_BINARY);
+  ASSERT_EQ(programs.size(), 1u);
+  for (const std::string& entry : EnvironmentOf(programs[0])) {
+    for (const std::string& variable : sent) {
+      EXPECT_FALSE(entry.starts_with(variable.substr(0, variable.find('=') + 1))) << entry;
+    }
+  }
+}
+
 class ConfirmationLoopTest : public ::testing::TestWithParam<Transport> {};
 
 // A caller who confirms again and again in one session (the form's fields left empty each
