@@ -153,6 +153,19 @@ TEST(CommandLineTextTest, UsageLineAndOptionListComeFromTheTable) {
             "              [--quiet] [--list DIR...]");
   EXPECT_EQ(command_line::UsageLine("k", std::span(kTable).subspan(2, 2)),
             "usage: k [--send FILE] [--setup]");
+  // A help too long for its column goes on, lined up, between words.
+  constexpr std::array kLongHelps = {
+      Option{.name = "--charset",
+             .value_name = "auto|utf-8|cp437",
+             .help = "the terminal's glyphs: asked of it, or as given (online: auto), whatever "
+                     "the locale says"},
+      Option{.name = "--quiet", .short_name = 'q', .value_name = "", .help = "say less"},
+  };
+  EXPECT_EQ(command_line::OptionList(kLongHelps),
+            "      --charset auto|utf-8|cp437  the terminal's glyphs: asked of it, or as\n"
+            "                                  given (online: auto), whatever the locale\n"
+            "                                  says\n"
+            "  -q, --quiet                     say less\n");
   EXPECT_EQ(command_line::OptionList(kTable),
             "  -h, --help            show the help\n"
             "  -V, --version         show the version\n"
@@ -267,6 +280,14 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
     EXPECT_NE(help.find(spelled + "  "), std::string::npos) << option.name;
   }
   EXPECT_NE(help.find("  -h, --help  "), std::string::npos);
+  // Every line fits an 80-column terminal, however many options the table holds.
+  for (const std::string& text : {help, command_line::HelpText("kelvor-tamaracknet", [&] {
+                                    network::NetworkProfile sending = profile;
+                                    sending.settings.coordinator_binkp = "binkp.example.org";
+                                    return sending;
+                                  }())}) {
+    for (const std::string& line : Lines(text)) EXPECT_LE(line.size(), 79u) << line;
+  }
   EXPECT_NE(help.find("  -V, --version  "), std::string::npos);
   // How the application is sent follows from whether the network names its node's host.
   EXPECT_NE(help.find("takes applications by other means than --send"), std::string::npos);

@@ -12,8 +12,11 @@ namespace {
 // can be.
 constexpr int kLongOnlyCode = 0x100;
 
-// The usage's lines are shorter than this, to fit an 80-column terminal.
+// The usage's and the option list's lines are shorter than this, to fit an 80-column
+// terminal.
 constexpr std::size_t kUsageWidth = 80;
+// The narrowest the option list's help column gets, however long the options' names.
+constexpr std::size_t kMinimumHelpWidth = 30;
 
 // An argument as a message shows it: quoted, control bytes as '?', so a stray escape
 // sequence in an argument cannot reach the terminal.
@@ -217,11 +220,30 @@ std::string OptionList(std::span<const Option> table) {
   };
   std::size_t width = 0;
   for (const Option& option : table) width = std::max(width, spelled(option).size());
+  // A help too long for its column goes on over more lines, broken between words.
+  const std::size_t help_column = 2 + width + 2;
+  const std::size_t help_width = help_column + kMinimumHelpWidth < kUsageWidth
+                                     ? kUsageWidth - 1 - help_column
+                                     : kMinimumHelpWidth;
   std::string list;
   for (const Option& option : table) {
     const std::string text = spelled(option);
-    list +=
-        "  " + text + std::string(width - text.size() + 2, ' ') + std::string(option.help) + "\n";
+    std::string line = "  " + text + std::string(width - text.size() + 2, ' ');
+    std::size_t used = 0;
+    std::string_view rest = option.help;
+    while (!rest.empty()) {
+      const std::size_t space = rest.find(' ');
+      const std::string_view word = rest.substr(0, space);
+      if (used > 0 && used + 1 + word.size() > help_width) {
+        list += line + "\n";
+        line = std::string(help_column, ' ');
+        used = 0;
+      }
+      line += (used > 0 ? " " : "") + std::string(word);
+      used += (used > 0 ? 1 : 0) + word.size();
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    list += line + "\n";
   }
   return list;
 }

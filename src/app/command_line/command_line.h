@@ -62,7 +62,8 @@ ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Opti
 std::string UsageLine(std::string_view program, std::span<const Option> table);
 
 // The table as the help lists it: one option a line, its short form, name and value name,
-// then its help, the helps lined up.
+// then its help, the helps lined up; a help too long for 79 columns goes on over more lines,
+// lined up too.
 std::string OptionList(std::span<const Option> table);
 
 }  // namespace kelvor::command_line

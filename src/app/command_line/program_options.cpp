@@ -203,11 +203,12 @@ namespace {
 // node answers binkp, else by the means the application file names.
 std::string SendingText(const network::NetworkProfile& profile) {
   if (!profile.settings.coordinator_binkp) {
-    return "This network takes applications by other means than --send: the application file\n"
-           "says where to send it.\n";
+    return "This network takes applications by other means than --send: the application\n"
+           "file says where to send it.\n";
   }
-  return "Then --send delivers the file to the coordinator's node over binkp, as netmail from\n"
-         "your address; --packet writes that netmail as a packet for a mailer of your own.\n";
+  return "Then --send delivers the file to the coordinator's node over binkp, as netmail\n"
+         "from your address; --packet writes that netmail as a packet for a mailer of\n"
+         "your own.\n";
 }
 
 }  // namespace
@@ -217,10 +218,10 @@ std::string HelpText(std::string_view program, const network::NetworkProfile& pr
   return UsageLine(program, ProgramOptions()) + "\n\n" +
          "KELVOR Application Creator: apply to join " +
          (name.empty() ? "an echomail network" : name) + ".\n" +
-         "Run without arguments on a terminal of at least 80 by 24 to fill in the application\n"
-         "form, write the application file and view or print the echo list. With --intake\n"
-         "it serves one caller online, who came in through telnetd, sshd or a web terminal:\n"
-         "their application goes into DIR.\n" +
+         "Run without arguments on a terminal of at least 80 by 24 to fill in the\n"
+         "application form, write the application file and view or print the echo list.\n"
+         "With --intake it serves one caller online, who came in through telnetd, sshd or\n"
+         "a web terminal: their application goes into DIR.\n" +
          SendingText(profile) + "\nOptions:\n" + OptionList(ProgramOptions()) + "\nSee " +
          std::string(program) + "(1) for more.\n";
 }
