@@ -10,7 +10,7 @@ endif
 NETWORK ?= network/default
 NETWORK_FLAGS = -DKELVOR_NETWORK=$(abspath $(NETWORK))
 
-.PHONY: all build run test test-build bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps
+.PHONY: all build run test test-build bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps lint lint-deps
 
 all: build
 
@@ -25,6 +25,9 @@ fuzz-deps:
 
 package-deps:
 	@scripts/install-deps.sh --package
+
+lint-deps:
+	@scripts/install-deps.sh --lint
 
 build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=OFF $(WERROR) $(NETWORK_FLAGS) $(BUILD_FLAGS) $(CMAKE_FLAGS) >/dev/null
@@ -87,5 +90,11 @@ fuzz: fuzz-build
 fuzz-replay: fuzz-build
 	@fuzz/replay_corpora.sh build-fuzz
 
+# clang-tidy (the checks of .clang-tidy) and cppcheck over every C and C++ file of ours, from
+# the compile commands of builds of their own (build-lint/, configured, not built); any
+# finding fails the run (scripts/lint.sh). Not part of `make test`.
+lint: lint-deps
+	@JOBS=$(JOBS) scripts/lint.sh
+
 clean:
-	rm -rf build build-test build-bench build-fuzz
+	rm -rf build build-test build-bench build-fuzz build-lint

@@ -242,6 +242,7 @@ int main() {
   }
   bool failed = false;
   std::vector<Bytes> totals;
+  totals.reserve(std::size(kConfigurations));
   for (const Configuration& configuration : kConfigurations) {
     totals.push_back(Measure(configuration, failed));
   }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -124,7 +125,8 @@ long StatusKilobytes(pid_t pid, const std::string& field) {
 double Percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+  const auto at =
+      static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
   return values[at];
 }
 
@@ -215,6 +217,7 @@ void TypeAll(std::vector<std::unique_ptr<Caller>>& callers, std::vector<double>&
     if (all_done) return;
     if (Clock::now() - start > kEndBound * 10) Fail("the callers did not finish typing in time");
     std::vector<pollfd> fds;
+    fds.reserve(callers.size());
     for (auto& caller : callers) fds.push_back({caller->session->output_descriptor(), POLLIN, 0});
     int timeout = 100;
     if (next_send) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (with --test, the tests too; with --fuzz, the
-# fuzzers; with --package, the Debian package), asking apt only for what is missing.
+# fuzzers; with --package, the Debian package; with --lint, the static checks), asking apt
+# only for what is missing.
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev)
@@ -22,6 +23,9 @@ test_packages=(googletest libgtest-dev libvterm-dev cups-daemon locales mandoc g
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
+  # clang-tidy-14 (with run-clang-tidy-14) and cppcheck read the compile commands of the
+  # tests' and the fuzzers' builds, which need those builds' packages to be configured.
+  --lint) packages+=("${test_packages[@]}" "${fuzz_packages[@]}" clang-tidy-14 cppcheck) ;;
   # dpkg-dev: dpkg-shlibdeps for the package's library dependencies and dpkg-buildflags for
   # its hardening; file: CPack's look at which files are programs; lintian: the package's
   # check.

@@ -1,6 +1,7 @@
 /* An ncurses program that paints the program's main screen, cell by cell, and waits for a
    key: what the program's start-up is measured against. Colour pairs are made as the cells
    need them. */
+/* NOLINTNEXTLINE(bugprone-reserved-identifier): the feature macro ncurses's wide calls need. */
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <locale.h>
 #include <wchar.h>

@@ -106,12 +106,14 @@ constexpr std::array<PhaseRule, 5> kPhaseRules = {{
     {Phase::kDone, "ending the session", true, ""},
 }};
 
-static_assert([] {
+// A named function, not a lambda called in the static_assert, which cppcheck cannot parse.
+constexpr bool RulesInPhaseOrder() {
   for (std::size_t i = 0; i < kPhaseRules.size(); ++i) {
     if (static_cast<std::size_t>(kPhaseRules[i].phase) != i) return false;
   }
   return true;
-}());
+}
+static_assert(RulesInPhaseOrder());
 
 const PhaseRule& RuleOf(Phase phase) {
   return kPhaseRules[static_cast<std::size_t>(phase)];

@@ -45,91 +45,132 @@ int Outcome(int fd) {
   return error;
 }
 
+// The attempts under way, the addresses still to try, and what the failed ones said. The
+// attempts still under way are closed at the end.
+class Connecting {
+ public:
+  Connecting(std::span<const SocketAddress> addresses, const ConnectTimes& times)
+      : addresses_(addresses), times_(times), next_start_(Clock::now()) {}
+  ~Connecting() {
+    for (const Attempt& attempt : attempts_) ::close(attempt.fd);
+  }
+  Connecting(const Connecting&) = delete;
+  Connecting& operator=(const Connecting&) = delete;
+
+  // The next address once the stagger is over, or at once when no attempt is under way.
+  void StartDue(Clock::time_point now) {
+    while (next_ < addresses_.size() && (attempts_.empty() || now >= next_start_)) {
+      Attempt attempt;
+      if (Start(addresses_[next_++], std::min(now + times_.each, times_.send_deadline), attempt)) {
+        attempts_.push_back(attempt);
+        next_start_ = now + times_.stagger;
+        return;
+      }
+      Fail(errno);
+    }
+  }
+
+  // Attempts past their own deadline have had their chance.
+  void DropOverdue(Clock::time_point now) {
+    std::erase_if(attempts_, [&](const Attempt& attempt) {
+      if (now < attempt.deadline) return false;
+      ::close(attempt.fd);
+      timed_out_ = true;
+      return true;
+    });
+  }
+
+  // Every address has been tried and no attempt is under way.
+  bool Over() const { return attempts_.empty() && next_ == addresses_.size(); }
+  bool Trying() const { return !attempts_.empty(); }
+
+  // Why no address answered, once it is over.
+  ConnectFailure Failure() const {
+    if (timed_out_) return {ConnectFailure::Kind::kTimedOut, ETIMEDOUT};
+    if (last_error_ == 0 && refused_) return {ConnectFailure::Kind::kRefused, ECONNREFUSED};
+    return {ConnectFailure::Kind::kFailed, last_error_ != 0 ? last_error_ : ECONNREFUSED};
+  }
+
+  // Waits until an attempt ends or the next deadline or start comes: the descriptor of the
+  // first attempt that connected (the caller's from then on), else -1, with poll_error set
+  // when the wait itself failed.
+  int AwaitOne(int& poll_error) {
+    Clock::time_point wake = times_.send_deadline;
+    for (const Attempt& attempt : attempts_) wake = std::min(wake, attempt.deadline);
+    if (next_ < addresses_.size()) wake = std::min(wake, next_start_);
+    std::vector<pollfd> entries;
+    entries.reserve(attempts_.size());
+    for (const Attempt& attempt : attempts_) entries.push_back({attempt.fd, POLLOUT, 0});
+    const int ready = ::poll(entries.data(), entries.size(), MillisecondsUntil(wake));
+    if (ready < 0 && errno != EINTR) {
+      poll_error = errno;
+      return -1;
+    }
+    int connected = -1;
+    std::vector<Attempt> going_on;
+    for (std::size_t i = 0; i < attempts_.size(); ++i) {
+      if (ready <= 0 || entries[i].revents == 0 || connected >= 0) {
+        going_on.push_back(attempts_[i]);
+        continue;
+      }
+      const int error = Outcome(attempts_[i].fd);
+      if (error == 0) {
+        connected = attempts_[i].fd;
+        continue;
+      }
+      ::close(attempts_[i].fd);
+      Fail(error);
+      next_start_ = Clock::now();  // a refusal starts the next address at once
+    }
+    attempts_ = std::move(going_on);
+    return connected;
+  }
+
+ private:
+  void Fail(int error) {
+    if (error == ECONNREFUSED) {
+      refused_ = true;
+    } else {
+      last_error_ = error;
+    }
+  }
+
+  std::span<const SocketAddress> addresses_;
+  const ConnectTimes& times_;
+  std::vector<Attempt> attempts_;
+  std::size_t next_ = 0;
+  Clock::time_point next_start_;
+  bool refused_ = false;
+  bool timed_out_ = false;
+  int last_error_ = 0;
+};
+
 }  // namespace
 
 int ConnectToFirstAnswering(std::span<const SocketAddress> addresses, const ConnectTimes& times,
                             ConnectFailure& failure) {
-  std::vector<Attempt> attempts;
-  std::size_t next = 0;
-  bool refused = false;
-  bool timed_out = false;
-  int last_error = 0;
-  Clock::time_point next_start = Clock::now();
-  const auto fail = [&](int error) {
-    if (error == ECONNREFUSED) {
-      refused = true;
-    } else {
-      last_error = error;
-    }
-  };
+  Connecting connecting(addresses, times);
   for (;;) {
     const auto now = Clock::now();
     if (now >= times.send_deadline) {
       failure = {ConnectFailure::Kind::kSendTimedOut, ETIMEDOUT};
-      break;
-    }
-    // The next address once the stagger is over, or at once when no attempt is under way.
-    while (next < addresses.size() && (attempts.empty() || now >= next_start)) {
-      Attempt attempt;
-      if (Start(addresses[next++], std::min(now + times.each, times.send_deadline), attempt)) {
-        attempts.push_back(attempt);
-        next_start = now + times.stagger;
-        break;
-      }
-      fail(errno);
-    }
-    // Attempts past their own deadline have had their chance.
-    std::erase_if(attempts, [&](const Attempt& attempt) {
-      if (now < attempt.deadline) return false;
-      ::close(attempt.fd);
-      timed_out = true;
-      return true;
-    });
-    if (attempts.empty() && next == addresses.size()) {
-      if (timed_out) {
-        failure = {ConnectFailure::Kind::kTimedOut, ETIMEDOUT};
-      } else if (last_error == 0 && refused) {
-        failure = {ConnectFailure::Kind::kRefused, ECONNREFUSED};
-      } else {
-        failure = {ConnectFailure::Kind::kFailed, last_error != 0 ? last_error : ECONNREFUSED};
-      }
       return -1;
     }
-    if (attempts.empty()) continue;  // every start failed so far; the next at once
-    Clock::time_point wake = times.send_deadline;
-    for (const Attempt& attempt : attempts) wake = std::min(wake, attempt.deadline);
-    if (next < addresses.size()) wake = std::min(wake, next_start);
-    std::vector<pollfd> entries;
-    for (const Attempt& attempt : attempts) entries.push_back({attempt.fd, POLLOUT, 0});
-    const int ready = ::poll(entries.data(), entries.size(), MillisecondsUntil(wake));
-    if (ready < 0 && errno != EINTR) {
-      failure = {ConnectFailure::Kind::kFailed, errno};
-      break;
+    connecting.StartDue(now);
+    connecting.DropOverdue(now);
+    if (connecting.Over()) {
+      failure = connecting.Failure();
+      return -1;
     }
-    int connected = -1;
-    std::vector<Attempt> going_on;
-    for (std::size_t i = 0; i < attempts.size(); ++i) {
-      if (ready <= 0 || entries[i].revents == 0 || connected >= 0) {
-        going_on.push_back(attempts[i]);
-        continue;
-      }
-      const int error = Outcome(attempts[i].fd);
-      if (error == 0) {
-        connected = attempts[i].fd;
-        continue;
-      }
-      ::close(attempts[i].fd);
-      fail(error);
-      next_start = Clock::now();  // a refusal starts the next address at once
-    }
-    attempts = std::move(going_on);
-    if (connected >= 0) {
-      for (const Attempt& attempt : attempts) ::close(attempt.fd);
-      return connected;
+    if (!connecting.Trying()) continue;  // every start failed so far; the next at once
+    int poll_error = 0;
+    const int connected = connecting.AwaitOne(poll_error);
+    if (connected >= 0) return connected;
+    if (poll_error != 0) {
+      failure = {ConnectFailure::Kind::kFailed, poll_error};
+      return -1;
     }
   }
-  for (const Attempt& attempt : attempts) ::close(attempt.fd);
-  return -1;
 }
 
 }  // namespace kelvor::delivery

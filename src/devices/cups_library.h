@@ -52,6 +52,7 @@ inline constexpr char kCupsLibraryName[] = "libcups.so.2";
 // libcups loaded into the process, as a table of its functions. Most runs never print, so the
 // library and the two dozen it brings are loaded only when the first line is printed.
 struct CupsLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a declarator's name takes no parentheses.
 #define KELVOR_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
   KELVOR_CUPS_FUNCTIONS(KELVOR_CUPS_MEMBER)
 #undef KELVOR_CUPS_MEMBER

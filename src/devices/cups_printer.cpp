@@ -239,6 +239,9 @@ std::optional<console::ErrorCode> CupsPrinter::Write(std::string_view bytes) {
   // A write of no bytes would end the document.
   if (bytes.empty()) return std::nullopt;
   // Flushed at once so that a lost server shows at this line, not at the end of the job.
+  // The caller's bytes live through this call, a temporary of the caller's too (which cppcheck
+  // takes for one that has gone).
+  // cppcheck-suppress danglingTemporaryLifetime
   if (cups_->cupsWriteRequestData(job_stream_.get(), bytes.data(), bytes.size()) ==
           HTTP_STATUS_CONTINUE &&
       cups_->httpFlushWrite(job_stream_.get()) >= 0) {

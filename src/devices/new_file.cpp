@@ -58,7 +58,7 @@ std::optional<FileFailure> NewFile::Create(int directory, const std::string& hos
     // creation says what is wrong in the terms a creation has.
   }
   if (fd_ < 0) {
-    if (const auto error = CreateNamed()) return error;
+    if (auto error = CreateNamed()) return error;
   }
   // At once, not only at Close: a hidden name is there to be opened while the file is written.
   TakeOldPermissions();
@@ -155,7 +155,7 @@ std::optional<FileFailure> NewFile::PutInPlace() {
       ::fstatat(directory_, host_name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   if (name_taken && !S_ISREG(status.st_mode)) return NotARegularFile();
   TakeOldPermissions();
-  if (const auto error = SyncOnce()) return error;
+  if (auto error = SyncOnce()) return error;
   if (unnamed && !name_taken) {
     // A name nobody has: the file takes it at once and never has another. One that was taken
     // meanwhile is replaced as any other.
@@ -168,7 +168,7 @@ std::optional<FileFailure> NewFile::PutInPlace() {
   if (!in_place_) {
     if (unnamed) {
       // Named only now, and renamed at once: a kill can leave the hidden name only in between.
-      if (const auto error = LinkUnnamed()) return error;
+      if (auto error = LinkUnnamed()) return error;
     } else if (::close(std::exchange(fd_, -1)) != 0) {
       return Failed(FileStep::kWrite);
     }
@@ -182,7 +182,7 @@ std::optional<FileFailure> NewFile::PutInPlace() {
 
 std::optional<FileFailure> NewFile::PutUnderFreeName(const std::string& name, FreeName& outcome) {
   outcome = FreeName::kInUse;
-  if (const auto error = SyncOnce()) return error;
+  if (auto error = SyncOnce()) return error;
   // link(2) never replaces: EEXIST says another file has the name, and nothing changed.
   const bool linked = temp_name_.empty() ? LinkUnnamedAs(name)
                                          : ::linkat(directory_, temp_name_.c_str(), directory_,

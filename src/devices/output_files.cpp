@@ -217,7 +217,7 @@ std::optional<FileFailure> OutputFiles::Channel::Append(std::string_view bytes) 
     buffered += taken;
     bytes.remove_prefix(taken);
     if (buffered == kBufferSize) {
-      if (const auto error = WriteOut()) return error;
+      if (auto error = WriteOut()) return error;
     }
   }
   return std::nullopt;

@@ -266,34 +266,43 @@ void Renderer::DrawRow(std::string& out, const screen::Screen& screen, int row, 
        column = NextChanged(screen, row, column)) {
     const screen::Cell& cell = screen.At(row, column);
     MoveTo(out, screen, row, column);
-    Pen pen = PenForCell(cell);
-    if (pen_ && SentGlyph(cell.glyph) == ' ') {
-      // The glyph after these blanks: when it needs another foreground in the same
-      // background, the blanks take it, so that it comes in the same SGR.
-      if (column >= glyph_after_blanks) {
-        glyph_after_blanks = column + 1;
-        while (glyph_after_blanks <= screen::kColumns &&
-               LooksTheSame(screen.At(row, glyph_after_blanks), cell)) {
-          ++glyph_after_blanks;
-        }
-      }
-      if (glyph_after_blanks <= screen::kColumns && !Shows(screen, row, glyph_after_blanks)) {
-        const Pen following = PenFor(screen.At(row, glyph_after_blanks).attribute);
-        if (following.background == pen.background && following.blink == pen.blink) pen = following;
-      }
-    }
-    SetPen(out, pen);
+    SetPen(out, PenToDraw(screen, row, column, glyph_after_blanks));
     if (column == erase_from) {
-      out += kEraseToLineEnd;
-      for (int erased = column; erased <= screen::kColumns; ++erased) {
-        shown_[row - 1][erased - 1] = ShownCell{true, screen::Cell{' ', cell.attribute}};
-      }
+      EraseToRowEnd(out, row, column, cell.attribute);
       continue;
     }
     if (erase_points != nullptr && may_erase_to_end && Erasable(cell)) {
       erase_points->push_back(column);
     }
     column = DrawRun(out, screen, row, column);
+  }
+}
+
+// The cell's pen; blanks take the foreground of the glyph after them when it needs another
+// one in the same background, so that it comes in the same SGR. glyph_after_blanks keeps the
+// column after the blanks looked along last, so that a run of them is looked along once.
+Renderer::Pen Renderer::PenToDraw(const screen::Screen& screen, int row, int column,
+                                  int& glyph_after_blanks) const {
+  const screen::Cell& cell = screen.At(row, column);
+  const Pen pen = PenForCell(cell);
+  if (!pen_ || SentGlyph(cell.glyph) != ' ') return pen;
+  if (column >= glyph_after_blanks) {
+    glyph_after_blanks = column + 1;
+    while (glyph_after_blanks <= screen::kColumns &&
+           LooksTheSame(screen.At(row, glyph_after_blanks), cell)) {
+      ++glyph_after_blanks;
+    }
+  }
+  if (glyph_after_blanks > screen::kColumns || Shows(screen, row, glyph_after_blanks)) return pen;
+  const Pen following = PenFor(screen.At(row, glyph_after_blanks).attribute);
+  return following.background == pen.background && following.blink == pen.blink ? following : pen;
+}
+
+// EL from the cursor: the row shows blanks in the current pen from column to its end.
+void Renderer::EraseToRowEnd(std::string& out, int row, int column, screen::Attribute attribute) {
+  out += kEraseToLineEnd;
+  for (int erased = column; erased <= screen::kColumns; ++erased) {
+    shown_[row - 1][erased - 1] = ShownCell{true, screen::Cell{' ', attribute}};
   }
 }
 
@@ -356,7 +365,8 @@ int Renderer::DrawRun(std::string& out, const screen::Screen& screen, int row, i
 // so what the next changed cell on the row then costs to reach counts too.
 bool Renderer::EraseBlanks(std::string& out, const screen::Screen& screen, int row, int column,
                            int run_end, int last_changed) {
-  const auto blanks = static_cast<std::size_t>(last_changed - column + 1);
+  const int blank_count = last_changed - column + 1;
+  const auto blanks = static_cast<std::size_t>(blank_count);
   if (run_end > screen::kColumns && window_columns_ <= screen::kColumns &&
       kEraseToLineEnd.size() < blanks) {
     out += kEraseToLineEnd;

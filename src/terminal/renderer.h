@@ -103,6 +103,8 @@ class Renderer {
   void DrawChangedCells(std::string& out, const screen::Screen& screen);
   void DrawRow(std::string& out, const screen::Screen& screen, int row, int erase_from,
                std::vector<int>* erase_points);
+  Pen PenToDraw(const screen::Screen& screen, int row, int column, int& glyph_after_blanks) const;
+  void EraseToRowEnd(std::string& out, int row, int column, screen::Attribute attribute);
   RowState SaveRow(int row) const;
   void RestoreRow(int row, const RowState& state);
   bool Shows(const screen::Screen& screen, int row, int column) const;

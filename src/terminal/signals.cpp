@@ -19,7 +19,9 @@ namespace {
 // What the signal handlers need. Signal handlers can reach nothing else, so this (with the
 // count of breaks below) is the one piece of process-wide state: the terminal's modes to put back,
 // and the pipe that wakes the waits.
-struct SignalState {
+// (bugprone-reserved-identifier: __i0 is clang's own name, the loop of the implicit
+// assignment over the array in termios.)
+struct SignalState {  // NOLINT(bugprone-reserved-identifier)
   int wake_write_fd = -1;
   int wake_read_fd = -1;
   int display_fd = -1;

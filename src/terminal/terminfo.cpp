@@ -19,6 +19,7 @@ using Modifier = FunctionKeyModifier;
 // (char*)-1 for a name that is no string capability, null for one not set).
 std::string Capability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (char*)-1 is terminfo's mark, never read through.
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
 }

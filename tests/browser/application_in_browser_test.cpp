@@ -79,10 +79,11 @@ using PageScreen = std::vector<std::vector<PageCell>>;
 PageScreen ReadPage(HeadlessBrowser& browser, const std::string& script) {
   PageScreen screen;
   for (const json& row : browser.Execute(script)) {
-    std::vector<PageCell>& cells = screen.emplace_back();
+    std::vector<PageCell> cells;
     for (const json& cell : row) {
       cells.push_back({cell[0].get<std::string>(), cell[1].get<int>(), cell[2].get<int>()});
     }
+    screen.push_back(std::move(cells));
   }
   return screen;
 }
@@ -398,7 +399,7 @@ TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDr
   browser_.Type("y");
   const std::string written = intake_.path() + "/SMITH.APP";
   std::string application = ReadFixture("SMITH.APP");
-  const std::string fixture_city = kSmithValues[city];
+  const std::string& fixture_city = kSmithValues[city];
   application.replace(application.find(fixture_city), fixture_city.size(),
                       "Montr\x82"
                       "al");

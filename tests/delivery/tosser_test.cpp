@@ -15,7 +15,7 @@ namespace kelvor::test_support {
 namespace {
 
 // The application's lines, each ended with CR as a message body has them.
-std::string BodyOf(std::string application) {
+std::string BodyOf(const std::string& application) {
   std::string body;
   for (const char c : application) {
     if (c != '\n') body += c;

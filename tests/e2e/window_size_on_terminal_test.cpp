@@ -104,7 +104,7 @@ void PrintTo(const WindowSize& size, std::ostream* out) {
 
 const char kNotice[] = "The window is too small: KELVOR needs 80 columns and 24 rows.";
 
-std::string Trimmed(std::string text) {
+std::string Trimmed(const std::string& text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 

@@ -20,6 +20,7 @@ namespace kelvor::test_support {
 namespace {
 
 using namespace std::chrono_literals;
+// (A time point less a second is written out: cppcheck stops at `now() - 1s`.)
 
 constexpr auto kBound = 20s;
 
@@ -191,7 +192,7 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
     ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, c.input.shows); }))
         << ShownText(caller.screen());
     // The prompt drops keys typed before it is ready: a key now and then until it is gone.
-    auto last_key = std::chrono::steady_clock::now() - 1s;
+    auto last_key = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     ASSERT_TRUE(WaitWatching(caller, service, [&] {
       if (std::chrono::steady_clock::now() - last_key > 200ms) {
         caller.Send(" ");
@@ -209,7 +210,7 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
     // so a key goes now and then until the session ends.
     ASSERT_TRUE(WaitWatching(caller, service, [&] { return Shows(caller, "*Break*"); }))
         << ShownText(caller.screen());
-    auto last_key = std::chrono::steady_clock::now() - 1s;
+    auto last_key = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     EXPECT_TRUE(WaitWatching(caller, service, [&] {
       if (std::chrono::steady_clock::now() - last_key > 200ms) {
         caller.Send(" ");

@@ -59,7 +59,7 @@ int MessageNumber(const fs::path& path) {
 TossResult TossWithCrashmail(const std::string& packet, const std::string& packet_name,
                              const std::string& aka) {
   TempDirectory directory;
-  const std::string root = directory.path();
+  const std::string& root = directory.path();
   for (const char* folder : {"inbound", "outbound", "temporary", "netmail", "bad"}) {
     fs::create_directory(root + "/" + folder);
   }

@@ -17,7 +17,7 @@ using nlohmann::json;
 std::string Program(const char* setting, const char* name) {
   const char* set = std::getenv(setting);
   if (set != nullptr && *set != '\0') return set;
-  const std::string found = FindOnPath(name);
+  std::string found = FindOnPath(name);
   if (found.empty()) {
     throw std::runtime_error(std::string(name) +
                              " is not on PATH (scripts/install-deps.sh --test "

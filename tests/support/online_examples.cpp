@@ -65,7 +65,7 @@ std::vector<std::string> CommandWords(const std::string& line) {
 
 std::string ExampleFile(const std::string& name) {
   const std::string path = std::string(KELVOR_ONLINE_EXAMPLES) + "/" + name;
-  const std::string text = ReadFileBytes(path);
+  std::string text = ReadFileBytes(path);
   if (text.empty()) throw std::runtime_error("cannot read " + path);
   return text;
 }

@@ -64,6 +64,7 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
   environment.insert(environment.end(), options.extra_environment.begin(),
                      options.extra_environment.end());
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<char*> argv = {options.binary.data()};

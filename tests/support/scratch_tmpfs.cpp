@@ -36,6 +36,8 @@ bool ScratchTmpfs::MakeReadOnly() {
 
 void FillDisk(const std::string& filler) {
   const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The assertion returns only when nothing was opened, so nothing leaks.
+  // cppcheck-suppress resourceLeak
   ASSERT_GE(fd, 0) << filler << ": " << std::strerror(errno);
   const std::string block(4096, 'f');
   while (::write(fd, block.data(), block.size()) > 0) {

@@ -75,7 +75,7 @@ std::string ReadFixture(const std::string& name) {
 }
 
 std::string WriteActualFixture(const std::string& name, const screen::Screen& screen) {
-  const std::string path = name + ".actual";
+  std::string path = name + ".actual";
   std::ofstream(path, std::ios::binary) << ScreenFixture(screen);
   return path;
 }

@@ -17,7 +17,8 @@ std::string PauseOf(std::chrono::milliseconds pause) {
   return std::string(kPauseMark) + std::to_string(pause.count());
 }
 
-ScriptedHost::ScriptedHost(std::vector<std::string> keys, bool stdout_is_screen, Typing typing)
+ScriptedHost::ScriptedHost(const std::vector<std::string>& keys, bool stdout_is_screen,
+                           Typing typing)
     : keys_(keys.begin(), keys.end()),
       stdout_is_screen_(stdout_is_screen),
       typing_(typing),

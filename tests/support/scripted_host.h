@@ -27,7 +27,7 @@ enum class Typing { kOneKeyPerWait, kAllAhead };
 // and what went to a redirected standard output.
 class ScriptedHost final : public console::Host {
  public:
-  explicit ScriptedHost(std::vector<std::string> keys = {}, bool stdout_is_screen = true,
+  explicit ScriptedHost(const std::vector<std::string>& keys = {}, bool stdout_is_screen = true,
                         Typing typing = Typing::kOneKeyPerWait);
 
   void Type(const std::string& key) { keys_.push_back(key); }

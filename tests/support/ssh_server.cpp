@@ -99,9 +99,7 @@ SshServer::SshServer(Options options)
     bool ended = false;
     const bool said = WaitFor([&] {
       ended = !process_->Running();
-      // Listening, and its pid file written: the folder as it stays while sshd runs.
-      return ended || (process_->Log().find(listening) != std::string::npos &&
-                       std::filesystem::exists(directory_ + "/sshd.pid"));
+      return ended || process_->Log().find(listening) != std::string::npos;
     });
     if (said && !ended) return;
     process_->Stop();

@@ -73,6 +73,7 @@ TEST(IntakeFilesTest, SessionsSideBySideNeverTakeTheSameName) {
   const TempDirectory folder;
   constexpr int kSessions = 20;
   std::vector<std::thread> sessions;
+  sessions.reserve(kSessions);
   std::vector<std::optional<console::ErrorCode>> errors(kSessions);
   std::vector<std::optional<std::string>> names(kSessions);
   for (int i = 0; i < kSessions; ++i) {

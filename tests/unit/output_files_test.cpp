@@ -162,6 +162,7 @@ TEST_F(OutputFilesTest, WritesExactlyTheTextAndLineEnds) {
   std::string hundreds;
   for (int i = 0; i < 12; ++i) hundreds += std::string(99, static_cast<char>('a' + i)) + "\r\n";
   std::vector<Piece> hundred_pieces;
+  hundred_pieces.reserve(12);
   for (int i = 0; i < 12; ++i)
     hundred_pieces.push_back({std::string(99, static_cast<char>('a' + i)), true});
   const std::vector<Case> cases = {
@@ -701,29 +702,30 @@ TEST_F(OutputFilesTest, EachFailureSaysItsCause) {
     int error;
     std::string cause;
   };
-  for (const Case& c : std::vector<Case>{
-           {[](OutputFiles& f) { return f.Open(1, ""); }, 52, "no file name was given"},
-           {[](OutputFiles& f) { return f.Open(1, "A+B.APP"); }, 64,
-            "'A+B.APP' is no file name the program may write (a character or dot it may not "
-            "have, or too long)"},
-           {[](OutputFiles& f) { return f.Open(1, "C:SMITH.APP"); }, 68,
-            "'C:SMITH.APP' names a drive, and there are no drives here"},
-           {[](OutputFiles& f) { return f.Open(0, "SMITH.APP"); }, 52, "there is no channel 0"},
-           {[](OutputFiles& f) { return f.Write(2, "x", true); }, 52, "channel 2 is not open"},
-           {[](OutputFiles& f) { return f.Open(1, "taken.app"); }, 75,
-            "cannot create " + here +
-                "/TAKEN.APP: the name is taken by something that is not a regular file"},
-           {[](OutputFiles& f) {
-              EXPECT_FALSE(f.Open(1, "SMITH.APP").has_value());
-              return f.Open(1, "JONES.APP");
-            },
-            55, "channel 1 is already open"},
-           {[](OutputFiles& f) {
-              EXPECT_FALSE(f.Open(1, "SMITH.APP").has_value());
-              return f.Open(2, "smith.app");
-            },
-            55, "cannot create " + here + "/SMITH.APP: it is open on channel 1"},
-       }) {
+  const std::vector<Case> cases{
+      {[](OutputFiles& f) { return f.Open(1, ""); }, 52, "no file name was given"},
+      {[](OutputFiles& f) { return f.Open(1, "A+B.APP"); }, 64,
+       "'A+B.APP' is no file name the program may write (a character or dot it may not "
+       "have, or too long)"},
+      {[](OutputFiles& f) { return f.Open(1, "C:SMITH.APP"); }, 68,
+       "'C:SMITH.APP' names a drive, and there are no drives here"},
+      {[](OutputFiles& f) { return f.Open(0, "SMITH.APP"); }, 52, "there is no channel 0"},
+      {[](OutputFiles& f) { return f.Write(2, "x", true); }, 52, "channel 2 is not open"},
+      {[](OutputFiles& f) { return f.Open(1, "taken.app"); }, 75,
+       "cannot create " + here +
+           "/TAKEN.APP: the name is taken by something that is not a regular file"},
+      {[](OutputFiles& f) {
+         EXPECT_FALSE(f.Open(1, "SMITH.APP").has_value());
+         return f.Open(1, "JONES.APP");
+       },
+       55, "channel 1 is already open"},
+      {[](OutputFiles& f) {
+         EXPECT_FALSE(f.Open(1, "SMITH.APP").has_value());
+         return f.Open(2, "smith.app");
+       },
+       55, "cannot create " + here + "/SMITH.APP: it is open on channel 1"},
+  };
+  for (const Case& c : cases) {
     OutputFiles files;
     const std::optional<console::ErrorCode> error = c.operation(files);
     ASSERT_TRUE(error.has_value()) << c.cause;

@@ -88,7 +88,7 @@ TEST(PacketReaderTest, SaysWhyBytesAreNoPacket) {
   const std::string good = WritePacket(Message({1, 3941, 9999, 0}, {1, 3941, 17, 0}, {"a line"}));
   const std::size_t message = 58;
   const std::size_t names = message + 14 + 20;  // the date "03 Dec 26  00:00:00" and its NUL
-  const auto with = [&](std::size_t at, std::string bytes) {
+  const auto with = [&](std::size_t at, const std::string& bytes) {
     std::string packet = good;
     packet.replace(at, bytes.size(), bytes);
     return packet;

@@ -61,39 +61,38 @@ TEST(EndingErrorTest, TheErrorThatEndedTheProgramWithItsCause) {
   const auto reporting = [](Console& c, ErrorCode code) {
     if (code != ErrorCode{25}) c.EndProgram(kExitFailure);
   };
-  for (const Case& c : std::vector<Case>{
-           {"NoHandler",
-            [](Console& console) { console.RaiseError(ErrorCode{61}, "disk full here"); },
-            RaisedError{ErrorCode{61}, "disk full here"}},
-           {"ReportedByTheHandler",
-            [&](Console& console) {
-              console.InstallErrorHandler(reporting);
-              console.RaiseError(ErrorCode{25}, "resumed, so not the end");
-              console.RaiseError(ErrorCode{68}, "no print server");
-            },
-            RaisedError{ErrorCode{68}, "no print server"}},
-           {"InsideTheHandler",
-            [](Console& console) {
-              console.InstallErrorHandler(
-                  [](Console& inside, ErrorCode) { inside.RaiseError(ErrorCode{57}); });
-              console.RaiseError(ErrorCode{68}, "no print server");
-            },
-            RaisedError{ErrorCode{57}, ""}},
-           {"NormalEndAfterAResume",
-            [&](Console& console) {
-              console.InstallErrorHandler(reporting);
-              console.RaiseError(ErrorCode{25}, "resumed");
-              console.EndProgram();
-            },
-            std::nullopt},
-           {"BreakAtAPrompt",
-            [](Console& console) {
-              console.InstallErrorHandler(
-                  [](Console& inside, ErrorCode) { inside.EndWithBreak(); });
-              console.RaiseError(ErrorCode{25}, "printer off");
-            },
-            std::nullopt},
-       }) {
+  const std::vector<Case> cases{
+      {"NoHandler", [](Console& console) { console.RaiseError(ErrorCode{61}, "disk full here"); },
+       RaisedError{ErrorCode{61}, "disk full here"}},
+      {"ReportedByTheHandler",
+       [&](Console& console) {
+         console.InstallErrorHandler(reporting);
+         console.RaiseError(ErrorCode{25}, "resumed, so not the end");
+         console.RaiseError(ErrorCode{68}, "no print server");
+       },
+       RaisedError{ErrorCode{68}, "no print server"}},
+      {"InsideTheHandler",
+       [](Console& console) {
+         console.InstallErrorHandler(
+             [](Console& inside, ErrorCode) { inside.RaiseError(ErrorCode{57}); });
+         console.RaiseError(ErrorCode{68}, "no print server");
+       },
+       RaisedError{ErrorCode{57}, ""}},
+      {"NormalEndAfterAResume",
+       [&](Console& console) {
+         console.InstallErrorHandler(reporting);
+         console.RaiseError(ErrorCode{25}, "resumed");
+         console.EndProgram();
+       },
+       std::nullopt},
+      {"BreakAtAPrompt",
+       [](Console& console) {
+         console.InstallErrorHandler([](Console& inside, ErrorCode) { inside.EndWithBreak(); });
+         console.RaiseError(ErrorCode{25}, "printer off");
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
     ScriptedHost host({"k"}, /*stdout_is_screen=*/false);
     Console console(host);
     StatusOf([&] { c.run(console); });
@@ -116,18 +115,20 @@ TEST(EndingErrorTest, TheDevicesCauseComesWithTheirError) {
     std::vector<int> OpenChannels() const override { return {}; }
     std::string FailureCause() const override { return "cannot create /ro/SMITH.APP"; }
   } files;
-  for (const auto& [operation, ending] :
-       std::vector<std::pair<std::function<void(Console&)>, RaisedError>>{
-           {[](Console& c) { c.PrintToPrinter("x", true); },
-            {ErrorCode{68}, "no print server answers at /x.sock"}},
-           {[](Console& c) { c.OpenOutput(1, "SMITH.APP"); },
-            {ErrorCode{70}, "cannot create /ro/SMITH.APP"}},
-           {[](Console& c) { c.WriteText(1, "x", true); },
-            {ErrorCode{61}, "cannot create /ro/SMITH.APP"}},
-           {[](Console& c) { c.Close(1); }, {ErrorCode{57}, "cannot create /ro/SMITH.APP"}}}) {
+  const std::vector<std::pair<std::function<void(Console&)>, RaisedError>> operations{
+      {[](Console& c) { c.PrintToPrinter("x", true); },
+       {ErrorCode{68}, "no print server answers at /x.sock"}},
+      {[](Console& c) { c.OpenOutput(1, "SMITH.APP"); },
+       {ErrorCode{70}, "cannot create /ro/SMITH.APP"}},
+      {[](Console& c) { c.WriteText(1, "x", true); },
+       {ErrorCode{61}, "cannot create /ro/SMITH.APP"}},
+      {[](Console& c) { c.Close(1); }, {ErrorCode{57}, "cannot create /ro/SMITH.APP"}}};
+  for (const auto& [operation, ending] : operations) {
     ScriptedHost host({}, /*stdout_is_screen=*/false);
     Console console(host, files, printer);
-    StatusOf([&] { operation(console); });
+    // Through a reference of its own: clang 14 cannot capture a structured binding.
+    const std::function<void(Console&)>& run = operation;
+    StatusOf([&] { run(console); });
     EXPECT_EQ(console.EndingError(), ending) << ending.cause;
   }
 }

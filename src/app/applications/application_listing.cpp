@@ -122,8 +122,8 @@ std::string TextList(const std::vector<Row>& rows, const std::vector<bool>& vali
   return out;
 }
 
-std::string CsvValue(const std::string& value) {
-  std::string text = value;
+std::string CsvValue(std::string_view value) {
+  std::string text(value);
   if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
     text.insert(0, "'");
   }
@@ -146,8 +146,12 @@ std::string SeparatedList(const std::vector<Row>& rows, ListFormat format) {
   const auto line = [&](const auto& values) {
     for (std::size_t c = 0; c < kColumnCount; ++c) {
       if (c != 0) out += separator;
-      const std::string value(values[c]);
-      out += csv ? CsvValue(value) : value;
+      const std::string_view value(values[c]);
+      if (csv) {
+        out += CsvValue(value);
+      } else {
+        out += value;
+      }
     }
     out += end;
   };

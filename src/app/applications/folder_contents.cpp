@@ -110,16 +110,27 @@ FileKind KindOfName(std::string_view name) {
   return FileKind::kOther;
 }
 
-std::vector<ReceivedApplication> ApplicationsIn(const FolderContents& folder) {
-  // Oldest first, so that of several sends of one file the first, which brought the .APP,
-  // is paired with it, and of several copies of one file the oldest is.
+namespace {
+
+// Oldest first, so that of several sends of one file the first, which brought the .APP, is
+// paired with it, and of several copies of one file the oldest is.
+std::vector<const FolderFile*> OldestFirst(const FolderContents& folder) {
   std::vector<const FolderFile*> in_order;
+  in_order.reserve(folder.files.size());
   for (const FolderFile& file : folder.files) in_order.push_back(&file);
   std::stable_sort(in_order.begin(), in_order.end(), [](const FolderFile* a, const FolderFile* b) {
     return a->modified != b->modified ? a->modified < b->modified : a->name < b->name;
   });
-  // The valid .APP files by their bytes, not yet paired with a netmail, oldest first.
-  std::map<std::string_view, std::deque<std::size_t>> unpaired;
+  return in_order;
+}
+
+// The valid .APP files by their bytes, not yet paired with a netmail, oldest first.
+using UnpairedFiles = std::map<std::string_view, std::deque<std::size_t>>;
+
+// The .APP files, each checked; the valid ones noted in unpaired.
+std::vector<ReceivedApplication> ApplicationFiles(const FolderContents& folder,
+                                                  const std::vector<const FolderFile*>& in_order,
+                                                  UnpairedFiles& unpaired) {
   std::vector<ReceivedApplication> files;
   for (const FolderFile* file : in_order) {
     if (KindOfName(file->name) != FileKind::kApplication) continue;
@@ -137,6 +148,15 @@ std::vector<ReceivedApplication> ApplicationsIn(const FolderContents& folder) {
     }
     files.push_back(std::move(entry));
   }
+  return files;
+}
+
+}  // namespace
+
+std::vector<ReceivedApplication> ApplicationsIn(const FolderContents& folder) {
+  const std::vector<const FolderFile*> in_order = OldestFirst(folder);
+  UnpairedFiles unpaired;
+  std::vector<ReceivedApplication> files = ApplicationFiles(folder, in_order, unpaired);
   std::vector<ReceivedApplication> entries;
   std::vector<bool> paired(files.size(), false);
   for (const FolderFile* file : in_order) {

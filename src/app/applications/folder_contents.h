@@ -12,7 +12,7 @@ namespace kelvor::applications {
 
 // The most of a packet that is read: a packet of applications is a few kilobytes; one larger
 // than this is echomail or worse, and listed as not read.
-inline constexpr std::size_t kMostPacketBytes = 1024 * 1024;
+inline constexpr std::size_t kMostPacketBytes = std::size_t{1024} * 1024;
 
 struct FolderFile {
   std::string name;

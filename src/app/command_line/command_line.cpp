@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kelvor::command_line {
 namespace {
@@ -81,6 +84,112 @@ std::string UnreadLongOption(std::string_view argument, std::span<const Option> 
   return "unknown option " + Quoted(name);
 }
 
+// getopt_long's tables for the option table: the short options' string and the long options
+// (whose names point into long_names).
+struct GetoptTables {
+  // "-": operands come back in place (code 1), in the order given; ":": a
+  // missing value is told apart from an unknown option.
+  std::string short_options = "-:";
+  std::vector<std::string> long_names;
+  std::vector<struct option> long_options;
+
+  explicit GetoptTables(std::span<const Option> table) {
+    for (const Option& option : table) {
+      long_names.emplace_back(option.name.substr(2));
+      if (option.short_name != 0) {
+        short_options += option.short_name;
+        if (!option.value_name.empty()) short_options += ':';
+      }
+    }
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      long_options.push_back({long_names[i].c_str(),
+                              table[i].value_name.empty() ? no_argument : required_argument,
+                              nullptr, CodeOf(table[i], i)});
+    }
+    long_options.push_back({nullptr, 0, nullptr, 0});
+  }
+  GetoptTables(const GetoptTables&) = delete;
+  GetoptTables& operator=(const GetoptTables&) = delete;
+};
+
+// What the line gives, read one getopt_long answer at a time, and its first mistake by where
+// it stands on the line: an operand's is known only at the end.
+class LineReading {
+ public:
+  explicit LineReading(std::span<const Option> table) : table_(table) {}
+
+  // getopt_long's answer for the argument at `at`.
+  void Take(int code, int at, std::string_view argument) {
+    if (code == 1) {
+      TakeOperand(at, optarg);
+    } else if (code == ':') {
+      const Option* option = OptionOfCode(table_, optopt);
+      Note(at, "option " + std::string(option->name) + " needs a value (" +
+                   std::string(option->value_name) + ")");
+    } else if (code == '?') {
+      Note(at, Refusal(argument));
+    } else {
+      const Option* option = OptionOfCode(table_, code);
+      if (line_.given.Has(option->name)) {
+        Note(at, "option " + std::string(option->name) + " is given twice");
+      } else {
+        line_.given.options.emplace_back(option->name, optarg != nullptr ? optarg : "");
+      }
+    }
+  }
+
+  void TakeOperand(int at, const char* operand) {
+    if (line_.given.operands.empty()) first_operand_at_ = at;
+    line_.given.operands.emplace_back(operand);
+  }
+
+  // The mistakes only the whole line shows: operands no option takes, an option without the
+  // operands it takes, an option that goes alone given with others. end: the line's end.
+  ReadLine Finish(int end) && {
+    const auto taker = std::find_if(table_.begin(), table_.end(), [&](const Option& option) {
+      return !option.operands.empty() && line_.given.Has(option.name);
+    });
+    if (taker == table_.end() && !line_.given.operands.empty()) {
+      Note(first_operand_at_, "unexpected argument " + Quoted(line_.given.operands.front()));
+    }
+    if (taker != table_.end() && line_.given.operands.empty()) {
+      Note(end, "option " + std::string(taker->name) + " needs " + std::string(taker->operands) +
+                    " (one at least)");
+    }
+    for (const Option& option : table_) {
+      if (option.alone && line_.given.Has(option.name) && line_.given.options.size() > 1) {
+        Note(end, "option " + std::string(option.name) + " goes alone");
+      }
+    }
+    return std::move(line_);
+  }
+
+ private:
+  // Why getopt_long refused the argument ('?'): a value for an option that takes none, or an
+  // unknown option.
+  std::string Refusal(std::string_view argument) const {
+    const Option* option = optopt != 0 ? OptionOfCode(table_, optopt) : nullptr;
+    if (option != nullptr) return "option " + std::string(option->name) + " takes no value";
+    if (optopt != 0) {
+      return "unknown option " + Quoted(std::string{'-', static_cast<char>(optopt)});
+    }
+    return UnreadLongOption(argument, table_);
+  }
+
+  // The mistake at `at` is the line's when none came before it.
+  void Note(int at, std::string message) {
+    if (!line_.mistake || at < mistake_at_) {
+      line_.mistake = Mistake{std::move(message)};
+      mistake_at_ = at;
+    }
+  }
+
+  std::span<const Option> table_;
+  ReadLine line_;
+  int mistake_at_ = 0;
+  int first_operand_at_ = 0;
+};
+
 }  // namespace
 
 bool GivenOptions::Has(std::string_view name) const {
@@ -95,36 +204,8 @@ const std::string* GivenOptions::Value(std::string_view name) const {
 }
 
 ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Option> table) {
-  // "-": operands come back in place (code 1), in the order given; ":": a
-  // missing value is told apart from an unknown option.
-  std::string short_options = "-:";
-  std::vector<std::string> long_names;
-  for (const Option& option : table) {
-    long_names.emplace_back(option.name.substr(2));
-    if (option.short_name != 0) {
-      short_options += option.short_name;
-      if (!option.value_name.empty()) short_options += ':';
-    }
-  }
-  std::vector<struct option> long_options;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    long_options.push_back({long_names[i].c_str(),
-                            table[i].value_name.empty() ? no_argument : required_argument, nullptr,
-                            CodeOf(table[i], i)});
-  }
-  long_options.push_back({nullptr, 0, nullptr, 0});
-
-  ReadLine line;
-  // The first mistake by where it stands on the line: an operand's is known only at the end.
-  int mistake_at = 0;
-  int first_operand_at = 0;
-  int at = 0;
-  const auto mistake = [&](std::string message) {
-    if (!line.mistake || at < mistake_at) {
-      line.mistake = Mistake{std::move(message)};
-      mistake_at = at;
-    }
-  };
+  const GetoptTables tables(table);
+  LineReading reading(table);
   ArgumentVector argv(arguments);
   // getopt_long keeps its place in globals: optind 0 starts a fresh reading, opterr 0 keeps
   // its own messages off the standard error (the caller says what is wrong).
@@ -132,58 +213,13 @@ ReadLine Parse(std::span<const std::string_view> arguments, std::span<const Opti
   opterr = 0;
   for (;;) {
     const int previous = optind == 0 ? 1 : optind;
-    const int code = getopt_long(argv.Count(), argv.Vector(), short_options.c_str(),
-                                 long_options.data(), nullptr);
+    const int code = getopt_long(argv.Count(), argv.Vector(), tables.short_options.c_str(),
+                                 tables.long_options.data(), nullptr);
     if (code == -1) break;
-    const std::string_view argument = argv.Vector()[previous];
-    at = previous;
-    if (code == 1) {
-      if (line.given.operands.empty()) first_operand_at = previous;
-      line.given.operands.emplace_back(optarg);
-    } else if (code == ':') {
-      const Option* option = OptionOfCode(table, optopt);
-      mistake("option " + std::string(option->name) + " needs a value (" +
-              std::string(option->value_name) + ")");
-    } else if (code == '?') {
-      const Option* option = optopt != 0 ? OptionOfCode(table, optopt) : nullptr;
-      if (option != nullptr) {
-        mistake("option " + std::string(option->name) + " takes no value");
-      } else if (optopt != 0) {
-        mistake("unknown option " + Quoted(std::string{'-', static_cast<char>(optopt)}));
-      } else {
-        mistake(UnreadLongOption(argument, table));
-      }
-    } else {
-      const Option* option = OptionOfCode(table, code);
-      if (line.given.Has(option->name)) {
-        mistake("option " + std::string(option->name) + " is given twice");
-      } else {
-        line.given.options.emplace_back(option->name, optarg != nullptr ? optarg : "");
-      }
-    }
+    reading.Take(code, previous, argv.Vector()[previous]);
   }
-  for (int i = optind; i < argv.Count(); ++i) {
-    if (line.given.operands.empty()) first_operand_at = i;
-    line.given.operands.emplace_back(argv.Vector()[i]);
-  }
-  at = first_operand_at;
-  const auto taker = std::find_if(table.begin(), table.end(), [&](const Option& option) {
-    return !option.operands.empty() && line.given.Has(option.name);
-  });
-  if (taker == table.end() && !line.given.operands.empty()) {
-    mistake("unexpected argument " + Quoted(line.given.operands.front()));
-  }
-  at = argv.Count();
-  if (taker != table.end() && line.given.operands.empty()) {
-    mistake("option " + std::string(taker->name) + " needs " + std::string(taker->operands) +
-            " (one at least)");
-  }
-  for (const Option& option : table) {
-    if (option.alone && line.given.Has(option.name) && line.given.options.size() > 1) {
-      mistake("option " + std::string(option.name) + " goes alone");
-    }
-  }
-  return line;
+  for (int i = optind; i < argv.Count(); ++i) reading.TakeOperand(i, argv.Vector()[i]);
+  return std::move(reading).Finish(argv.Count());
 }
 
 std::string UsageLine(std::string_view program, std::span<const Option> table) {

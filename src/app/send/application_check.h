@@ -21,7 +21,7 @@ class NotAnApplication : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::size_t kMostApplicationBytes = 64 * 1024;
+inline constexpr std::size_t kMostApplicationBytes = std::size_t{64} * 1024;
 
 // Checks the bytes are an application file as the program writes it (form/application_lines.h):
 // 21 lines, each ended with CR LF and nothing after the last; code page 437 text without
