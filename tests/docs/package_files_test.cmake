@@ -103,3 +103,16 @@ if(PARSECHANGELOG)
   expect("dpkg-parsechangelog's version" "${parsed}" "0.1.0+2026.12.01")
   expect("dpkg-parsechangelog's complaints" "${complaints}" "")
 endif()
+
+# The telnet and SSH examples of a network's package run that network's program.
+kelvor_online_examples("${WORK_DIR}/online_examples" "kelvor-tamaracknet")
+file(READ "${WORK_DIR}/online_examples/kelvor-telnet@.service" service)
+expect_match("the telnet service's command" "${service}"
+  "\nExecStart=/usr/sbin/telnetd --no-hostinfo --exec-login \"/usr/bin/kelvor-tamaracknet --intake /var/lib/kelvor/intake\"\n")
+file(READ "${WORK_DIR}/online_examples/kelvor-sshd.conf" snippet)
+expect_match("the sshd snippet's command" "${snippet}"
+  "\n\tForceCommand /usr/bin/kelvor-tamaracknet --intake /var/lib/kelvor/intake\n")
+foreach(text IN ITEMS "${service}" "${snippet}")
+  string(FIND "${text}" "@" at)
+  expect("an @ left in an example" "${at}" "-1")
+endforeach()
