@@ -99,7 +99,9 @@ SshServer::SshServer(Options options)
     bool ended = false;
     const bool said = WaitFor([&] {
       ended = !process_->Running();
-      return ended || process_->Log().find(listening) != std::string::npos;
+      // Listening, and its pid file written: the folder as it stays while sshd runs.
+      return ended || (process_->Log().find(listening) != std::string::npos &&
+                       std::filesystem::exists(directory_ + "/sshd.pid"));
     });
     if (said && !ended) return;
     process_->Stop();
