@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -74,24 +75,42 @@ TEST(WindowSizeOnTerminalTest, ResizesThatChangeNothingSendNothingAndABurstIsOne
                                                    ignored);
   EXPECT_EQ(same_size, quiet);
   // The burst goes on once the program has seen the first new size: were it all over before
-  // the program first looked, the window would be as it was, and nothing to repaint.
-  const std::size_t burst =
-      BytesToTheDropDown({"50 resizes back and forth",
-                          [](ProgramOnTerminal& run) {
-                            run.Resize(30, 100);
-                            ASSERT_TRUE(run.session().WaitUntil(
-                                [&] { return WaitsForTheBurstToSettle(run.session()); },
-                                ProgramOnTerminal::kWaitBound))
-                                << "the program does not wait for the burst to settle";
-                            run.Resize(25, 80);
-                            for (int i = 1; i < 25; ++i) {
+  // the program first looked, the window would be as it was, and nothing to repaint. A burst is
+  // one only while no pause between two resizes reaches the program's settle time, which a
+  // loaded machine can stretch; such a try proves nothing and is made again.
+  constexpr std::chrono::milliseconds kLongestPause{35};
+  constexpr int kTries = 5;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    std::chrono::steady_clock::duration longest_pause{};
+    const std::size_t burst =
+        BytesToTheDropDown({"50 resizes back and forth",
+                            [&](ProgramOnTerminal& run) {
+                              auto last = std::chrono::steady_clock::now();
+                              const auto resize = [&](int rows, int columns) {
+                                const auto now = std::chrono::steady_clock::now();
+                                longest_pause = std::max(longest_pause, now - last);
+                                last = now;
+                                run.Resize(rows, columns);
+                              };
                               run.Resize(30, 100);
-                              run.Resize(25, 80);
-                            }
-                          }},
-                         ignored);
-  EXPECT_LT(burst, quiet + 2 * start_bytes) << "more than one repaint";
-  EXPECT_GT(burst, quiet) << "no repaint after the window changed";
+                              ASSERT_TRUE(run.session().WaitUntil(
+                                  [&] { return WaitsForTheBurstToSettle(run.session()); },
+                                  ProgramOnTerminal::kWaitBound))
+                                  << "the program does not wait for the burst to settle";
+                              resize(25, 80);
+                              for (int i = 1; i < 25; ++i) {
+                                resize(30, 100);
+                                resize(25, 80);
+                              }
+                            }},
+                           ignored);
+    if (longest_pause >= kLongestPause) continue;
+    EXPECT_LT(burst, quiet + 2 * start_bytes) << "more than one repaint";
+    EXPECT_GT(burst, quiet) << "no repaint after the window changed";
+    return;
+  }
+  GTEST_SKIP() << "in " << kTries << " tries the machine never sent 50 resizes without a pause of "
+               << kLongestPause.count() << " ms between two";
 }
 
 struct WindowSize {
