@@ -59,7 +59,7 @@ TEST_P(ApplyOnlineTest, ACallerApplies) {
   OnlineService service(GetParam(), intake.path());
   const std::set<std::string> server_folder = NamesIn(service.folder());
   ProgramOnTerminal caller(service.Caller());
-  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0)) << service.Log();
+  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound)) << service.Log();
   const TypedKeys form = Form(kSmithValues);
   caller.Send(form.Bytes(WireCharset::kUtf8));
   ASSERT_TRUE(caller.ShowsModel(RunScenario(form.PcKeys()).screen, 0));
@@ -86,8 +86,8 @@ TEST_P(ApplyOnlineTest, TwoSmithsAtOnceEachKeepTheirOwn) {
   jane[0] = "Jane";
   ProgramOnTerminal john_caller(service.Caller());
   ProgramOnTerminal jane_caller(service.Caller());
-  ASSERT_TRUE(john_caller.ShowsModel(RunScenario({}).screen, 0));
-  ASSERT_TRUE(jane_caller.ShowsModel(RunScenario({}).screen, 0));
+  ASSERT_TRUE(john_caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound));
+  ASSERT_TRUE(jane_caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound));
   john_caller.Send(Form(kSmithValues).Bytes(WireCharset::kUtf8));
   jane_caller.Send(Form(jane).Bytes(WireCharset::kUtf8));
   ASSERT_TRUE(john_caller.ShowsModel(RunScenario(Form(kSmithValues).PcKeys()).screen, 0));
@@ -116,7 +116,7 @@ TEST_P(ApplyOnlineTest, AWindowOfNoSizeIsAPcScreen) {
   PtyOptions options = service.Caller();
   options.size_untold = true;
   ProgramOnTerminal caller(options);
-  EXPECT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0));
+  EXPECT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound));
 }
 
 INSTANTIATE_TEST_SUITE_P(TelnetAndSsh, ApplyOnlineTest,
@@ -142,7 +142,7 @@ TEST_P(CallersTermTest, TheScreenIsDrawnAndTheKeysWork) {
   const TempDirectory intake;
   OnlineService service(c.transport, intake.path());
   ProgramOnTerminal caller(service.Caller(c.term), Brights::kBold);
-  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0)) << service.Log();
+  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound)) << service.Log();
   const TypedKeys keys = TypedKeys::Named("Right Down");
   caller.Send(keys.Bytes(WireCharset::kUtf8));
   EXPECT_TRUE(caller.ShowsModel(RunScenario(keys.PcKeys()).screen, 0));
@@ -190,7 +190,7 @@ TEST_P(CallersNameTest, TheFileStaysInTheIntakeFolder) {
   OnlineService service(c.transport, intake.path());
   const std::set<std::string> server_folder = NamesIn(service.folder());
   ProgramOnTerminal caller(service.Caller());
-  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0));
+  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound));
   const TypedKeys keys = Form(WithLastName(kSmithValues, c.last_name)) + TypedKeys::Text("Y") +
                          TypedKeys::Named("Right Right Enter");
   caller.Send(keys.Bytes(WireCharset::kUtf8));

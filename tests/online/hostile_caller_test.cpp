@@ -160,7 +160,7 @@ TEST_P(HostileCallerTest, TheCallerGetsTheProgramAndNothingElse) {
   const TempDirectory intake;
   OnlineService service(c.transport, intake.path());
   ProgramOnTerminal caller(service.Caller());
-  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0)) << service.Log();
+  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound)) << service.Log();
 
   // The program sees none of the coordinator's environment.
   const std::vector<pid_t> programs = DescendantsRunning(service.pid(), KELVOR_BINARY);
@@ -286,7 +286,7 @@ TEST_P(ConfirmationLoopTest, ConfirmationsInALoopLeaveOneFile) {
   const TempDirectory intake;
   OnlineService service(GetParam(), intake.path());
   ProgramOnTerminal caller(service.Caller());
-  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0));
+  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound));
   // Enter on Begin, Enter in each of the twelve fields, Y.
   const std::string once = std::string(13, '\r') + "y";
   std::string loop;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -21,6 +22,10 @@ enum class Transport { kTelnet, kSsh };
 inline std::ostream& operator<<(std::ostream& out, Transport transport) {
   return out << (transport == Transport::kTelnet ? "Telnet" : "Ssh");
 }
+
+// How long a caller may wait for the first screen: the server, the connection (an SSH key
+// exchange) and the program's start, on a machine busy with other tests.
+inline constexpr std::chrono::milliseconds kFirstScreenBound{20000};
 
 // A variable in the coordinator's environment, where the server runs: no caller may see it.
 inline constexpr char kCoordinatorSecret[] = "KELVOR_COORDINATOR_SECRET=the coordinator's own";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e/typed_keys.h"
+#include "online/online_service.h"
 #include "support/binkd_node.h"
 #include "support/command_run.h"
 #include "support/cups_server.h"
@@ -61,7 +62,7 @@ TEST_P(SshAskedForTest, TheCallerGetsTheProgram) {
   options.arguments.insert(options.arguments.end(), GetParam().command.begin(),
                            GetParam().command.end());
   ProgramOnTerminal caller(options);
-  EXPECT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0))
+  EXPECT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound))
       << server.Log() << caller.session().output();
   caller.Send("\x1b[C\x1b[C\r");  // Right, Right, Enter: Exit
   EXPECT_TRUE(caller.session().WaitForExit(10s).has_value());
@@ -113,7 +114,7 @@ TEST(SshCallersEnvironmentTest, TerminfoAndLocaleOfTheCallersChoosingCountForNot
       options.arguments.end() - 1,
       {"-o", "SetEnv=TERMINFO=" + database + " TERMINFO_DIRS=" + database + " LC_ALL=C LANG=C"});
   ProgramOnTerminal caller(options, Brights::kBold);
-  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0)) << server.Log();
+  ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound)) << server.Log();
   const TypedKeys keys = TypedKeys::Named("Right Down");
   caller.Send(keys.Bytes(WireCharset::kUtf8));
   EXPECT_TRUE(caller.ShowsModel(RunScenario(keys.PcKeys()).screen, 0)) << "Down is Down";
