@@ -85,7 +85,7 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
   namespace online = kelvor::online;
   online::DistrustCallerEnvironment();
   const std::string& folder_path = *options.intake_folder;
-  kelvor::devices::UniqueFd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  kelvor::base::UniqueFd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid() || ::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
     std::fprintf(stderr, "%.*s: cannot take applications into %s: %s\n",
                  static_cast<int>(program.size()), program.data(), folder_path.c_str(),

@@ -198,9 +198,7 @@ void Console::CloseChannels(bool commit) {
 void Console::RestoreScreenForEnd() {
   if (screen_.FunctionKeyLineOn()) {
     screen_.SetFunctionKeyLine(false);
-    for (int column = 1; column <= screen::kColumns; ++column) {
-      screen_.At(screen::kRows, column) = screen::Cell{' ', screen_.CurrentAttribute()};
-    }
+    screen_.BlankBottomRow();
   }
   screen_.ShowCursor(screen::CursorShape::kUnderline);
 }

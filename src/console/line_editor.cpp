@@ -196,9 +196,7 @@ class LineEditor {
       screen_.DrawFunctionKeyLine();
       return;
     }
-    for (int column = 1; column <= screen::kColumns; ++column) {
-      screen_.At(screen::kRows, column) = screen::Cell{' ', screen_.CurrentAttribute()};
-    }
+    screen_.BlankBottomRow();
   }
 
   Console& console_;

@@ -5,6 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
+#include "base/decimal.h"
+#include "base/display_text.h"
+#include "base/month_names.h"
 #include "delivery/binkp_frame.h"
 #include "delivery/delivery_error.h"
 #include "delivery/wire_file_name.h"
@@ -19,27 +23,20 @@ constexpr int kMostResumes = 3;
 
 // A text for a system line: no control characters.
 std::string SystemLineText(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x20 || byte == 0x7F ? ' ' : c;
-  }
-  return out;
+  return base::ShownText(text, ' ');
 }
 
 // RFC 822 date in UTC, as binkp's TIME line has it.
 std::string TimeLine(std::time_t now) {
   static constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
                                                        "Thu", "Fri", "Sat"};
-  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::tm utc{};
   gmtime_r(&now, &utc);
   std::array<char, 64> text{};
   std::snprintf(text.data(), text.size(), "TIME %s, %02d %s %04d %02d:%02d:%02d +0000",
                 kDays[static_cast<std::size_t>(utc.tm_wday % 7)], utc.tm_mday,
-                kMonths[static_cast<std::size_t>(utc.tm_mon % 12)], utc.tm_year + 1900, utc.tm_hour,
-                utc.tm_min, utc.tm_sec);
+                base::kMonthAbbreviations[static_cast<std::size_t>(utc.tm_mon % 12)],
+                utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
   return text.data();
 }
 
@@ -57,20 +54,14 @@ std::vector<std::string_view> Words(std::string_view text) {
 }
 
 std::optional<long long> Number(std::string_view text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  long long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  if (text.size() > 18) return std::nullopt;
+  return base::ParseDecimal<long long>(text);
 }
 
 // Whether an error the other side gave in answer to our password is about passwords: a node
 // that knows our address wants its own (or a digest of it) instead of "-".
 bool AboutPassword(std::string_view text) {
-  std::string lower;
-  for (const char c : text) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::string lower = base::AsciiLower(text);
   for (const std::string_view word : {"password", "passwd", "secur", "md5", "auth"}) {
     if (lower.find(word) != std::string::npos) return true;
   }
@@ -391,8 +382,7 @@ class Session {
 }  // namespace
 
 std::string PrintableText(std::string_view text, std::size_t most) {
-  std::string out;
-  for (const char c : text.substr(0, most)) out += c >= 0x20 && c < 0x7F ? c : '?';
+  std::string out = base::ShownText(text.substr(0, most), '?', base::ShownBytes::kPrintableAscii);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }

@@ -1,20 +1,18 @@
 #include "delivery/ftn_address.h"
 
+#include "base/decimal.h"
+
 namespace kelvor::delivery {
 namespace {
 
 // A decimal number of 1 to 5 digits at the start of text, up to kMostAddressPart; the
 // digits read are taken off text.
 std::optional<int> TakeNumber(std::string_view& text) {
-  std::size_t digits = 0;
-  int value = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-    if (digits == 5) return std::nullopt;
-    value = value * 10 + (text[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0 || value > kMostAddressPart) return std::nullopt;
-  text.remove_prefix(digits);
+  const std::string_view digits = base::LeadingDigits(text);
+  if (digits.size() > 5) return std::nullopt;
+  const auto value = base::ParseDecimal<int>(digits);
+  if (!value || *value > kMostAddressPart) return std::nullopt;
+  text.remove_prefix(digits.size());
   return value;
 }
 

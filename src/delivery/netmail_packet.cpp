@@ -1,7 +1,10 @@
 #include "delivery/netmail_packet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+
+#include "base/month_names.h"
 
 namespace kelvor::delivery {
 namespace {
@@ -79,26 +82,20 @@ std::string PacketHeader(const NetmailMessage& message) {
   return out;
 }
 
-int Within(int value, int lowest, int highest) {
-  return value < lowest ? lowest : value > highest ? highest : value;
-}
-
 // "DD Mon YY  HH:MM:SS", the packed message's date.
 std::string MessageDate(const std::tm& time) {
-  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::array<char, 32> text{};
   std::snprintf(text.data(), text.size(), "%02d %s %02d  %02d:%02d:%02d",
-                Within(time.tm_mday, 1, 31),
-                kMonths[static_cast<std::size_t>(Within(time.tm_mon, 0, 11))],
-                Within(time.tm_year % 100, 0, 99), Within(time.tm_hour, 0, 23),
-                Within(time.tm_min, 0, 59), Within(time.tm_sec, 0, 60));
+                std::clamp(time.tm_mday, 1, 31),
+                base::kMonthAbbreviations[static_cast<std::size_t>(std::clamp(time.tm_mon, 0, 11))],
+                std::clamp(time.tm_year % 100, 0, 99), std::clamp(time.tm_hour, 0, 23),
+                std::clamp(time.tm_min, 0, 59), std::clamp(time.tm_sec, 0, 60));
   return text.data();
 }
 
 // "[-]hhmm": no sign for an offset east of UTC.
 std::string UtcOffset(int minutes) {
-  const int magnitude = Within(minutes < 0 ? -minutes : minutes, 0, 99 * 60 + 59);
+  const int magnitude = std::clamp(minutes < 0 ? -minutes : minutes, 0, 99 * 60 + 59);
   std::array<char, 16> text{};
   std::snprintf(text.data(), text.size(), "%s%02d%02d", minutes < 0 ? "-" : "", magnitude / 60,
                 magnitude % 60);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "delivery/delivery_error.h"
 #include "delivery/tcp_connect.h"
 
@@ -69,9 +70,9 @@ TcpLink::TcpLink(const BinkpEndpoint& endpoint, const SendTimes& times) {
     }
   }
   ConnectFailure failure;
-  fd_ = ConnectToFirstAnswering(
-      addresses, {.each = times.step, .send_deadline = times.send_deadline}, failure);
-  if (fd_ >= 0) return;
+  fd_ = base::UniqueFd(ConnectToFirstAnswering(
+      addresses, {.each = times.step, .send_deadline = times.send_deadline}, failure));
+  if (fd_.valid()) return;
   switch (failure.kind) {
     case ConnectFailure::Kind::kTimedOut:
       throw DeliveryError(where + " did not answer within " + WaitText(times.step));
@@ -86,20 +87,18 @@ TcpLink::TcpLink(const BinkpEndpoint& endpoint, const SendTimes& times) {
   throw DeliveryError("cannot connect to " + where + ": " + std::strerror(failure.error));
 }
 
-TcpLink::~TcpLink() {
-  if (fd_ >= 0) close(fd_);
-}
+TcpLink::~TcpLink() = default;
 
 void TcpLink::Send(std::string_view bytes, Clock::time_point deadline) {
   while (!bytes.empty()) {
-    const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const ssize_t sent = send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
       continue;
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(fd_, POLLOUT, deadline)) {
+      if (!WaitFor(fd_.get(), POLLOUT, deadline)) {
         throw LinkError(LinkError::Kind::kTimedOut, "the other side stopped taking data");
       }
       continue;
@@ -113,10 +112,10 @@ void TcpLink::Send(std::string_view bytes, Clock::time_point deadline) {
 
 std::size_t TcpLink::Receive(std::span<char> into, Clock::time_point deadline) {
   for (;;) {
-    if (!WaitFor(fd_, POLLIN, deadline)) {
+    if (!WaitFor(fd_.get(), POLLIN, deadline)) {
       throw LinkError(LinkError::Kind::kTimedOut, "no answer");
     }
-    const ssize_t got = recv(fd_, into.data(), into.size(), 0);
+    const ssize_t got = recv(fd_.get(), into.data(), into.size(), 0);
     if (got > 0) return static_cast<std::size_t>(got);
     if (got == 0) throw LinkError(LinkError::Kind::kClosed, "the other side closed the connection");
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -128,10 +127,10 @@ std::size_t TcpLink::Receive(std::span<char> into, Clock::time_point deadline) {
 }
 
 void TcpLink::Close(Clock::time_point deadline) {
-  shutdown(fd_, SHUT_WR);
+  shutdown(fd_.get(), SHUT_WR);
   char dropped[4096];
-  while (WaitFor(fd_, POLLIN, deadline)) {
-    const ssize_t got = recv(fd_, dropped, sizeof dropped, 0);
+  while (WaitFor(fd_.get(), POLLIN, deadline)) {
+    const ssize_t got = recv(fd_.get(), dropped, sizeof dropped, 0);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) break;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/unique_fd.h"
 #include "delivery/binkp_endpoint.h"
 #include "delivery/link.h"
 
@@ -24,7 +25,7 @@ class TcpLink final : public Link {
   void Close(Clock::time_point deadline) override;
 
  private:
-  int fd_ = -1;
+  base::UniqueFd fd_;
 };
 
 }  // namespace kelvor::delivery

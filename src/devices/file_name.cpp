@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ascii.h"
 #include "screen/cp437.h"
 
 // Device names of the PC (CON, PRN, NUL, LPT1, COM1, ...) name devices only there; here they
@@ -29,9 +30,9 @@ constexpr std::array<unsigned char, 0x25> kCapitals = {
 };
 
 char Capital(char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
   const auto byte = static_cast<unsigned char>(c);
-  if (byte < 0x80 || byte >= 0x80 + kCapitals.size()) return c;
+  if (byte < 0x80) return base::AsciiUpper(c);
+  if (byte >= 0x80 + kCapitals.size()) return c;
   const unsigned char capital = kCapitals[byte - 0x80];
   return capital != 0 ? static_cast<char>(capital) : c;
 }

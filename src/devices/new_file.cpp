@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/unique_dir.h"
+#include "base/unique_fd.h"
 #include "devices/file_errors.h"
 
 namespace kelvor::devices {
@@ -40,7 +42,6 @@ std::string TempName(const std::string& host_name, bool short_form, std::random_
 }  // namespace
 
 NewFile::~NewFile() {
-  if (fd_ >= 0) ::close(fd_);
   if (!in_place_ && !temp_name_.empty()) ::unlinkat(directory_, temp_name_.c_str(), 0);
 }
 
@@ -53,11 +54,11 @@ std::optional<FileFailure> NewFile::Create(int directory, const std::string& hos
   host_name_ = host_name;
   mode_ = mode;
   if (how == NewFiles::kUnnamedWhereAllowed && ::access("/proc/self/fd", X_OK) == 0) {
-    fd_ = ::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_.mode);
+    fd_.Reset(::openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_.mode));
     // A refusal of the unnamed kind (the file system lacks it) or any other: a named
     // creation says what is wrong in the terms a creation has.
   }
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     if (auto error = CreateNamed()) return error;
   }
   // At once, not only at Close: a hidden name is there to be opened while the file is written.
@@ -67,14 +68,14 @@ std::optional<FileFailure> NewFile::Create(int directory, const std::string& hos
 
 std::optional<FileFailure> NewFile::CreateNamed() {
   return TakeHiddenName(FileStep::kOpen, [this](const std::string& name) {
-    fd_ = ::openat(directory_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   mode_.mode);
-    return fd_ >= 0;
+    fd_.Reset(::openat(directory_, name.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_.mode));
+    return fd_.valid();
   });
 }
 
 bool NewFile::LinkUnnamedAs(const std::string& name) const {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
   return ::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
@@ -112,24 +113,20 @@ void NewFile::TakeOldPermissions() const {
       !S_ISREG(old.st_mode)) {
     return;
   }
-  if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
-    [[maybe_unused]] const int group_only = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+  if (::fchown(fd_.get(), old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] const int group_only = ::fchown(fd_.get(), static_cast<uid_t>(-1), old.st_gid);
   }
-  ::fchmod(fd_, old.st_mode & 0777);
+  ::fchmod(fd_.get(), old.st_mode & 0777);
 }
 
 // Hidden names of this file's own pattern left by a run killed between link and rename.
 void NewFile::RemoveStaleLeftovers() const {
-  const int listing_fd = ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing_fd < 0) return;
-  DIR* listing = ::fdopendir(listing_fd);
-  if (listing == nullptr) {
-    ::close(listing_fd);
-    return;
-  }
+  const base::UniqueDir listing = base::UniqueDir::Of(
+      base::UniqueFd(::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  if (!listing.valid()) return;
   const std::string prefix = "." + host_name_ + "." + std::string(kTempMarker);
   const std::time_t now = std::time(nullptr);
-  while (const dirent* entry = ::readdir(listing)) {
+  while (const dirent* entry = ::readdir(listing.get())) {
     const std::string_view name = entry->d_name;
     if (name.size() != prefix.size() + kTempLetters || !name.starts_with(prefix)) continue;
     struct stat status {};
@@ -139,7 +136,6 @@ void NewFile::RemoveStaleLeftovers() const {
       ::unlinkat(directory_, entry->d_name, 0);
     }
   }
-  ::closedir(listing);
 }
 
 FileFailure NewFile::Failed(FileStep step) {
@@ -169,7 +165,7 @@ std::optional<FileFailure> NewFile::PutInPlace() {
     if (unnamed) {
       // Named only now, and renamed at once: a kill can leave the hidden name only in between.
       if (auto error = LinkUnnamed()) return error;
-    } else if (::close(std::exchange(fd_, -1)) != 0) {
+    } else if (!fd_.Close()) {
       return Failed(FileStep::kWrite);
     }
     if (::renameat(directory_, temp_name_.c_str(), directory_, host_name_.c_str()) != 0) {
@@ -199,13 +195,13 @@ std::optional<FileFailure> NewFile::PutUnderFreeName(const std::string& name, Fr
 
 std::optional<FileFailure> NewFile::SyncOnce() {
   if (synced_) return std::nullopt;
-  if (::fsync(fd_) != 0) return Failed(FileStep::kWrite);
+  if (::fsync(fd_.get()) != 0) return Failed(FileStep::kWrite);
   synced_ = true;
   return std::nullopt;
 }
 
 std::optional<FileFailure> NewFile::Finish() {
-  if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) return Failed(FileStep::kWrite);
+  if (!fd_.Close()) return Failed(FileStep::kWrite);
   RemoveStaleLeftovers();
   // The file is in place now; a failure here only says the rename may not last a crash.
   // A directory opened with O_PATH (EBADF) or a file system without directory sync (EINVAL)

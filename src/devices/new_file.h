@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/unique_fd.h"
 #include "console/error_code.h"
 #include "devices/file_errors.h"
 
@@ -46,7 +47,7 @@ class NewFile {
   // umask as any creation, or the permission bits of the file that has the name now.
   [[nodiscard]] std::optional<FileFailure> Create(int directory, const std::string& host_name,
                                                   NewFiles how, NewFileMode mode = {});
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // Gives the file the permission bits, and where the process may set them the owner and
   // group, of the file that has the name now; syncs it, names it and renames it over the name.
   // On failure the old file stays and the destructor removes the new one.
@@ -81,7 +82,7 @@ class NewFile {
 
   int directory_ = -1;
   std::string host_name_;
-  int fd_ = -1;
+  base::UniqueFd fd_;
   std::string temp_name_;  // the hidden name, once the file has one
   NewFileMode mode_;
   bool synced_ = false;

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#include "base/unique_fd.h"
 #include "devices/file_errors.h"
 #include "devices/file_name.h"
 #include "devices/new_file.h"
-#include "devices/unique_fd.h"
 #include "screen/cp437.h"
 
 namespace kelvor::devices {
@@ -30,7 +30,7 @@ bool ValidChannel(int channel) {
 }  // namespace
 
 struct OutputFiles::Channel {
-  UniqueFd directory;
+  base::UniqueFd directory;
   dev_t directory_device = 0;
   ino_t directory_inode = 0;
   std::string host_name;
@@ -57,10 +57,10 @@ namespace {
 // Opens the current directory, which the channel keeps: every later step is relative to it.
 // Without read permission on it the file can still be made, but the directory cannot be
 // synced; O_PATH serves then.
-std::optional<FileFailure> OpenDirectory(UniqueFd& directory, dev_t& device, ino_t& inode) {
-  directory = UniqueFd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+std::optional<FileFailure> OpenDirectory(base::UniqueFd& directory, dev_t& device, ino_t& inode) {
+  directory = base::UniqueFd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.valid() && errno == EACCES) {
-    directory = UniqueFd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    directory = base::UniqueFd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   struct stat status {};
   if (!directory.valid() || ::fstat(directory.get(), &status) != 0) {

@@ -1,10 +1,10 @@
 #include "profile/area_list.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <string>
 
+#include "base/ascii.h"
 #include "profile/profile_text.h"
 #include "screen/cp437.h"
 #include "screen/utf8.h"
@@ -15,12 +15,6 @@ namespace {
 constexpr char kNoBreakSpace = '\xFF';  // code page 437
 constexpr char kEndOfFile = '\x1A';     // Ctrl-Z, which DOS editors put at a file's end
 constexpr std::size_t kTabStop = 8;
-
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 bool IsUtf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
@@ -79,7 +73,7 @@ void ReadEcho(std::string_view line, const SourceLine& where,
         where.file, where.number,
         "the tag " + std::string(tag_as_written) + " holds a blank (a no-break space)");
   }
-  const auto [earlier, first_time] = line_of_tag.emplace(UpperCase(tag), where.number);
+  const auto [earlier, first_time] = line_of_tag.emplace(base::AsciiUpper(tag), where.number);
   if (!first_time) {
     throw ProfileError(where.file, where.number,
                        "the tag " + std::string(tag_as_written) +

@@ -1,7 +1,6 @@
 #include "profile/profile_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/ascii.h"
 #include "profile/area_list.h"
 #include "profile/profile_error.h"
 #include "profile/screen_room.h"
@@ -47,10 +47,7 @@ std::string ReadWholeFile(const fs::path& path) {
 }
 
 bool IsAreaListName(const fs::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".na";
+  return base::AsciiLower(path.extension().string()) == ".na";
 }
 
 // The folder's .NA file: the one named by echo_list, else the only one there; none when the

@@ -12,7 +12,7 @@ void Screen::Clear() {
   if (function_key_line_) {
     DrawFunctionKeyLine();
   } else {
-    for (auto& cell : cells_[kRows - 1]) cell = blank;
+    BlankBottomRow();
   }
   MoveTo(1, 1);
 }
@@ -69,11 +69,12 @@ void Screen::ScrollTextWindow() {
   for (auto& cell : cells_[kTextWindowRows - 1]) cell = Cell{' ', CurrentAttribute()};
 }
 
+void Screen::BlankBottomRow() {
+  for (auto& cell : cells_[kRows - 1]) cell = Cell{' ', CurrentAttribute()};
+}
+
 void Screen::DrawFunctionKeyLine() {
-  const Attribute attribute = CurrentAttribute();
-  for (int column = 1; column <= kColumns; ++column) {
-    cells_[kRows - 1][column - 1] = Cell{' ', attribute};
-  }
+  BlankBottomRow();
   for (int label = 1; label <= 10; ++label) {
     const std::string digits = std::to_string(label);
     int column = 1 + (label - 1) * 8;

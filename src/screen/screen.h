@@ -63,6 +63,8 @@ class Screen {
   void LineEnd();
   // Draws row 25 as the function-key label line in the current colour.
   void DrawFunctionKeyLine();
+  // Blanks row 25 in the current colour (the label line taken away).
+  void BlankBottomRow();
   // A byte written to the standard output while that is this screen: the cell keeps its
   // attribute, as the PC's teletype output does.
   void Teletype(unsigned char byte);

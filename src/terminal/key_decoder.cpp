@@ -49,6 +49,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "console/key_strings.h"
 #include "screen/cp437.h"
 #include "screen/utf8.h"
@@ -374,8 +375,7 @@ std::string AltLetter(char letter) {
   static constexpr std::string_view kLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   static constexpr unsigned char kFirst[] = {console::keys::scan::kAltQ, console::keys::scan::kAltA,
                                              console::keys::scan::kAltZ};
-  const char upper =
-      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char upper = base::AsciiUpper(letter);
   for (int row = 0; row < 3; ++row) {
     const auto at = kLetterRows[row].find(upper);
     if (at != std::string_view::npos)

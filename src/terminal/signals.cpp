@@ -138,6 +138,8 @@ SignalHandlers::SignalHandlers(int display_fd, const termios& saved_modes,
                                bool linux_console_cursor) {
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throw TerminalUnavailable(std::strerror(errno));
+  wake_read_.Reset(wake[0]);
+  wake_write_.Reset(wake[1]);
   g_signals.wake_read_fd = wake[0];
   g_signals.wake_write_fd = wake[1];
   g_signals.display_fd = display_fd;
@@ -176,8 +178,6 @@ SignalHandlers::~SignalHandlers() {
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
     sigaction(kCrashSignals[i], &g_previous_crash_actions[i], nullptr);
   }
-  close(g_signals.wake_read_fd);
-  close(g_signals.wake_write_fd);
   g_signals = SignalState{};
   g_breaks = 0;
 }

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <csignal>
 
+#include "base/unique_fd.h"
 #include "console/ending_signal.h"
 
 namespace kelvor::terminal {
@@ -44,6 +45,12 @@ class SignalHandlers {
   static console::EndingSignalWatch Watch();
   // From now on the handlers' reset puts the cursor shape back too.
   void NoteCursorShapeSet();
+
+ private:
+  // The wake-up pipe's ends, closed after the destructor has put the handlers back; the
+  // handlers reach them through the process-wide state.
+  base::UniqueFd wake_read_;
+  base::UniqueFd wake_write_;
 };
 
 }  // namespace kelvor::terminal

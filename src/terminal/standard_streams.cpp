@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/unique_fd.h"
+
 namespace kelvor::terminal {
 namespace {
 
@@ -12,10 +14,11 @@ namespace {
 // itself, as the lower ones are open by now).
 bool FillIfClosed(int fd, int flags) {
   if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
-  const int opened = open("/dev/null", flags);
-  if (opened >= 0 && opened != fd) {
-    dup2(opened, fd);
-    close(opened);
+  base::UniqueFd opened(open("/dev/null", flags));
+  if (opened.get() == fd) {
+    static_cast<void>(opened.Release());  // it is the standard stream now, open for good
+  } else if (opened.valid()) {
+    dup2(opened.get(), fd);
   }
   return true;
 }

@@ -54,14 +54,13 @@ bool LocaleIsCp437() {
 // A description of the terminal of the program's own, opened non-blocking: O_NONBLOCK on it
 // is ours alone, where on the standard streams' description it would be the shell's too.
 // With same_as, only one of the terminal on that descriptor.
-int OpenOwnDescription(const char* path, int same_as) {
-  const int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0 || same_as < 0) return fd;
+base::UniqueFd OpenOwnDescription(const char* path, int same_as) {
+  base::UniqueFd fd(open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid() || same_as < 0) return fd;
   struct stat own {};
   struct stat other {};
-  if (fstat(fd, &own) != 0 || fstat(same_as, &other) != 0 || own.st_rdev != other.st_rdev) {
-    close(fd);
-    return -1;
+  if (fstat(fd.get(), &own) != 0 || fstat(same_as, &other) != 0 || own.st_rdev != other.st_rdev) {
+    return {};
   }
   return fd;
 }
@@ -77,22 +76,12 @@ struct TerminalHost::Setup {
   int display_fd = STDOUT_FILENO;
   int output_fd = STDOUT_FILENO;
   int input_fd = STDIN_FILENO;
-  OpenedFds opened;
+  base::UniqueFd own_description;
   KeyDecoderOptions decoder;
   TerminalCapabilities capabilities;
   std::optional<std::chrono::milliseconds> detect_charset_within;
   std::optional<std::chrono::milliseconds> stall_limit;
 };
-
-TerminalHost::OpenedFds::OpenedFds(OpenedFds&& other) noexcept {
-  for (int i = 0; i < 2; ++i) fds[i] = std::exchange(other.fds[i], -1);
-}
-
-TerminalHost::OpenedFds::~OpenedFds() {
-  for (int fd : fds) {
-    if (fd >= 0) close(fd);
-  }
-}
 
 // What the terminal is and can do: where the screen and the keys go, terminfo, the locale,
 // the erase key.
@@ -102,17 +91,20 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
   if (isatty(STDOUT_FILENO)) {
     setup.display_fd = STDOUT_FILENO;
     const char* name = ttyname(STDOUT_FILENO);
-    int own = name != nullptr ? OpenOwnDescription(name, STDOUT_FILENO) : -1;
-    if (own < 0) own = OpenOwnDescription("/dev/tty", STDOUT_FILENO);
-    if (own >= 0) setup.output_fd = setup.opened.fds[0] = own;
+    base::UniqueFd own;
+    if (name != nullptr) own = OpenOwnDescription(name, STDOUT_FILENO);
+    if (!own.valid()) own = OpenOwnDescription("/dev/tty", STDOUT_FILENO);
+    if (own.valid()) setup.output_fd = own.get();
+    setup.own_description = std::move(own);
   } else {
-    const int own = OpenOwnDescription("/dev/tty", -1);
-    if (own < 0) {
+    base::UniqueFd own = OpenOwnDescription("/dev/tty", -1);
+    if (!own.valid()) {
       throw TerminalUnavailable(
           "this program needs a terminal: the standard output is not one and there is no "
           "controlling terminal");
     }
-    setup.display_fd = setup.output_fd = setup.opened.fds[0] = own;
+    setup.display_fd = setup.output_fd = own.get();
+    setup.own_description = std::move(own);
   }
   if (streams.input_closed || !Readable(STDIN_FILENO)) {
     // No keys on the standard input: they come from the terminal the screen is on.
@@ -174,7 +166,7 @@ TerminalHost::TerminalHost(StandardStreams streams, TerminalSettings settings)
     : TerminalHost(Probe(streams, settings)) {}
 
 TerminalHost::TerminalHost(Setup setup)
-    : opened_(std::move(setup.opened)),
+    : own_description_(std::move(setup.own_description)),
       display_fd_(setup.display_fd),
       output_fd_(setup.output_fd),
       input_fd_(setup.input_fd),

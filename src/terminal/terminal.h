@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_fd.h"
 #include "console/host.h"
 #include "terminal/key_decoder.h"
 #include "terminal/raw_mode.h"
@@ -75,16 +76,8 @@ class TerminalHost final : public console::Host {
   void ShowNoticeIfTooSmall();
   void DropKeysTypedUnderTheNotice();
 
-  // The descriptors the host opened itself, closed with it.
-  struct OpenedFds {
-    int fds[2] = {-1, -1};
-    OpenedFds() = default;
-    OpenedFds(OpenedFds&& other) noexcept;
-    OpenedFds& operator=(OpenedFds&&) = delete;
-    ~OpenedFds();
-  };
-
-  OpenedFds opened_;
+  // The description of the terminal the host opened itself, if any: closed with it.
+  base::UniqueFd own_description_;
   int display_fd_;  // the terminal's modes and size
   int output_fd_;   // the screen's bytes: a description of our own that never blocks, if any
   int input_fd_;    // the keys

@@ -50,7 +50,7 @@ OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
                                 const std::string& intake_folder,
                                 std::chrono::milliseconds idle_limit,
                                 const network::NetworkProfile& profile) {
-  devices::UniqueFd folder(::open(intake_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  base::UniqueFd folder(::open(intake_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) throw std::runtime_error("cannot open " + intake_folder);
   ScriptedHost host(keys);
   online::IntakeFiles files(std::move(folder));

@@ -25,8 +25,8 @@ namespace {
 
 using test_support::TempDirectory;
 
-devices::UniqueFd OpenFolder(const TempDirectory& folder) {
-  return devices::UniqueFd(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+base::UniqueFd OpenFolder(const TempDirectory& folder) {
+  return base::UniqueFd(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // One application through the channels as the Console drives them: nullopt, or the error.

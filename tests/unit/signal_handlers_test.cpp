@@ -9,7 +9,7 @@
 #include <csignal>
 #include <thread>
 
-#include "devices/unique_fd.h"
+#include "base/unique_fd.h"
 #include "terminal/signals.h"
 
 namespace kelvor::terminal {
@@ -22,7 +22,7 @@ namespace {
 // window is a few instructions wide: a run catches a count read and cleared in two steps
 // only by luck. The run holds the contract: none lost, none taken twice.)
 TEST(SignalHandlersTest, EveryBreakIsTakenOnceWhereverItLands) {
-  const devices::UniqueFd display(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  const base::UniqueFd display(open("/dev/null", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(display.valid());
   SignalHandlers handlers(display.get(), termios{}, false);
   constexpr int kBreaks = 20000;

@@ -8,14 +8,21 @@
 // and line (at most 50 of them), and status 1; nothing is written then. Warnings and notes
 // (a .NA file read as code page 437, a profile without an echo list) do not stop the build.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/unique_fd.h"
+#include "devices/new_file.h"
 #include "profile/profile_error.h"
 #include "profile/profile_reader.h"
 #include "profile/profile_source.h"
@@ -35,16 +42,26 @@ std::string DependencyPath(const fs::path& path) {
   return out;
 }
 
-// Writes beside the target, then renames: an interrupted build leaves no half a file.
+// Writes the file as the program writes its own (devices/new_file.h): a new file that takes
+// the name only once it is whole and synced, so an interrupted build leaves no half a file.
 void WriteFile(const fs::path& path, std::string_view text) {
-  const fs::path temporary = path.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + temporary.string());
+  const auto cannot = [&path](const std::string& why) {
+    return std::runtime_error("cannot write " + path.string() + ": " + why);
+  };
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const kelvor::base::UniqueFd directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) throw cannot(std::strerror(errno));
+  kelvor::devices::NewFile file;
+  auto failure = file.Create(directory.get(), path.filename().string(),
+                             kelvor::devices::NewFiles::kUnnamedWhereAllowed);
+  while (!failure && !text.empty()) {
+    const ssize_t wrote = write(file.fd(), text.data(), text.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) throw cannot(wrote < 0 ? std::strerror(errno) : "nothing written");
+    text.remove_prefix(static_cast<std::size_t>(wrote));
   }
-  fs::rename(temporary, path);
+  if (!failure) failure = file.PutInPlace();
+  if (failure) throw cannot(failure->cause);
 }
 
 // The build's messages about the profile, as compilers write them.

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/display_text.h"
+
 namespace kelvor::command_line {
 namespace {
 
@@ -24,12 +26,7 @@ constexpr std::size_t kMinimumHelpWidth = 30;
 // An argument as a message shows it: quoted, control bytes as '?', so a stray escape
 // sequence in an argument cannot reach the terminal.
 std::string Quoted(std::string_view argument) {
-  std::string shown = "'";
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += byte < 0x20 || byte == 0x7f ? '?' : c;
-  }
-  return shown + "'";
+  return "'" + base::ShownText(argument, '?') + "'";
 }
 
 std::string Spelled(const Option& option) {

@@ -1,5 +1,6 @@
 #include "app/form/entry_form.h"
 
+#include "base/ascii.h"
 #include "console/key_strings.h"
 #include "console/line_editor.h"
 #include "ui/colours.h"
@@ -50,10 +51,7 @@ Confirmation Confirm(console::Console& console) {
   ui::SetColour(console, ui::kText);
   ui::PrintAt(console, 20, 7, "Does the above information look correct? (Y/N/ESC)");
   for (;;) {
-    std::string key = console.WaitKey();
-    for (char& c : key) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string key = base::AsciiLower(console.WaitKey());
     if (key == "y") return Confirmation::kWrite;
     if (key == "n") return Confirmation::kTypeAgain;
     if (key == console::keys::kEsc) return Confirmation::kAbandon;

@@ -35,7 +35,7 @@ struct IntakeFiles::Pending {
   std::string text;
 };
 
-IntakeFiles::IntakeFiles(devices::UniqueFd folder, devices::NewFiles new_files)
+IntakeFiles::IntakeFiles(base::UniqueFd folder, devices::NewFiles new_files)
     : folder_(std::move(folder)), new_files_(new_files) {}
 
 IntakeFiles::~IntakeFiles() {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "console/file_channels.h"
 #include "devices/new_file.h"
-#include "devices/unique_fd.h"
 
 namespace kelvor::online {
 
@@ -28,7 +28,7 @@ namespace kelvor::online {
 class IntakeFiles final : public console::FileChannels {
  public:
   // folder: the intake folder, open for the life of the session.
-  explicit IntakeFiles(devices::UniqueFd folder,
+  explicit IntakeFiles(base::UniqueFd folder,
                        devices::NewFiles new_files = devices::NewFiles::kUnnamedWhereAllowed);
   ~IntakeFiles() override;
   IntakeFiles(const IntakeFiles&) = delete;
@@ -65,7 +65,7 @@ class IntakeFiles final : public console::FileChannels {
   [[nodiscard]] std::optional<devices::FileFailure> Place(Pending& pending, Stored& placed);
   console::ErrorCode Failed(console::ErrorCode code, std::string cause);
 
-  devices::UniqueFd folder_;
+  base::UniqueFd folder_;
   devices::NewFiles new_files_;
   std::map<int, std::unique_ptr<Pending>> pending_;
   std::optional<Stored> stored_;

@@ -131,12 +131,12 @@ std::string SentApplicationName(const form::ApplicantRecord& record) {
   if (!stored.error) return stored.host_name;
   // Not a name the program can have written (an empty last name, a separator): the file was
   // named by hand; it goes by a name that says what it is.
-  std::string base = devices::UpperCaseFileName(written.substr(0, written.size() - 4));
-  for (char& c : base) {
+  std::string stem = devices::UpperCaseFileName(written.substr(0, written.size() - 4));
+  for (char& c : stem) {
     const bool kept = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!kept) c = '_';
   }
-  return (base.empty() ? "APPLY" : base) + ".APP";
+  return (stem.empty() ? "APPLY" : stem) + ".APP";
 }
 
 }  // namespace kelvor::send

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/unique_fd.h"
 #include "devices/new_file.h"
-#include "devices/unique_fd.h"
 
 namespace kelvor::send {
 namespace {
 
+using base::UniqueFd;
 using devices::NewFile;
-using devices::UniqueFd;
 
 PacketFileFailure Refused(std::string_view why) {
   return {.refused = true, .reason = std::string(why)};

@@ -12,12 +12,13 @@
 
 #include "app/send/application_check.h"
 #include "app/send/packet_file.h"
+#include "base/display_text.h"
+#include "base/unique_fd.h"
 #include "delivery/binkp_call.h"
 #include "delivery/binkp_endpoint.h"
 #include "delivery/delivery_error.h"
 #include "delivery/ftn_address.h"
 #include "delivery/netmail_packet.h"
-#include "devices/unique_fd.h"
 #include "screen/cp437.h"
 
 namespace kelvor::send {
@@ -37,12 +38,7 @@ struct Stop {
 
 // A path or value from the command line as a message shows it: control bytes as '?'.
 std::string Shown(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += byte < 0x20 || byte == 0x7F ? '?' : c;
-  }
-  return shown;
+  return base::ShownText(text, '?');
 }
 
 struct ReadFile {
@@ -52,7 +48,7 @@ struct ReadFile {
 };
 
 ReadFile ReadApplication(const std::string& path) {
-  const devices::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const base::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   const auto fail = [&path](const std::string& why) {
     throw Stop{kSendFailed, "cannot read " + Shown(path) + ": " + why};
   };
