@@ -66,6 +66,20 @@ TEST(OnlineOnTerminalTest, TheApplicationReachesTheFolderAndTheCallerIsToldItsNa
   EXPECT_TRUE(current.Entries().empty());
 }
 
+TEST(OnlineOnTerminalTest, PrintEchoListShowsItsNoticeAndPrintsNothing) {
+  const TempDirectory intake;
+  PtyOptions options = Online(intake);
+  // A print server that does not exist: a print-out tried would end in error 68.
+  options.extra_environment = {"CUPS_SERVER=/nonexistent/cups.sock"};
+  ProgramOnTerminal run(options);
+  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  const TypedKeys keys = TypedKeys::Named("Right Down Enter");
+  run.Send(keys.Bytes(WireCharset::kUtf8));
+  EXPECT_TRUE(run.ShowsModel(OnlineModel(keys.PcKeys()), 0));
+  run.Send(" ");
+  EXPECT_TRUE(run.ShowsModel(RunScenario({}).screen, 0)) << "a key: the main screen";
+}
+
 TEST(OnlineOnTerminalTest, SessionsSideBySideEachKeepTheirOwnFile) {
   const TempDirectory intake;
   std::vector<std::string> jane = kSmithValues;
