@@ -128,6 +128,13 @@ void Console::WaitInHost() {
   }
 }
 
+void Console::WaitForKeyUnlessIdle() {
+  for (;;) {
+    if (!PollEditorKey().empty()) return;
+    if (host_.WaitForKey(screen_, idle_limit_) == KeyWait::kIdle && idle_limit_) return;
+  }
+}
+
 void Console::SetIdleEnd(std::chrono::milliseconds limit, IdleHandler handler) {
   idle_limit_ = limit;
   idle_handler_ = std::move(handler);
@@ -178,7 +185,8 @@ void Console::EndAfterReport(int status) {
     WriteStandardOutput("\r\nHit any key to return to system");
     host_.PauseBriefly();
     host_.DiscardTypedKeys();
-    WaitEditorKey();
+    // Nobody there for the idle limit: the end is the one reported, not an idle end.
+    WaitForKeyUnlessIdle();
     WriteStandardOutput("\r\n");
   }
   RestoreScreenForEnd();

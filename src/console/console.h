@@ -96,6 +96,8 @@ class Console {
   void CloseChannels(bool commit);
   // One wait in the host, the idle end included.
   void WaitInHost();
+  // Waits for any key, or for the idle limit to pass without one (the handler not run).
+  void WaitForKeyUnlessIdle();
 
   Host& host_;
   NoFileChannels no_files_;

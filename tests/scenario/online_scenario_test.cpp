@@ -205,6 +205,25 @@ TEST(OnlineScenarioTest, IdleCallerSeesANoticeAndTheSessionEnds) {
   EXPECT_EQ(folders.intake.Entries().size(), 1u);
 }
 
+TEST(OnlineScenarioTest, AnEndAlreadyReportedStaysThatEndWhenTheCallerIdles) {
+  Folders folders;
+  const auto limit = 15min;
+  // Ctrl-C in a field: "*Break*" and the key prompt, then nobody answers it.
+  const auto outcome =
+      RunOnlineScenario(FillForm({"Jo"}) + Keys{keys::kCtrlC, test_support::PauseOf(limit)},
+                        folders.intake.path(), limit);
+  EXPECT_TRUE(outcome.run.ended);
+  EXPECT_EQ(outcome.run.status, 0);
+  bool prompt_shown = false;
+  for (int row = 1; row <= screen::kRows; ++row) {
+    prompt_shown =
+        prompt_shown || TextAt(outcome.run.screen, row).find("Hit any key to return to system") !=
+                            std::string::npos;
+  }
+  EXPECT_TRUE(prompt_shown) << "the break's screen stays; no idle notice over it";
+  EXPECT_EQ(TextAt(outcome.run.screen, 12, 18, 29).find("session has ended"), std::string::npos);
+}
+
 TEST(OnlineScenarioTest, OfflineRunsHaveNoIdleLimit) {
   test_support::TempCurrentDirectory directory;
   const auto outcome = test_support::RunScenario({test_support::PauseOf(24h), keys::kEnter});
