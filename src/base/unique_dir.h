@@ -12,6 +12,8 @@ namespace kelvor::base {
 class UniqueDir {
  public:
   UniqueDir() = default;
+  // Takes a stream opendir(3) or fdopendir(3) gave (null for none).
+  explicit UniqueDir(DIR* dir) : dir_(dir) {}
   ~UniqueDir() {
     if (dir_ != nullptr) ::closedir(dir_);
   }

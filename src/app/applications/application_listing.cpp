@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "base/display_text.h"
 #include "screen/cp437.h"
 
 namespace kelvor::applications {
@@ -163,12 +164,7 @@ std::string SeparatedList(const std::vector<Row>& rows, ListFormat format) {
 }  // namespace
 
 std::string Printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return shown;
+  return base::ShownText(text, '?');
 }
 
 std::optional<ListFormat> ParseListFormat(std::string_view name) {

@@ -9,21 +9,11 @@
 #include <cstring>
 
 #include "app/send/application_check.h"
+#include "base/unique_dir.h"
+#include "base/unique_fd.h"
 
 namespace kelvor::applications {
 namespace {
-
-class OpenFolder {
- public:
-  explicit OpenFolder(DIR* folder) : folder_(folder) {}
-  ~OpenFolder() { closedir(folder_); }
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
-  DIR* get() const { return folder_; }
-
- private:
-  DIR* folder_;
-};
 
 std::string Reason(int error) {
   return std::string("cannot be read: ") + std::strerror(error);
@@ -32,9 +22,10 @@ std::string Reason(int error) {
 // The file's bytes, until past `most` or its end; its modification time.
 void ReadInto(int folder, FolderFile& file, std::size_t most) {
   // Non-blocking, so that a FIFO of that name cannot hold the list up.
-  const int fd = openat(folder, file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const base::UniqueFd fd(
+      openat(folder, file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat status {};
-  if (fd < 0) {
+  if (!fd.valid()) {
     file.unreadable = Reason(errno);
     // Its time all the same, so that it is listed where it belongs.
     if (fstatat(folder, file.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -42,7 +33,7 @@ void ReadInto(int folder, FolderFile& file, std::size_t most) {
     }
     return;
   }
-  if (fstat(fd, &status) != 0) {
+  if (fstat(fd.get(), &status) != 0) {
     file.unreadable = Reason(errno);
   } else if (file.modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
              !S_ISREG(status.st_mode)) {
@@ -51,7 +42,7 @@ void ReadInto(int folder, FolderFile& file, std::size_t most) {
     file.bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), most) + 1);
     char buffer[16 * 1024];
     while (file.bytes.size() <= most) {
-      const ssize_t got = read(fd, buffer, sizeof buffer);
+      const ssize_t got = read(fd.get(), buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         file.unreadable = Reason(errno);
@@ -61,15 +52,13 @@ void ReadInto(int folder, FolderFile& file, std::size_t most) {
       file.bytes.append(buffer, static_cast<std::size_t>(got));
     }
   }
-  close(fd);
 }
 
 }  // namespace
 
 FolderContents ReadFolder(const std::string& path) {
-  DIR* opened = opendir(path.c_str());
-  if (opened == nullptr) throw FolderError(std::strerror(errno));
-  OpenFolder folder(opened);
+  const base::UniqueDir folder(opendir(path.c_str()));
+  if (!folder.valid()) throw FolderError(std::strerror(errno));
   FolderContents contents;
   contents.path = path;
   const int descriptor = dirfd(folder.get());
