@@ -53,7 +53,7 @@
 #include "console/key_strings.h"
 #include "screen/cp437.h"
 #include "screen/utf8.h"
-#include "terminal/function_keys.h"
+#include "terminal/key_forms.h"
 
 namespace kelvor::terminal {
 namespace {
@@ -62,9 +62,11 @@ constexpr char kEscByte = '\x1b';
 // The longest sequence held, from its ESC.
 constexpr std::size_t kMaxSequence = 32;
 
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
+using key_forms::Introducer;
+using key_forms::kCtrl;
+using key_forms::kShift;
+using key_forms::Named;
+using key_forms::Resolve;
 
 bool IsFinal(unsigned char c) {
   return c >= 0x40 && c <= 0x7E;
@@ -81,211 +83,6 @@ struct Unit {
   // An over-long sequence: the bytes after it up to its final byte are skipped too.
   bool discard_rest = false;
 };
-
-// The PC keys that sequences name.
-enum class Base {
-  kUp,
-  kDown,
-  kLeft,
-  kRight,
-  kHome,
-  kEnd,
-  kIns,
-  kDel,
-  kPgUp,
-  kPgDn,
-  kF,
-  kShiftTab,
-  kKeypad5
-};
-
-struct Named {
-  Base base;
-  int f = 0;          // 1-12 for Base::kF
-  int modifiers = 0;  // implied by the sequence itself (rxvt, VT220 F13-F20)
-};
-
-std::optional<Named> FunctionKey(int n, int modifiers = 0) {
-  return Named{Base::kF, n, modifiers};
-}
-
-// The key string for a named key with modifier bits, or "" when the PC has no code for it.
-std::string Resolve(const Named& named, int explicit_modifiers) {
-  using namespace console::keys::scan;
-  if ((named.modifiers & explicit_modifiers) != 0) return {};  // Shift-F13: Shift twice
-  const int m = named.modifiers | explicit_modifiers;
-  if (m != 0 && m != kShift && m != kAlt && m != kCtrl) return {};
-  switch (named.base) {
-    case Base::kF:
-      return FunctionKeyString(named.f, m == 0        ? FunctionKeyModifier::kNone
-                                        : m == kShift ? FunctionKeyModifier::kShift
-                                        : m == kCtrl  ? FunctionKeyModifier::kCtrl
-                                                      : FunctionKeyModifier::kAlt);
-    case Base::kUp:
-    case Base::kDown:
-    case Base::kIns:
-    case Base::kDel:
-    case Base::kShiftTab: {
-      if ((m & ~kShift) != 0) return {};
-      const unsigned char code = named.base == Base::kUp     ? kUp
-                                 : named.base == Base::kDown ? kDown
-                                 : named.base == Base::kIns  ? kIns
-                                 : named.base == Base::kDel  ? kDel
-                                                             : kShiftTab;
-      return console::keys::Extended(code);
-    }
-    case Base::kLeft:
-      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlLeft : kLeft);
-    case Base::kRight:
-      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlRight : kRight);
-    case Base::kHome:
-      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlHome : kHome);
-    case Base::kEnd:
-      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlEnd : kEnd);
-    case Base::kPgUp:
-      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlPgUp : kPgUp);
-    case Base::kPgDn:
-      return m == kAlt ? "" : console::keys::Extended(m == kCtrl ? kCtrlPgDn : kPgDn);
-    case Base::kKeypad5:
-      return {};
-  }
-  return {};
-}
-
-// The key of CSI n ~ (and of rxvt's CSI n $, n ^, n @).
-std::optional<Named> TildeKey(int n) {
-  switch (n) {
-    case 1:  // Linux console, screen, tmux (the VT220's Find)
-    case 7:  // rxvt
-      return Named{Base::kHome};
-    case 4:  // Linux console, screen, tmux (the VT220's Select)
-    case 8:  // rxvt
-      return Named{Base::kEnd};
-    case 2:
-      return Named{Base::kIns};
-    case 3:
-      return Named{Base::kDel};
-    case 5:
-      return Named{Base::kPgUp};
-    case 6:
-      return Named{Base::kPgDn};
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FunctionKey(n - 10);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FunctionKey(n - 11);
-    case 23:
-    case 24:
-      return FunctionKey(n - 12);
-    // The VT220's F13-F20: Shift-F3 to Shift-F10 (see the top of this file).
-    case 25:
-    case 26:
-      return FunctionKey(n - 22, kShift);
-    case 28:
-    case 29:
-      return FunctionKey(n - 23, kShift);
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-      return FunctionKey(n - 24, kShift);
-    default:
-      return std::nullopt;
-  }
-}
-
-// The key of a final letter common to CSI and SS3.
-std::optional<Named> LetterKey(char final) {
-  switch (final) {
-    case 'A':
-      return Named{Base::kUp};
-    case 'B':
-      return Named{Base::kDown};
-    case 'C':
-      return Named{Base::kRight};
-    case 'D':
-      return Named{Base::kLeft};
-    case 'H':
-      return Named{Base::kHome};
-    case 'F':
-      return Named{Base::kEnd};
-    case 'E':  // keypad 5
-      return Named{Base::kKeypad5};
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return FunctionKey(final - 'P' + 1);
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<Named> CsiLetterKey(char final) {
-  switch (final) {
-    case 'G':  // keypad 5 on the Linux console
-      return Named{Base::kKeypad5};
-    case 'Z':
-      return Named{Base::kShiftTab};
-    case 'a':  // rxvt: Shift with the arrows
-      return Named{Base::kUp, 0, kShift};
-    case 'b':
-      return Named{Base::kDown, 0, kShift};
-    case 'c':
-      return Named{Base::kRight, 0, kShift};
-    case 'd':
-      return Named{Base::kLeft, 0, kShift};
-    default:
-      return LetterKey(final);
-  }
-}
-
-std::optional<Named> Ss3LetterKey(char final) {
-  switch (final) {
-    case 'a':  // rxvt: Ctrl with the arrows
-      return Named{Base::kUp, 0, kCtrl};
-    case 'b':
-      return Named{Base::kDown, 0, kCtrl};
-    case 'c':
-      return Named{Base::kRight, 0, kCtrl};
-    case 'd':
-      return Named{Base::kLeft, 0, kCtrl};
-    default:
-      return LetterKey(final);
-  }
-}
-
-// The keypad in application mode (SS3 p-y and the rest): the characters it stands for.
-std::optional<char> KeypadCharacter(char final) {
-  if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
-  switch (final) {
-    case 'M':
-      return '\r';
-    case 'X':
-      return '=';
-    case 'j':
-      return '*';
-    case 'k':
-      return '+';
-    case 'l':
-      return ',';
-    case 'm':
-      return '-';
-    case 'n':
-      return '.';
-    case 'o':
-      return '/';
-    default:
-      return std::nullopt;
-  }
-}
 
 // Numeric parameters: -1 for an empty one. Nothing for a private marker ("<=>?"), a
 // sub-parameter (":") or intermediate bytes, none of which a key here uses.
@@ -332,7 +129,7 @@ std::string CsiKey(std::string_view body, char final) {
   if (!p) return {};
   if (final == '~' || final == '$' || final == '^' || final == '@') {
     if (p->empty() || p->size() > 2 || (*p)[0] < 0) return {};
-    const auto named = TildeKey((*p)[0]);
+    const auto named = key_forms::TildeKey((*p)[0]);
     if (!named) return {};
     const int implied = final == '$'   ? kShift
                         : final == '^' ? kCtrl
@@ -342,14 +139,16 @@ std::string CsiKey(std::string_view body, char final) {
     const auto modifiers = p->size() == 2 ? Modifiers((*p)[1]) : 0;
     return modifiers ? Resolve(*named, *modifiers | implied) : std::string();
   }
-  return LetterWithParameters(CsiLetterKey(final), *p);
+  return LetterWithParameters(key_forms::LetterKey(Introducer::kCsi, final), *p);
 }
 
 std::string Ss3Key(std::string_view body, char final) {
   const auto p = Parameters(body);
   if (!p) return {};
-  if (const auto c = KeypadCharacter(final)) return p->empty() ? std::string(1, *c) : std::string();
-  return LetterWithParameters(Ss3LetterKey(final), *p);
+  if (const auto c = key_forms::KeypadCharacter(final)) {
+    return p->empty() ? std::string(1, *c) : std::string();
+  }
+  return LetterWithParameters(key_forms::LetterKey(Introducer::kSs3, final), *p);
 }
 
 // Where the body of a sequence ends, from in[start]. kComplete: at end, just after the
@@ -450,7 +249,7 @@ class Grammar {
       if (in.size() < 4) return at_timeout ? std::optional<Unit>(Unit{3, ""}) : std::nullopt;
       const char c = in[3];
       if (!IsSequenceByte(static_cast<unsigned char>(c))) return Unit{3, ""};
-      if (c >= 'A' && c <= 'E') return Unit{4, Resolve(*FunctionKey(c - 'A' + 1), 0)};
+      if (c >= 'A' && c <= 'E') return Unit{4, Resolve(key_forms::FunctionKey(c - 'A' + 1), 0)};
       return Unit{4, ""};
     }
     return Finish(in, ScanSequence(in, 2, true), at_timeout, CsiKey);
