@@ -124,6 +124,11 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
     throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
                               ") cannot move its cursor, which this program needs");
   }
+  // A known entry that moves its cursor some other way is refused, fallback or not.
+  if (known && TerminfoCanPlaceCursor() && !TerminfoSpeaksAnsi()) {
+    throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
+                              ") does not read the ANSI sequences this program draws with");
+  }
   if (known && TerminfoCanPlaceCursor()) {
     ReadTerminfoCapabilities(setup.capabilities);
     setup.decoder.terminal_keys = TerminfoKeys();

@@ -1,5 +1,6 @@
 #include "terminal/terminfo.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "console/key_strings.h"
@@ -24,6 +25,44 @@ std::string Capability(const char* name) {
   return value;
 }
 
+// The string without terminfo's padding ($<5>, $<2*/>): delays for tputs, not bytes the
+// terminal reads.
+std::string WithoutPadding(std::string text) {
+  for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end + 1 - at);
+  }
+  return text;
+}
+
+// A parameterized capability with its parameters put in; "" for none.
+std::string Expanded(const std::string& capability, long first, long second = 0) {
+  if (capability.empty()) return {};
+  const char* expanded = tiparm(capability.c_str(), first, second);
+  return expanded != nullptr ? WithoutPadding(expanded) : std::string();
+}
+
+// Whether the text is one SGR sequence: CSI, parameters of digits and semicolons, m.
+bool IsSgr(std::string_view text) {
+  if (!text.starts_with("\x1b[") || !text.ends_with('m')) return false;
+  const std::string_view parameters = text.substr(2, text.size() - 3);
+  return parameters.find_first_not_of("0123456789;") == std::string_view::npos;
+}
+
+// Whether the text holds an SGR that resets the attributes: its first parameter empty or 0.
+bool HoldsAnsiReset(std::string_view text) {
+  for (std::size_t at = text.find("\x1b["); at != std::string_view::npos;
+       at = text.find("\x1b[", at + 1)) {
+    const std::size_t end = text.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string_view::npos || text[end] != 'm') continue;
+    const std::string_view first = text.substr(at + 2, end - at - 2);
+    const std::string_view first_parameter = first.substr(0, first.find(';'));
+    if (first_parameter.empty() || first_parameter == "0") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool LoadTerminfo(int fd) {
@@ -33,6 +72,23 @@ bool LoadTerminfo(int fd) {
 
 bool TerminfoCanPlaceCursor() {
   return !Capability("cup").empty();
+}
+
+bool TerminfoSpeaksAnsi() {
+  const std::string cup = Capability("cup");
+  const std::string moved = Expanded(cup, 4, 9);
+  if (moved != "\x1b[5;10H" && moved != "\x1b[5;10f") return false;
+  if (WithoutPadding(Capability("el")) != "\x1b[K") return false;
+  if (!HoldsAnsiReset(Capability("sgr0"))) return false;
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  for (const char* name : {"setaf", "setab"}) {
+    const std::string colour = Capability(name);
+    if (colour.empty()) continue;
+    for (int n = 0; n < std::min(colours > 0 ? colours : 8, 16); ++n) {
+      if (!IsSgr(Expanded(colour, n))) return false;
+    }
+  }
+  return true;
 }
 
 void ReadTerminfoCapabilities(TerminalCapabilities& capabilities) {

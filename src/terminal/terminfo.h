@@ -16,6 +16,13 @@ bool LoadTerminfo(int fd);
 // Whether the loaded entry can move the cursor to a place (`cup`); the screen needs it.
 bool TerminfoCanPlaceCursor();
 
+// Whether the loaded entry drives its terminal with the fixed ANSI sequences the renderer
+// sends: `cup` and `el` in their ANSI forms (CSI row;column H, CSI K), `sgr0` holding the
+// ANSI reset (CSI m or CSI 0 m, beside charset shifts or padding), and the colour strings,
+// where the entry has any, SGR sequences (CSI ... m). An entry without colours (vt100) is an
+// ANSI terminal that ignores the colours; one with other forms (vt52) cannot read the screen.
+bool TerminfoSpeaksAnsi();
+
 // What the renderer may use of the loaded entry: colours, back-colour erase, ECH.
 void ReadTerminfoCapabilities(TerminalCapabilities& capabilities);
 

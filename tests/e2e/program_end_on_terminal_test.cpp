@@ -143,7 +143,8 @@ struct StartCase {
   const char* term;
   const char* keys;  // typed once the first screen shows; "" when the program ends by itself
   int status;
-  const char* says;  // its last line, "" for none
+  const char* says;                     // its last line, "" for none
+  Brights brights = Brights::kPalette;  // how the terminal's entry has bright colours drawn
 };
 
 void PrintTo(const StartCase& c, std::ostream* out) {
@@ -157,7 +158,7 @@ TEST_P(StartTest, EndsAsItShouldWithTheTerminalBack) {
   PtyOptions options;
   options.standard_input = c.standard_input;
   options.term = c.term;
-  ProgramOnTerminal run(options);
+  ProgramOnTerminal run(options, c.brights);
   if (*c.keys != '\0') {
     ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
     run.Send(TerminalBytes(c.keys));
@@ -170,8 +171,8 @@ TEST_P(StartTest, EndsAsItShouldWithTheTerminalBack) {
   if (*c.says != '\0') {
     EXPECT_EQ(output.substr(output.rfind("kelvor:")), std::string(c.says) + "\r\n");
   }
-  if (std::string(c.term) == "dumb") {
-    EXPECT_EQ(output.find('\x1b'), std::string::npos) << "escape sequences on a dumb terminal";
+  if (std::string(c.term) == "dumb" || std::string(c.term) == "vt52") {
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << "escape sequences on a refused terminal";
   }
 }
 
@@ -185,7 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         StartCase{"NoCursorAddressing", StandardInput::kTerminal, "dumb", "", 1,
                   "kelvor: this terminal (TERM=dumb) cannot move its cursor, which this program "
-                  "needs"}),
+                  "needs"},
+        // A terminal that moves its cursor, but not the ANSI way (ESC Y, ESC K).
+        StartCase{"NotAnsi", StandardInput::kTerminal, "vt52", "", 1,
+                  "kelvor: this terminal (TERM=vt52) does not read the ANSI sequences this "
+                  "program draws with"},
+        // ANSI without colours: it starts, and the colours it ignores go out as SGR.
+        StartCase{"AnsiWithoutColours", StandardInput::kTerminal, "vt100", "Left Enter", 0, "",
+                  Brights::kBold}),
     [](const ::testing::TestParamInfo<StartCase>& test_info) {
       return std::string(test_info.param.name);
     });

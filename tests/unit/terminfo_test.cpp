@@ -5,8 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
+
+#include "support/temp_directory.h"
 
 #include <term.h>  // last: it defines macros with common names
 
@@ -83,6 +87,78 @@ TEST_F(TerminfoKeysTest, Rxvt) {
   EXPECT_EQ(Key("\x1b[11^"), "(none)");  // kf23, rxvt's Ctrl-F1: left to the decoder
   EXPECT_EQ(Key("\x1bOd"), X(0x73));     // kLFT5
   EXPECT_EQ(Key("\x1bOa"), "");          // kUP5
+}
+
+// Entries that differ from an ANSI one in one capability each, compiled with tic into a
+// private terminfo directory.
+constexpr const char* kTestEntries = R"(kelvor-ansi|the ANSI forms the renderer sends,
+	colors#8, cup=\E[%i%p1%d;%p2%dH, el=\E[K, setab=\E[4%p1%dm, setaf=\E[3%p1%dm, sgr0=\E[m,
+kelvor-padded|ANSI with padding and a charset shift beside the reset,
+	cup=\E[%i%p1%d;%p2%dH$<5>, el=\E[K$<3>, sgr0=\E(B\E[0;10m$<2>,
+kelvor-8bit|the 8-bit CSI,
+	cup=\233%i%p1%d;%p2%dH, el=\233K, sgr0=\233m,
+kelvor-el|another erase to the line's end,
+	cup=\E[%i%p1%d;%p2%dH, el=\EK, sgr0=\E[m,
+kelvor-no-reset|an sgr0 that resets nothing,
+	cup=\E[%i%p1%d;%p2%dH, el=\E[K, sgr0=\E[1m,
+kelvor-no-sgr0|no sgr0 at all,
+	cup=\E[%i%p1%d;%p2%dH, el=\E[K,
+kelvor-colour|colours that are no SGR,
+	colors#8, cup=\E[%i%p1%d;%p2%dH, el=\E[K, setaf=\E%p1%dC, sgr0=\E[m,
+)";
+
+// Whether each entry is taken as one the renderer's fixed ANSI sequences drive.
+TEST(TerminfoAnsiTest, OnlyEntriesWithTheAnsiFormsPass) {
+  const test_support::TempDirectory directory;
+  const std::string source = directory.path() + "/entries.src";
+  {
+    std::ofstream out(source);
+    out << kTestEntries;
+  }
+  const std::string command = "tic -o '" + directory.path() + "' '" + source + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  struct Case {
+    const char* term;
+    bool private_entry;
+    bool ansi;
+  };
+  const Case cases[] = {
+      {"kelvor-ansi", true, true},      {"kelvor-padded", true, true},
+      {"kelvor-8bit", true, false},     {"kelvor-el", true, false},
+      {"kelvor-no-reset", true, false}, {"kelvor-no-sgr0", true, false},
+      {"kelvor-colour", true, false},   {"xterm-256color", false, true},
+      {"linux", false, true},           {"vt100", false, true},
+      {"vt220", false, true},           {"rxvt-unicode-256color", false, true},
+      {"tmux-256color", false, true},   {"ansi", false, true},
+      {"vt52", false, false},
+  };
+  const char* saved = std::getenv("TERMINFO");
+  const std::string previous = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    if (c.private_entry) {
+      setenv("TERMINFO", directory.path().c_str(), 1);
+    } else if (saved != nullptr) {
+      setenv("TERMINFO", previous.c_str(), 1);
+    } else {
+      unsetenv("TERMINFO");
+    }
+    const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    int error = 0;
+    const bool loaded = setupterm(const_cast<char*>(c.term), fd, &error) == 0;
+    close(fd);
+    if (!loaded) {
+      EXPECT_FALSE(c.private_entry) << "the private entry did not load";
+      continue;  // the machine lacks the entry
+    }
+    EXPECT_EQ(TerminfoSpeaksAnsi(), c.ansi);
+    del_curterm(cur_term);
+  }
+  if (saved != nullptr) {
+    setenv("TERMINFO", previous.c_str(), 1);
+  } else {
+    unsetenv("TERMINFO");
+  }
 }
 
 }  // namespace
