@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
+#include <bit>
 
 namespace kelvor::devices {
 namespace {
@@ -17,8 +17,7 @@ template <typename Function>
 bool Find(void* library, const char* name, Function& function) {
   void* address = dlsym(library, name);
   if (address == nullptr) return false;
-  static_assert(sizeof address == sizeof function);
-  std::memcpy(&function, &address, sizeof function);
+  function = std::bit_cast<Function>(address);
   return true;
 }
 

@@ -197,23 +197,39 @@ std::optional<std::string> UnnamedFileContents() {
   return std::nullopt;
 }
 
-TEST_F(OutputFilesTest, FullBuffersGoToAnUnnamedFileUntilClosePutsItInPlace) {
-  WriteBytes("SMITH.APP", "the earlier application\r\n");
-  files_.Open(1, "SMITH.APP");
-  files_.Write(1, std::string(600, 'a'), false);
+// Full buffers go to the new file, which has no name until Close; where the file system
+// refuses unnamed files it has a hidden name beside the old file from the start.
+TEST_F(OutputFilesTest, FullBuffersGoToTheNewFileUntilClosePutsItInPlace) {
+  for (const NewFiles how : {NewFiles::kUnnamedWhereAllowed, NewFiles::kNamed}) {
+    const bool named = how == NewFiles::kNamed;
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    ReportingFiles files{[this](int number) { raised_.push_back(number); }, how};
+    WriteBytes("SMITH.APP", "the earlier application\r\n");
+    // What the new file holds so far, wherever it is; nullopt once there is none.
+    const auto written = [named]() -> std::optional<std::string> {
+      if (!named) return UnnamedFileContents();
+      for (const auto& [name, bytes] : Entries(".")) {
+        if (name.starts_with(".SMITH.APP.kelvor-")) return bytes;
+      }
+      return std::nullopt;
+    };
+    files.Open(1, "SMITH.APP");
+    files.Write(1, std::string(600, 'a'), false);
 
-  const std::map<std::string, std::string> before = {{"SMITH.APP", "the earlier application\r\n"}};
-  EXPECT_EQ(Entries("."), before) << "the new file has a name before Close";
-  EXPECT_EQ(UnnamedFileContents(), std::string(512, 'a'));
+    std::map<std::string, std::string> entries = Entries(".");
+    EXPECT_EQ(entries["SMITH.APP"], "the earlier application\r\n");
+    EXPECT_EQ(entries.size(), named ? 2u : 1u) << "the names before Close";
+    EXPECT_EQ(written(), std::string(512, 'a'));
 
-  files_.Write(1, std::string(424, 'b'), false);
-  EXPECT_EQ(UnnamedFileContents(), std::string(600, 'a') + std::string(424, 'b'));
-  files_.Close(1);
-  const std::map<std::string, std::string> expected = {
-      {"SMITH.APP", std::string(600, 'a') + std::string(424, 'b')}};
-  EXPECT_EQ(Entries("."), expected);
-  EXPECT_EQ(UnnamedFileContents(), std::nullopt);
-  EXPECT_EQ(raised_, Numbers{});
+    files.Write(1, std::string(424, 'b'), false);
+    EXPECT_EQ(written(), std::string(600, 'a') + std::string(424, 'b'));
+    files.Close(1);
+    const std::map<std::string, std::string> expected = {
+        {"SMITH.APP", std::string(600, 'a') + std::string(424, 'b')}};
+    EXPECT_EQ(Entries("."), expected);
+    EXPECT_EQ(written(), std::nullopt);
+    EXPECT_EQ(raised_, Numbers{});
+  }
 }
 
 // Each name that appears in the current directory, in order, from the watch's start (inotify:
@@ -265,29 +281,6 @@ TEST_F(OutputFilesTest, TheFileIsNamedOnlyAtClose) {
   files_.Close(1);
   const std::vector<std::string> replaced = {".SMITH.APP.kelvor-XXXXXX", "SMITH.APP"};
   EXPECT_EQ(appearing.Take(), replaced) << "replacing";
-  EXPECT_EQ(raised_, Numbers{});
-}
-
-// Where the file system refuses unnamed files: a hidden name beside the file from the start.
-TEST_F(OutputFilesTest, FullBuffersGoToAHiddenFileUntilClosePutsItInPlace) {
-  ReportingFiles files{[this](int number) { raised_.push_back(number); }, NewFiles::kNamed};
-  WriteBytes("SMITH.APP", "the earlier application\r\n");
-  files.Open(1, "SMITH.APP");
-  files.Write(1, std::string(600, 'a'), false);
-
-  std::map<std::string, std::string> entries = Entries(".");
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries["SMITH.APP"], "the earlier application\r\n");
-  const auto temp = entries.begin();  // "." sorts before "S"
-  EXPECT_EQ(temp->first.rfind(".SMITH.APP.kelvor-", 0), 0u) << temp->first;
-  EXPECT_EQ(temp->second, std::string(512, 'a'));
-
-  files.Write(1, std::string(424, 'b'), false);
-  EXPECT_EQ(ReadFileBytes(temp->first), std::string(600, 'a') + std::string(424, 'b'));
-  files.Close(1);
-  const std::map<std::string, std::string> expected = {
-      {"SMITH.APP", std::string(600, 'a') + std::string(424, 'b')}};
-  EXPECT_EQ(Entries("."), expected);
   EXPECT_EQ(raised_, Numbers{});
 }
 

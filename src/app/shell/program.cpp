@@ -66,7 +66,16 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
     case EntryPoint::kExitScreen:
       if (online != nullptr) ShowOnlineExitScreen(console, online->files.StoredName(), settings);
       ShowExitScreen(console, record, settings, program);
-    default:
+      break;
+    // The menus and their drop-downs: DrawEntryPoint draws them and WaitInMenu waits there.
+    case EntryPoint::kStart:
+    case EntryPoint::kMainScreen:
+    case EntryPoint::kBeginMenu:
+    case EntryPoint::kExitItemSelected:
+    case EntryPoint::kEchosMenu:
+    case EntryPoint::kEchosDropDown:
+    case EntryPoint::kPrintItemSelected:
+    case EntryPoint::kExitTitleSelected:
       break;
   }
   return EntryPoint::kStart;
