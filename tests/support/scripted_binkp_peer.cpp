@@ -121,16 +121,20 @@ void ScriptedBinkpPeer::Play(int fd) {
   };
   const std::string hello = CommandFrame(Command::kNul, "SYS Scripted Node") +
                             CommandFrame(Command::kNul, "ZYZ Test Sysop");
-  // Sends the frame again and again until the client goes or kFloodFor is over.
+  // Sends the frame again and again, faster than the client can read such small frames, so
+  // that its receive buffer never runs dry, until the client goes or kFloodFor is over.
   const auto flood = [&](const std::string& frame) {
     std::string burst;
-    while (burst.size() < 4096) burst += frame;
+    while (burst.size() < 65536) burst += frame;
+    const timeval slice{.tv_sec = 0, .tv_usec = 100'000};  // to look at stopping_ between
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice);
     const auto end = std::chrono::steady_clock::now() + kFloodFor;
+    std::size_t at = 0;  // where in the burst the stream goes on: frames are never cut
     while (!stopping_ && std::chrono::steady_clock::now() < end) {
-      pollfd entry{fd, POLLOUT, 0};
-      if (poll(&entry, 1, 100) <= 0) continue;
-      if (send(fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
-          errno != EAGAIN) {
+      const ssize_t sent = send(fd, burst.data() + at, burst.size() - at, MSG_NOSIGNAL);
+      if (sent > 0) {
+        at = (at + static_cast<std::size_t>(sent)) % burst.size();
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         return;
       }
     }
@@ -162,7 +166,7 @@ void ScriptedBinkpPeer::Play(int fd) {
       break;
   }
   answer(hello + CommandFrame(Command::kAdr, std::string(kAddress) + "@fidonet"));
-  if (part_ == Part::kFloodsSystemLines) return flood(CommandFrame(Command::kNul, "OPT NDA"));
+  if (part_ == Part::kFloodsSystemLines) return flood(CommandFrame(Command::kNul, ""));
   if (!until(Command::kPwd)) return;
   answer(CommandFrame(Command::kOk, "non-secure"));
   if (part_ == Part::kOffersAFile) {
@@ -173,7 +177,7 @@ void ScriptedBinkpPeer::Play(int fd) {
   while (const auto frame = next()) {
     if (frame->Is(Command::kFile)) {
       ++files;
-      if (part_ == Part::kFloodsData) return flood(DataFrame(std::string(1000, 'x')));
+      if (part_ == Part::kFloodsData) return flood(DataFrame("x"));
       if (part_ == Part::kSkipsOurFile || (part_ == Part::kSkipsTheSecond && files == 2)) {
         Say(fd, CommandFrame(Command::kSkip, FileOf(frame->data)));
       } else if (part_ == Part::kDropsMidFile) {
