@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/display_text.h"
+
 namespace kelvor::console {
 
 std::string ErrorText(ErrorCode code) {
@@ -37,14 +39,9 @@ std::string ErrorText(ErrorCode code) {
 
 std::string ErrorLine(std::string_view program, const RaisedError& error) {
   const std::string cause = error.cause.empty() ? ErrorText(error.code) : error.cause;
-  std::string line =
-      std::string(program) + ": error " + std::to_string(ErrorNumber(error.code)) + ": ";
   // A cause may carry what the user typed (a file name): nothing of it may steer the terminal.
-  for (const char c : cause) {
-    const auto byte = static_cast<unsigned char>(c);
-    line += byte < 0x20 || byte == 0x7f ? '?' : c;
-  }
-  return line + "\n";
+  return std::string(program) + ": error " + std::to_string(ErrorNumber(error.code)) + ": " +
+         base::ShownText(cause, '?') + "\n";
 }
 
 }  // namespace kelvor::console

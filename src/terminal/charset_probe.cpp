@@ -1,6 +1,9 @@
 #include "terminal/charset_probe.h"
 
+#include <algorithm>
 #include <cstddef>
+
+#include "base/decimal.h"
 
 namespace kelvor::terminal {
 namespace {
@@ -9,21 +12,12 @@ namespace {
 constexpr std::string_view kQuestion = "\r\xc3\xa9\x1b[6n";
 constexpr std::size_t kLongestNumber = 5;
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads a number at position; its end in `end`. nullopt without digits or with too many.
 std::optional<int> NumberAt(std::string_view text, std::size_t position, std::size_t& end) {
-  end = position;
-  int value = 0;
-  while (end < text.size() && IsDigit(text[end])) {
-    if (end - position == kLongestNumber) return std::nullopt;
-    value = value * 10 + (text[end] - '0');
-    ++end;
-  }
-  if (end == position) return std::nullopt;
-  return value;
+  const std::string_view digits = base::LeadingDigits(text.substr(std::min(position, text.size())));
+  end = position + std::min(digits.size(), kLongestNumber);
+  if (digits.size() > kLongestNumber) return std::nullopt;
+  return base::ParseDecimal<int>(digits);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/send/application_check.h"
+#include "base/ascii.h"
 #include "delivery/packet_reader.h"
 #include "screen/cp437.h"
 
@@ -15,12 +16,7 @@ namespace {
 bool EndsWithFolded(std::string_view name, std::string_view ending) {
   if (name.size() < ending.size()) return false;
   const std::string_view tail = name.substr(name.size() - ending.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
+  return base::AsciiLower(tail) == ending;
 }
 
 std::string PathIn(const std::string& folder, const std::string& name) {

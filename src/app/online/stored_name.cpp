@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ascii.h"
+
 namespace kelvor::online {
 namespace {
 
@@ -16,11 +18,8 @@ constexpr std::array<std::string_view, 22> kDeviceNames = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
-bool IsDeviceName(std::string_view base) {
-  std::string upper(base);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+bool IsDeviceName(std::string_view stem) {
+  std::string upper = base::AsciiUpper(stem);
   // "CON" and "CON " name the device alike where such names are devices.
   while (!upper.empty() && upper.back() == ' ') upper.pop_back();
   return std::find(kDeviceNames.begin(), kDeviceNames.end(), upper) != kDeviceNames.end();
