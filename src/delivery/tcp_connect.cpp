@@ -1,10 +1,10 @@
 #include "delivery/tcp_connect.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 namespace kelvor::delivery {
@@ -12,7 +12,7 @@ namespace {
 
 // One address being tried.
 struct Attempt {
-  int fd = -1;
+  base::UniqueFd fd;
   Clock::time_point deadline;
 };
 
@@ -23,17 +23,18 @@ int MillisecondsUntil(Clock::time_point when) {
 
 // Starts connecting to one address: true with the attempt under way, or false with errno.
 bool Start(const SocketAddress& address, Clock::time_point deadline, Attempt& attempt) {
-  const int fd =
-      ::socket(address.family, address.type | SOCK_CLOEXEC | SOCK_NONBLOCK, address.protocol);
-  if (fd < 0) return false;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 &&
+  base::UniqueFd fd(
+      ::socket(address.family, address.type | SOCK_CLOEXEC | SOCK_NONBLOCK, address.protocol));
+  if (!fd.valid()) return false;
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) !=
+          0 &&
       errno != EINPROGRESS) {
     const int error = errno;
-    ::close(fd);
+    fd.Reset();
     errno = error;
     return false;
   }
-  attempt = {fd, deadline};
+  attempt = {std::move(fd), deadline};
   return true;
 }
 
@@ -46,14 +47,11 @@ int Outcome(int fd) {
 }
 
 // The attempts under way, the addresses still to try, and what the failed ones said. The
-// attempts still under way are closed at the end.
+// attempts still under way are closed with it.
 class Connecting {
  public:
   Connecting(std::span<const SocketAddress> addresses, const ConnectTimes& times)
       : addresses_(addresses), times_(times), next_start_(Clock::now()) {}
-  ~Connecting() {
-    for (const Attempt& attempt : attempts_) ::close(attempt.fd);
-  }
   Connecting(const Connecting&) = delete;
   Connecting& operator=(const Connecting&) = delete;
 
@@ -62,7 +60,7 @@ class Connecting {
     while (next_ < addresses_.size() && (attempts_.empty() || now >= next_start_)) {
       Attempt attempt;
       if (Start(addresses_[next_++], std::min(now + times_.each, times_.send_deadline), attempt)) {
-        attempts_.push_back(attempt);
+        attempts_.push_back(std::move(attempt));
         next_start_ = now + times_.stagger;
         return;
       }
@@ -74,7 +72,6 @@ class Connecting {
   void DropOverdue(Clock::time_point now) {
     std::erase_if(attempts_, [&](const Attempt& attempt) {
       if (now < attempt.deadline) return false;
-      ::close(attempt.fd);
       timed_out_ = true;
       return true;
     });
@@ -94,31 +91,30 @@ class Connecting {
   // Waits until an attempt ends or the next deadline or start comes: the descriptor of the
   // first attempt that connected (the caller's from then on), else -1, with poll_error set
   // when the wait itself failed.
-  int AwaitOne(int& poll_error) {
+  base::UniqueFd AwaitOne(int& poll_error) {
     Clock::time_point wake = times_.send_deadline;
     for (const Attempt& attempt : attempts_) wake = std::min(wake, attempt.deadline);
     if (next_ < addresses_.size()) wake = std::min(wake, next_start_);
     std::vector<pollfd> entries;
     entries.reserve(attempts_.size());
-    for (const Attempt& attempt : attempts_) entries.push_back({attempt.fd, POLLOUT, 0});
+    for (const Attempt& attempt : attempts_) entries.push_back({attempt.fd.get(), POLLOUT, 0});
     const int ready = ::poll(entries.data(), entries.size(), MillisecondsUntil(wake));
     if (ready < 0 && errno != EINTR) {
       poll_error = errno;
-      return -1;
+      return {};
     }
-    int connected = -1;
+    base::UniqueFd connected;
     std::vector<Attempt> going_on;
     for (std::size_t i = 0; i < attempts_.size(); ++i) {
-      if (ready <= 0 || entries[i].revents == 0 || connected >= 0) {
-        going_on.push_back(attempts_[i]);
+      if (ready <= 0 || entries[i].revents == 0 || connected.valid()) {
+        going_on.push_back(std::move(attempts_[i]));
         continue;
       }
-      const int error = Outcome(attempts_[i].fd);
+      const int error = Outcome(attempts_[i].fd.get());
       if (error == 0) {
-        connected = attempts_[i].fd;
+        connected = std::move(attempts_[i].fd);
         continue;
       }
-      ::close(attempts_[i].fd);
       Fail(error);
       next_start_ = Clock::now();  // a refusal starts the next address at once
     }
@@ -147,28 +143,28 @@ class Connecting {
 
 }  // namespace
 
-int ConnectToFirstAnswering(std::span<const SocketAddress> addresses, const ConnectTimes& times,
-                            ConnectFailure& failure) {
+base::UniqueFd ConnectToFirstAnswering(std::span<const SocketAddress> addresses,
+                                       const ConnectTimes& times, ConnectFailure& failure) {
   Connecting connecting(addresses, times);
   for (;;) {
     const auto now = Clock::now();
     if (now >= times.send_deadline) {
       failure = {ConnectFailure::Kind::kSendTimedOut, ETIMEDOUT};
-      return -1;
+      return {};
     }
     connecting.StartDue(now);
     connecting.DropOverdue(now);
     if (connecting.Over()) {
       failure = connecting.Failure();
-      return -1;
+      return {};
     }
     if (!connecting.Trying()) continue;  // every start failed so far; the next at once
     int poll_error = 0;
-    const int connected = connecting.AwaitOne(poll_error);
-    if (connected >= 0) return connected;
+    base::UniqueFd connected = connecting.AwaitOne(poll_error);
+    if (connected.valid()) return connected;
     if (poll_error != 0) {
       failure = {ConnectFailure::Kind::kFailed, poll_error};
-      return -1;
+      return {};
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "base/unique_fd.h"
 #include "delivery/link.h"
 
 // Connecting to a host that has several addresses, as browsers and curl do (RFC 8305 in
@@ -36,9 +37,8 @@ struct ConnectFailure {
   int error = 0;
 };
 
-// The connected socket (non-blocking, close-on-exec), or -1 with `failure` set. The caller
-// owns the socket.
-int ConnectToFirstAnswering(std::span<const SocketAddress> addresses, const ConnectTimes& times,
-                            ConnectFailure& failure);
+// The connected socket (non-blocking, close-on-exec), or none with `failure` set.
+base::UniqueFd ConnectToFirstAnswering(std::span<const SocketAddress> addresses,
+                                       const ConnectTimes& times, ConnectFailure& failure);
 
 }  // namespace kelvor::delivery

@@ -70,8 +70,8 @@ TcpLink::TcpLink(const BinkpEndpoint& endpoint, const SendTimes& times) {
     }
   }
   ConnectFailure failure;
-  fd_ = base::UniqueFd(ConnectToFirstAnswering(
-      addresses, {.each = times.step, .send_deadline = times.send_deadline}, failure));
+  fd_ = ConnectToFirstAnswering(
+      addresses, {.each = times.step, .send_deadline = times.send_deadline}, failure);
   if (fd_.valid()) return;
   switch (failure.kind) {
     case ConnectFailure::Kind::kTimedOut:

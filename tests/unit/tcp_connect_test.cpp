@@ -101,20 +101,20 @@ TEST_P(ConnectTest, TheFirstAddressToAnswerWins) {
   const Ports ports = Make(c.kinds);
   ConnectFailure failure;
   const auto started = Clock::now();
-  const int fd = ConnectToFirstAnswering(
+  const base::UniqueFd fd = ConnectToFirstAnswering(
       ports.addresses, {.each = kEach, .stagger = std::chrono::milliseconds(100)}, failure);
   const auto took = Clock::now() - started;
   if (c.connects_to < 0) {
-    EXPECT_EQ(fd, -1);
+    EXPECT_FALSE(fd.valid());
     EXPECT_EQ(failure.kind, c.failure);
     return;
   }
-  ASSERT_GE(fd, 0) << "failure " << static_cast<int>(failure.kind) << ", errno " << failure.error;
+  ASSERT_TRUE(fd.valid()) << "failure " << static_cast<int>(failure.kind) << ", errno "
+                          << failure.error;
   sockaddr_in peer{};
   socklen_t length = sizeof peer;
-  ASSERT_EQ(getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length), 0);
+  ASSERT_EQ(getpeername(fd.get(), reinterpret_cast<sockaddr*>(&peer), &length), 0);
   EXPECT_EQ(ntohs(peer.sin_port), ports.numbers[static_cast<std::size_t>(c.connects_to)]);
-  close(fd);
   EXPECT_LT(took, kEach) << "a silent address held the others for its whole deadline";
 }
 
@@ -140,12 +140,12 @@ TEST(ConnectTest, TheSendsDeadlineEndsEveryAttempt) {
   const Ports ports = Make({Kind::kSilent, Kind::kSilent});
   ConnectFailure failure;
   const auto deadline = Clock::now() + std::chrono::milliseconds(200);
-  EXPECT_EQ(
+  EXPECT_FALSE(
       ConnectToFirstAnswering(
           ports.addresses,
           {.each = kEach, .stagger = std::chrono::milliseconds(100), .send_deadline = deadline},
-          failure),
-      -1);
+          failure)
+          .valid());
   EXPECT_EQ(failure.kind, ConnectFailure::Kind::kSendTimedOut);
   EXPECT_LT(Clock::now(), deadline + kEach);
 }
