@@ -1,8 +1,9 @@
 #include "delivery/packet_reader.h"
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
+
+#include "base/decimal.h"
 
 namespace kelvor::delivery {
 namespace {
@@ -49,18 +50,11 @@ class Cursor {
   std::size_t at_ = 0;
 };
 
-std::optional<int> Number(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // "zone:net/node" of an INTL kludge; only its zone is taken.
 std::optional<int> ZoneOf(std::string_view address) {
   const std::size_t colon = address.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  return Number(address.substr(0, colon));
+  return base::ParseDecimal<int>(address.substr(0, colon));
 }
 
 std::vector<std::string> Split(std::string_view text, char separator) {
@@ -84,9 +78,9 @@ void ApplyKludges(PacketMessage& message) {
       if (const auto zone = ZoneOf(words[1])) message.to.zone = *zone;
       if (const auto zone = ZoneOf(words[2])) message.from.zone = *zone;
     } else if (words.size() == 2 && words[0] == "FMPT") {
-      if (const auto point = Number(words[1])) message.from.point = *point;
+      if (const auto point = base::ParseDecimal<int>(words[1])) message.from.point = *point;
     } else if (words.size() == 2 && words[0] == "TOPT") {
-      if (const auto point = Number(words[1])) message.to.point = *point;
+      if (const auto point = base::ParseDecimal<int>(words[1])) message.to.point = *point;
     }
   }
 }

@@ -10,6 +10,11 @@
 namespace kelvor::applications {
 namespace {
 
+// Every control byte as '?', so that a file's name cannot move the terminal.
+std::string Shown(std::string_view text) {
+  return base::ShownText(text, '?');
+}
+
 using form::Field;
 
 constexpr std::size_t kMostTextColumns = 24;
@@ -41,10 +46,10 @@ Row RowOf(const ReceivedApplication& entry, const TimeShown& time_shown, bool se
   Row row;
   row[kArrived] = Time(entry.arrived, time_shown, seconds);
   row[kHow] = ArrivalName(entry.arrival);
-  row[kFile] = Printable(entry.file);
-  row[kPacket] = Printable(entry.packet);
+  row[kFile] = Shown(entry.file);
+  row[kPacket] = Shown(entry.packet);
   row[kAddress] = entry.address;
-  row[kProblem] = Printable(entry.problem);
+  row[kProblem] = Shown(entry.problem);
   if (entry.record) {
     const form::ApplicantRecord& record = *entry.record;
     const auto value = [&](Field field) { return screen::cp437::ToUtf8(record[field]); };
@@ -162,10 +167,6 @@ std::string SeparatedList(const std::vector<Row>& rows, ListFormat format) {
 }
 
 }  // namespace
-
-std::string Printable(std::string_view text) {
-  return base::ShownText(text, '?');
-}
 
 std::optional<ListFormat> ParseListFormat(std::string_view name) {
   if (name == "text") return ListFormat::kText;

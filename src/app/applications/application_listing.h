@@ -36,9 +36,6 @@ std::tm LocalTime(std::time_t moment);
 std::string FormatList(const std::vector<ReceivedApplication>& entries, ListFormat format,
                        const TimeShown& time_shown = LocalTime);
 
-// The text with every control byte as '?', so that a file's name cannot move the terminal.
-std::string Printable(std::string_view text);
-
 // The tsv and csv columns, in order.
 inline constexpr std::string_view kColumnNames[] = {"arrived", "how",      "file",    "packet",
                                                     "name",    "bbs",      "city",    "phone",

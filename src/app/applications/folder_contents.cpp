@@ -7,6 +7,7 @@
 
 #include "app/send/application_check.h"
 #include "base/ascii.h"
+#include "base/decimal.h"
 #include "delivery/packet_reader.h"
 #include "screen/cp437.h"
 
@@ -14,9 +15,8 @@ namespace kelvor::applications {
 namespace {
 
 bool EndsWithFolded(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  const std::string_view tail = name.substr(name.size() - ending.size());
-  return base::AsciiLower(tail) == ending;
+  return name.size() >= ending.size() &&
+         base::AsciiLower(name.substr(name.size() - ending.size())) == ending;
 }
 
 std::string PathIn(const std::string& folder, const std::string& name) {
@@ -98,7 +98,7 @@ FileKind KindOfName(std::string_view name) {
   // binkd keeps a second file of a name it already holds as NAME.1, NAME.2, ...
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot + 1 < name.size() &&
-      name.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
+      base::LeadingDigits(name.substr(dot + 1)).size() == name.size() - dot - 1) {
     name = name.substr(0, dot);
   }
   if (EndsWithFolded(name, ".app")) return FileKind::kApplication;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/applications/folder_reading.h"
+#include "base/display_text.h"
 
 namespace kelvor::applications {
 namespace {
@@ -26,7 +27,7 @@ ListOutcome ListApplications(std::string_view program, const ListRequest& reques
       passed_over += contents.passed_over;
     } catch (const FolderError& error) {
       outcome.standard_error +=
-          prefix + "cannot read " + Printable(folder) + ": " + error.what() + "\n";
+          prefix + "cannot read " + base::ShownText(folder, '?') + ": " + error.what() + "\n";
       outcome.status = kFolderUnreadable;
     }
   }

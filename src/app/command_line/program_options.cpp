@@ -10,6 +10,7 @@
 #include "app/applications/list_applications.h"
 #include "app/online/run_options.h"
 #include "app/send/send_application.h"
+#include "base/display_text.h"
 #include "delivery/binkp_endpoint.h"
 
 #include "screen/cp437.h"
@@ -95,7 +96,7 @@ std::optional<std::string> ApplicationsMistake(const GivenOptions& given) {
   if (format == nullptr) return std::nullopt;
   if (!given.Has("--applications")) return "option --format goes with --applications";
   if (!applications::ParseListFormat(*format)) {
-    return "--format: '" + applications::Printable(*format) + "' is none of text, tsv and csv";
+    return "--format: '" + base::ShownText(*format, '?') + "' is none of text, tsv and csv";
   }
   return std::nullopt;
 }
