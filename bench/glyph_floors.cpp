@@ -1,6 +1,7 @@
 #include "glyph_floors.h"
 
 #include <string>
+#include <utility>
 
 #include "screen/cp437.h"
 
@@ -48,6 +49,71 @@ Wanted WantedFor(const Cell& cell, bool brights_as_bold) {
   return wanted;
 }
 
+// The SGR that resets and then sets every part the cell needs (an empty first parameter):
+// the pen it leaves, and its length.
+template <typename Pen>
+std::pair<Pen, std::size_t> ResetTo(const Wanted& wanted) {
+  Pen reset;
+  std::size_t length = 3;  // ESC [ and m
+  if (wanted.bold == true) {
+    reset.bold = true;
+    length += 2;
+  }
+  if (wanted.blink) {
+    reset.blink = true;
+    length += 2;
+  }
+  if (wanted.foreground) {
+    reset.foreground = *wanted.foreground;
+    length += 3;
+  }
+  reset.background = wanted.background;
+  length += 3;
+  return {reset, length};
+}
+
+// The parameters of an SGR that changes only the parts of the pen that differ: the pen it
+// leaves, and their length (0 when nothing differs).
+template <typename Pen>
+std::pair<Pen, std::size_t> ChangeTo(const Pen& pen, const Wanted& wanted) {
+  Pen changed = pen;
+  std::size_t length = 0;
+  const auto add = [&length](std::size_t digits) { length += (length == 0 ? 0 : 1) + digits; };
+  if (wanted.bold && *wanted.bold != pen.bold) add(*wanted.bold ? 1 : 2);
+  if (wanted.blink != pen.blink) add(wanted.blink ? 1 : 2);
+  if (wanted.foreground && *wanted.foreground != pen.foreground) add(2);
+  if (wanted.background != pen.background) add(2);
+  if (wanted.bold) changed.bold = *wanted.bold;
+  changed.blink = wanted.blink;
+  if (wanted.foreground) changed.foreground = *wanted.foreground;
+  changed.background = wanted.background;
+  return {changed, length};
+}
+
+// The shortest SGR from the pen to what the cell needs, the pen moved on to it: its bytes.
+template <typename Pen>
+std::size_t SwitchTo(std::optional<Pen>& pen, const Wanted& wanted) {
+  const auto [reset, reset_length] = ResetTo<Pen>(wanted);
+  if (pen) {
+    const auto [changed, length] = ChangeTo(*pen, wanted);
+    if (length == 0) return 0;
+    if (length + 3 <= reset_length) {
+      pen = changed;
+      return length + 3;
+    }
+  }
+  pen = reset;
+  return reset_length;
+}
+
+// The glyph's bytes on the wire: its code page 437 byte, or UTF-8.
+std::string GlyphBytes(const Cell& cell, bool cp437_bytes) {
+  if (cp437_bytes) return std::string(1, static_cast<char>(cell.glyph));
+  std::string glyph;
+  screen::cp437::AppendUtf8(glyph, screen::cp437::ToUnicode(cell.glyph));
+  return glyph;
+}
+
 }  // namespace
 
 FloorBytes Floors::Next(const screen::Screen& frame) {
@@ -75,48 +141,6 @@ FloorBytes Floors::Next(const screen::Screen& frame) {
 Floors::FrameFloor Floors::Measure(const screen::Screen& frame, const Cells& shown,
                                    std::optional<Pen> pen) const {
   FrameFloor floor;
-  // The shortest SGR from the pen to what the cell needs: only the parts that differ, or
-  // a reset (an empty first parameter) and every part the cell needs.
-  const auto switch_to = [&pen, &floor](const Wanted& wanted) {
-    Pen reset;
-    std::size_t reset_length = 3;  // ESC [ and m
-    if (wanted.bold == true) {
-      reset.bold = true;
-      reset_length += 2;
-    }
-    if (wanted.blink) {
-      reset.blink = true;
-      reset_length += 2;
-    }
-    if (wanted.foreground) {
-      reset.foreground = *wanted.foreground;
-      reset_length += 3;
-    }
-    reset.background = wanted.background;
-    reset_length += 3;
-    if (pen) {
-      Pen changed = *pen;
-      std::size_t length = 0;
-      const auto add = [&length](std::size_t digits) { length += (length == 0 ? 0 : 1) + digits; };
-      if (wanted.bold && *wanted.bold != pen->bold) add(*wanted.bold ? 1 : 2);
-      if (wanted.blink != pen->blink) add(wanted.blink ? 1 : 2);
-      if (wanted.foreground && *wanted.foreground != pen->foreground) add(2);
-      if (wanted.background != pen->background) add(2);
-      if (wanted.bold) changed.bold = *wanted.bold;
-      changed.blink = wanted.blink;
-      if (wanted.foreground) changed.foreground = *wanted.foreground;
-      changed.background = wanted.background;
-      if (length == 0) return;
-      if (length + 3 <= reset_length) {
-        floor.bytes.tight += length + 3;
-        pen = changed;
-        return;
-      }
-    }
-    floor.bytes.tight += reset_length;
-    pen = reset;
-  };
-
   int rows_with_changes = 0;
   for (int row = 1; row <= screen::kRows; ++row) {
     bool row_changes = false;
@@ -124,7 +148,7 @@ Floors::FrameFloor Floors::Measure(const screen::Screen& frame, const Cells& sho
       const Cell& cell = frame.At(row, column);
       if (LooksTheSame(shown[row - 1][column - 1], cell)) continue;
       row_changes = true;
-      switch_to(WantedFor(cell, format_.brights_as_bold));
+      floor.bytes.tight += SwitchTo(pen, WantedFor(cell, format_.brights_as_bold));
       if (IsBlank(cell)) {
         // The run: the blanks of this look from here on, changed or not.
         while (column < screen::kColumns && IsBlank(frame.At(row, column + 1)) &&
@@ -134,12 +158,7 @@ Floors::FrameFloor Floors::Measure(const screen::Screen& frame, const Cells& sho
         floor.bytes.tight += 1;
         continue;
       }
-      std::string glyph;
-      if (format_.cp437_bytes) {
-        glyph = std::string(1, static_cast<char>(cell.glyph));
-      } else {
-        screen::cp437::AppendUtf8(glyph, screen::cp437::ToUnicode(cell.glyph));
-      }
+      const std::string glyph = GlyphBytes(cell, format_.cp437_bytes);
       floor.bytes.changed_glyphs += glyph.size();
       floor.bytes.tight += glyph.size();
     }

@@ -178,6 +178,61 @@ struct Caller {
 // Waits on every caller's output at once; each caller's next key goes once its screen shows
 // the last one and the typing interval has passed. Returns when every caller has sent all
 // its keys and its screen shows the last one's effect. Latencies of each key in ms.
+// One caller's turn: the key it waits for seen (its latency noted), or the next key sent
+// once it is due (the earliest of those not yet due in next_send). False once it has typed
+// every key and seen the last.
+bool TakeTurn(Caller& caller, Clock::time_point now, std::vector<double>& latencies,
+              std::optional<Clock::time_point>& next_send) {
+  if (caller.waiting && caller.fresh_output && caller.ShowsLastKey()) {
+    caller.waiting = false;
+    if (caller.next > 0) {
+      latencies.push_back(std::chrono::duration<double, std::milli>(now - caller.sent_at).count());
+    }
+  }
+  caller.fresh_output = false;
+  if (caller.waiting) {
+    if (now - caller.sent_at > kKeyBound && caller.next > 0) {
+      Fail("a caller's screen did not show key " + std::to_string(caller.next) + ":\n" +
+           kelvor::test_support::ShownScreenDiff(caller.shown, caller.models.at(caller.next),
+                                                 kelvor::screen::kRows));
+    }
+    return true;
+  }
+  if (caller.next == caller.keys.size()) return false;
+  const Clock::time_point due = caller.sent_at + kTypingInterval;
+  if (due <= now) {
+    caller.session->SendKeys(kelvor::bench::XtermBytes(caller.keys[caller.next]));
+    caller.sent_at = Clock::now();
+    ++caller.next;
+    caller.waiting = true;
+  } else if (!next_send || due < *next_send) {
+    next_send = due;
+  }
+  return true;
+}
+
+// Reads what the callers' sessions show until the next key is due (a tenth of a second when
+// none is).
+void ReadOutput(std::vector<std::unique_ptr<Caller>>& callers,
+                std::optional<Clock::time_point> next_send) {
+  std::vector<pollfd> fds;
+  fds.reserve(callers.size());
+  for (auto& caller : callers) fds.push_back({caller->session->output_descriptor(), POLLIN, 0});
+  int timeout = 100;
+  if (next_send) {
+    timeout = static_cast<int>(std::max<long>(
+        0,
+        std::chrono::duration_cast<std::chrono::milliseconds>(*next_send - Clock::now()).count()));
+  }
+  poll(fds.data(), fds.size(), timeout);
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents != 0) {
+      callers[i]->session->ReadAvailable();
+      callers[i]->fresh_output = true;
+    }
+  }
+}
+
 void TypeAll(std::vector<std::unique_ptr<Caller>>& callers, std::vector<double>& latencies) {
   const Clock::time_point start = Clock::now();
   for (;;) {
@@ -185,53 +240,11 @@ void TypeAll(std::vector<std::unique_ptr<Caller>>& callers, std::vector<double>&
     std::optional<Clock::time_point> next_send;
     bool all_done = true;
     for (auto& caller : callers) {
-      if (caller->waiting && caller->fresh_output && caller->ShowsLastKey()) {
-        caller->waiting = false;
-        if (caller->next > 0) {
-          latencies.push_back(
-              std::chrono::duration<double, std::milli>(now - caller->sent_at).count());
-        }
-      }
-      caller->fresh_output = false;
-      if (caller->waiting) {
-        all_done = false;
-        if (now - caller->sent_at > kKeyBound && caller->next > 0) {
-          Fail("a caller's screen did not show key " + std::to_string(caller->next) + ":\n" +
-               kelvor::test_support::ShownScreenDiff(caller->shown, caller->models.at(caller->next),
-                                                     kelvor::screen::kRows));
-        }
-        continue;
-      }
-      if (caller->next == caller->keys.size()) continue;
-      all_done = false;
-      const Clock::time_point due = caller->sent_at + kTypingInterval;
-      if (due <= now) {
-        caller->session->SendKeys(kelvor::bench::XtermBytes(caller->keys[caller->next]));
-        caller->sent_at = Clock::now();
-        ++caller->next;
-        caller->waiting = true;
-      } else if (!next_send || due < *next_send) {
-        next_send = due;
-      }
+      if (TakeTurn(*caller, now, latencies, next_send)) all_done = false;
     }
     if (all_done) return;
     if (Clock::now() - start > kEndBound * 10) Fail("the callers did not finish typing in time");
-    std::vector<pollfd> fds;
-    fds.reserve(callers.size());
-    for (auto& caller : callers) fds.push_back({caller->session->output_descriptor(), POLLIN, 0});
-    int timeout = 100;
-    if (next_send) {
-      timeout = static_cast<int>(std::max<long>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(*next_send - Clock::now())
-                 .count()));
-    }
-    poll(fds.data(), fds.size(), timeout);
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].revents != 0) {
-        callers[i]->session->ReadAvailable();
-        callers[i]->fresh_output = true;
-      }
-    }
+    ReadOutput(callers, next_send);
   }
 }
 

@@ -88,16 +88,45 @@ PageScreen ReadPage(HeadlessBrowser& browser, const std::string& script) {
   return screen;
 }
 
+// Whether the page's cell shows the emulator's: a blank by its background alone, as its
+// foreground cannot be seen.
+bool ShowsTheSame(const PageCell& shown, const std::string& text,
+                  const std::optional<screen::Attribute>& attribute) {
+  if (shown.text != text || !attribute.has_value() || shown.background < 0 ||
+      PcColour(shown.background) != screen::BackgroundOf(*attribute)) {
+    return false;
+  }
+  return text == " " ||
+         (shown.foreground >= 0 && PcColour(shown.foreground) == screen::ForegroundOf(*attribute));
+}
+
+// One line of Differences.
+std::string CellDifference(int row, int column, const PageCell& shown, const std::string& text,
+                           const std::optional<screen::Attribute>& attribute) {
+  std::ostringstream out;
+  out << "row " << row << " column " << column << ": the page shows '" << shown.text << "' in "
+      << (shown.foreground >= 0 ? PcColour(shown.foreground) : -1) << "/"
+      << (shown.background >= 0 ? PcColour(shown.background) : -1) << ", the emulator '" << text
+      << "' in ";
+  if (attribute) {
+    out << screen::ForegroundOf(*attribute) << "/" << screen::BackgroundOf(*attribute);
+  } else {
+    out << "no PC colours";
+  }
+  out << "\n";
+  return out.str();
+}
+
 // "" when the page shows what the emulator shows in every cell of its window above row
 // `below` (a blank by its background alone, as its foreground cannot be seen), else the
 // first cells that differ.
 std::string Differences(const PageScreen& page, const VtermScreen& expected, int below) {
-  std::ostringstream out;
-  int found = 0;
   if (static_cast<int>(page.size()) != expected.rows()) {
     return "the page has " + std::to_string(page.size()) + " rows, the emulator " +
            std::to_string(expected.rows());
   }
+  std::string out;
+  int found = 0;
   for (int row = 1; row < below && row <= expected.rows() && found < 8; ++row) {
     const std::vector<PageCell>& cells = page[static_cast<std::size_t>(row - 1)];
     for (int column = 1; column <= expected.columns() && found < 8; ++column) {
@@ -106,28 +135,12 @@ std::string Differences(const PageScreen& page, const VtermScreen& expected, int
                                  : PageCell{" ", -1, -1};
       const std::string text = expected.TextAt(row, column);
       const auto attribute = expected.AttributeAt(row, column, Brights::kBold);
-      const bool blank = text == " ";
-      bool same = shown.text == text && attribute.has_value() && shown.background >= 0 &&
-                  PcColour(shown.background) == screen::BackgroundOf(*attribute);
-      if (same && !blank) {
-        same =
-            shown.foreground >= 0 && PcColour(shown.foreground) == screen::ForegroundOf(*attribute);
-      }
-      if (same) continue;
+      if (ShowsTheSame(shown, text, attribute)) continue;
       ++found;
-      out << "row " << row << " column " << column << ": the page shows '" << shown.text << "' in "
-          << (shown.foreground >= 0 ? PcColour(shown.foreground) : -1) << "/"
-          << (shown.background >= 0 ? PcColour(shown.background) : -1) << ", the emulator '" << text
-          << "' in ";
-      if (attribute) {
-        out << screen::ForegroundOf(*attribute) << "/" << screen::BackgroundOf(*attribute);
-      } else {
-        out << "no PC colours";
-      }
-      out << "\n";
+      out += CellDifference(row, column, shown, text, attribute);
     }
   }
-  return out.str();
+  return out;
 }
 
 Rgb PixelColour(const json& counted) {
@@ -290,6 +303,40 @@ std::string LineStartingWith(const std::string& path, const std::string& prefix)
   return {};
 }
 
+// Whether a cell of the screenshot has the colours of the emulator's cell: a blank its paper
+// alone, a shade its ink and its paper, any other glyph its paper among others.
+bool ScreenshotCellRight(const json& colours, const std::string& text,
+                         screen::Attribute attribute) {
+  const Rgb paper = kPcPalette[static_cast<std::size_t>(screen::BackgroundOf(attribute))];
+  const Rgb ink = kPcPalette[static_cast<std::size_t>(screen::ForegroundOf(attribute))];
+  if (text == " ") return colours.size() == 1 && PixelColour(colours[0]) == paper;
+  if (IsShade(text)) {
+    const std::set<Rgb> two = {PixelColour(colours[0]), PixelColour(colours[1])};
+    return colours.size() >= 2 && two == std::set<Rgb>{ink, paper};
+  }
+  return PixelColour(colours[0]) == paper;
+}
+
+// How many pixel lines of the kind (0 rows, 1 columns) cross every one of the `count` probed
+// cells from `first` on.
+std::size_t LinesThrough(const json& probed, std::size_t first, std::size_t count, int line_kind) {
+  std::set<int> through;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::set<int> lines;
+    for (const json& line : probed[first + i][line_kind]) lines.insert(line.get<int>());
+    if (i == 0) {
+      through = lines;
+      continue;
+    }
+    std::set<int> both;
+    for (int line : lines) {
+      if (through.contains(line)) both.insert(line);
+    }
+    through = both;
+  }
+  return through.size();
+}
+
 // The guide's arguments are the example's, which the browser test runs.
 TEST(ShellinaboxExample, TheGuideShowsItsArguments) {
   const std::string example = LineStartingWith(KELVOR_SHELLINABOX_DEFAULTS, "SHELLINABOX_ARGS=");
@@ -349,18 +396,7 @@ TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDr
       const std::string text = expected.TextAt(row, column);
       const auto attribute = expected.AttributeAt(row, column, Brights::kBold);
       ASSERT_TRUE(attribute.has_value()) << row << "," << column;
-      const Rgb paper = kPcPalette[static_cast<std::size_t>(screen::BackgroundOf(*attribute))];
-      const Rgb ink = kPcPalette[static_cast<std::size_t>(screen::ForegroundOf(*attribute))];
-      bool right = true;
-      if (text == " ") {
-        right = colours.size() == 1 && PixelColour(colours[0]) == paper;
-      } else if (IsShade(text)) {
-        const std::set<Rgb> two = {PixelColour(colours[0]), PixelColour(colours[1])};
-        right = colours.size() >= 2 && two == std::set<Rgb>{ink, paper};
-      } else {
-        right = PixelColour(colours[0]) == paper;
-      }
-      if (!right && ++wrong_cells <= 8) {
+      if (!ScreenshotCellRight(colours, text, *attribute) && ++wrong_cells <= 8) {
         ADD_FAILURE() << "the screenshot's cell at row " << row << " column " << column << " ('"
                       << text << "') shows " << colours.dump();
       }
@@ -371,22 +407,9 @@ TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDr
   // An edge is unbroken when some pixel line crosses every one of its cells.
   std::size_t probe = 0;
   const auto unbroken = [&](const std::vector<std::pair<int, int>>& edge, int line_kind) {
-    std::set<int> through;
-    for (std::size_t i = 0; i < edge.size(); ++i) {
-      std::set<int> lines;
-      for (const json& line : shot["probed"][probe + i][line_kind]) lines.insert(line.get<int>());
-      if (i == 0) {
-        through = lines;
-      } else {
-        std::set<int> both;
-        for (int line : lines) {
-          if (through.contains(line)) both.insert(line);
-        }
-        through = both;
-      }
-    }
+    const std::size_t lines = LinesThrough(shot["probed"], probe, edge.size(), line_kind);
     probe += edge.size();
-    return through.size();
+    return lines;
   };
   constexpr int kPixelRows = 0;
   constexpr int kPixelColumns = 1;

@@ -29,6 +29,51 @@ ExitStatus StatusOf(int wait_status) {
   return {.exited = false, .code = 0, .signal = WTERMSIG(wait_status)};
 }
 
+// Reads the two pipes into the result until both are closed or the deadline passes; closes
+// them.
+void ReadUntilClosed(int standard_output, int standard_error, CommandResult& result,
+                     Clock::time_point deadline) {
+  std::array<pollfd, 2> streams = {pollfd{standard_output, POLLIN, 0},
+                                   pollfd{standard_error, POLLIN, 0}};
+  std::array<std::string*, 2> sinks = {&result.standard_output, &result.standard_error};
+  while ((streams[0].fd >= 0 || streams[1].fd >= 0) && Clock::now() < deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (poll(streams.data(), streams.size(), static_cast<int>(left.count()) + 1) < 0) {
+      if (errno == EINTR) continue;
+      Fail("poll");
+    }
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      std::array<char, 4096> buffer{};
+      const ssize_t got = read(streams[i].fd, buffer.data(), buffer.size());
+      if (got > 0) {
+        sinks[i]->append(buffer.data(), static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+      }
+    }
+  }
+  for (const pollfd& stream : streams) {
+    if (stream.fd >= 0) close(stream.fd);
+  }
+}
+
+// The end is waited for on a pidfd, with what is left of the bound: true once the child has
+// ended and been reaped.
+bool WaitForEnd(pid_t pid, Clock::time_point deadline, int& wait_status) {
+  const int pid_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pid_fd < 0) return false;
+  pollfd end{pid_fd, POLLIN, 0};
+  const auto left =
+      std::max(std::chrono::milliseconds(0),
+               std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+  const bool ended = poll(&end, 1, static_cast<int>(left.count())) == 1;
+  close(pid_fd);
+  return ended && waitpid(pid, &wait_status, 0) == pid;
+}
+
 }  // namespace
 
 CommandResult RunCommand(const std::string& binary, std::vector<std::string> arguments,
@@ -74,46 +119,12 @@ CommandResult RunCommand(const std::string& binary, std::vector<std::string> arg
   }
 
   CommandResult result;
-  std::array<pollfd, 2> streams = {pollfd{out[0], POLLIN, 0}, pollfd{err[0], POLLIN, 0}};
-  std::array<std::string*, 2> sinks = {&result.standard_output, &result.standard_error};
   const Clock::time_point deadline = Clock::now() + bound;
-  while ((streams[0].fd >= 0 || streams[1].fd >= 0) && Clock::now() < deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (poll(streams.data(), streams.size(), static_cast<int>(left.count()) + 1) < 0) {
-      if (errno == EINTR) continue;
-      Fail("poll");
-    }
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
-      std::array<char, 4096> buffer{};
-      const ssize_t got = read(streams[i].fd, buffer.data(), buffer.size());
-      if (got > 0) {
-        sinks[i]->append(buffer.data(), static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        close(streams[i].fd);
-        streams[i].fd = -1;
-      }
-    }
-  }
-  for (const pollfd& stream : streams) {
-    if (stream.fd >= 0) close(stream.fd);
-  }
-
-  // The end is waited for on a pidfd, with what is left of the bound.
+  ReadUntilClosed(out[0], err[0], result, deadline);
   int wait_status = 0;
-  const int pid_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (pid_fd >= 0) {
-    pollfd end{pid_fd, POLLIN, 0};
-    const auto left =
-        std::max(std::chrono::milliseconds(0),
-                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
-    const bool ended = poll(&end, 1, static_cast<int>(left.count())) == 1;
-    close(pid_fd);
-    if (ended && waitpid(pid, &wait_status, 0) == pid) {
-      result.status = StatusOf(wait_status);
-      return result;
-    }
+  if (WaitForEnd(pid, deadline, wait_status)) {
+    result.status = StatusOf(wait_status);
+    return result;
   }
   kill(pid, SIGKILL);
   waitpid(pid, &wait_status, 0);

@@ -38,6 +38,81 @@ std::chrono::milliseconds Remaining(Clock::time_point deadline) {
                   std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
 }
 
+// What the child does after fork, made before it: its argv, its environment, its streams.
+struct ChildPlan {
+  std::vector<std::string> environment;
+  std::vector<char*> envp;
+  std::vector<char*> argv;
+  const char* working_directory;
+  StandardInput standard_input;
+  StandardOutput standard_output;
+  const char* standard_output_file;
+  const char* standard_error_file;
+  bool nonblocking_terminal;
+
+  // options outlives the plan: argv and the file names point into it.
+  explicit ChildPlan(PtyOptions& options)
+      : environment{"PATH=/usr/bin:/bin", "HOME=/nonexistent", "TERM=" + options.term,
+                    "LANG=" + options.locale, "LC_ALL=" + options.locale},
+        working_directory(options.working_directory.empty() ? nullptr
+                                                            : options.working_directory.c_str()),
+        standard_input(options.standard_input),
+        standard_output(options.standard_output),
+        standard_output_file(options.standard_output_file.c_str()),
+        standard_error_file(
+            options.standard_error_file.empty() ? nullptr : options.standard_error_file.c_str()),
+        nonblocking_terminal(options.nonblocking_terminal) {
+    environment.insert(environment.end(), options.extra_environment.begin(),
+                       options.extra_environment.end());
+    envp.reserve(environment.size() + 1);
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    argv.reserve(options.arguments.size() + 2);
+    argv.push_back(options.binary.data());
+    for (std::string& argument : options.arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+  }
+};
+
+// The child's standard streams as the plan has them; false when one cannot be made.
+bool SetUpStreams(const ChildPlan& plan) {
+  if (plan.standard_input != StandardInput::kTerminal) close(STDIN_FILENO);
+  if (plan.standard_input == StandardInput::kDevNull &&
+      open("/dev/null", O_RDONLY) != STDIN_FILENO) {
+    return false;
+  }
+  if (plan.standard_output == StandardOutput::kFile) {
+    const int file = open(plan.standard_output_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0 || dup2(file, STDOUT_FILENO) != STDOUT_FILENO) return false;
+  }
+  if (plan.standard_output == StandardOutput::kClosedPipe) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0 || dup2(pipe_fds[1], STDOUT_FILENO) != STDOUT_FILENO) return false;
+    close(pipe_fds[0]);  // the reader is gone before the program starts
+  }
+  // The standard error is the terminal here, on the description the others share.
+  if (plan.nonblocking_terminal &&
+      fcntl(STDERR_FILENO, F_SETFL, fcntl(STDERR_FILENO, F_GETFL) | O_NONBLOCK) != 0) {
+    return false;
+  }
+  if (plan.standard_error_file != nullptr) {
+    const int file = open(plan.standard_error_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0 || dup2(file, STDERR_FILENO) != STDERR_FILENO) return false;
+  }
+  return true;
+}
+
+// In the child after fork: async-signal-safe calls only, then the program.
+[[noreturn]] void RunChild(int slave_fd, const ChildPlan& plan) {
+  // The slave becomes the controlling terminal and the standard streams.
+  if (login_tty(slave_fd) != 0) _exit(126);
+  if (plan.working_directory != nullptr && chdir(plan.working_directory) != 0) _exit(126);
+  if (!SetUpStreams(plan)) _exit(126);
+  close_range(3, ~0U, 0);
+  execve(plan.argv[0], plan.argv.data(), plan.envp.data());
+  _exit(127);
+}
+
 }  // namespace
 
 std::string Describe(const ExitStatus& status) {
@@ -57,60 +132,10 @@ PtySession::PtySession(PtyOptions options, OutputSink sink) : sink_(std::move(si
   fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
 
   // Everything the child needs is built before fork: after it, only async-signal-safe calls.
-  std::vector<std::string> environment = {
-      "PATH=/usr/bin:/bin",     "HOME=/nonexistent",        "TERM=" + options.term,
-      "LANG=" + options.locale, "LC_ALL=" + options.locale,
-  };
-  environment.insert(environment.end(), options.extra_environment.begin(),
-                     options.extra_environment.end());
-  std::vector<char*> envp;
-  envp.reserve(environment.size() + 1);
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv = {options.binary.data()};
-  for (std::string& argument : options.arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const char* working_directory =
-      options.working_directory.empty() ? nullptr : options.working_directory.c_str();
-  const StandardInput standard_input = options.standard_input;
-  const StandardOutput standard_output = options.standard_output;
-  const char* standard_output_file = options.standard_output_file.c_str();
-  const char* standard_error_file =
-      options.standard_error_file.empty() ? nullptr : options.standard_error_file.c_str();
-  const bool nonblocking_terminal = options.nonblocking_terminal;
-
+  ChildPlan plan(options);
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
-  if (pid_ == 0) {
-    // The slave becomes the controlling terminal and the standard streams.
-    if (login_tty(slave_fd_) != 0) _exit(126);
-    if (working_directory != nullptr && chdir(working_directory) != 0) _exit(126);
-    if (standard_input != StandardInput::kTerminal) close(STDIN_FILENO);
-    if (standard_input == StandardInput::kDevNull && open("/dev/null", O_RDONLY) != STDIN_FILENO) {
-      _exit(126);
-    }
-    if (standard_output == StandardOutput::kFile) {
-      const int file = open(standard_output_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (file < 0 || dup2(file, STDOUT_FILENO) != STDOUT_FILENO) _exit(126);
-    }
-    if (standard_output == StandardOutput::kClosedPipe) {
-      int pipe_fds[2];
-      if (pipe(pipe_fds) != 0 || dup2(pipe_fds[1], STDOUT_FILENO) != STDOUT_FILENO) _exit(126);
-      close(pipe_fds[0]);  // the reader is gone before the program starts
-    }
-    // The standard error is the terminal here, on the description the others share.
-    if (nonblocking_terminal &&
-        fcntl(STDERR_FILENO, F_SETFL, fcntl(STDERR_FILENO, F_GETFL) | O_NONBLOCK) != 0) {
-      _exit(126);
-    }
-    if (standard_error_file != nullptr) {
-      const int file = open(standard_error_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (file < 0 || dup2(file, STDERR_FILENO) != STDERR_FILENO) _exit(126);
-    }
-    close_range(3, ~0U, 0);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  if (pid_ == 0) RunChild(slave_fd_, plan);
   // Through syscall(2): this C library's <sys/pidfd.h> lacks C linkage for C++.
   pid_fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   if (pid_fd_ < 0) Fail("pidfd_open");

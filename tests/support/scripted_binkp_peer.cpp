@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -71,6 +72,138 @@ std::string FileOf(const std::string& argument) {
   return argument.substr(0, last);
 }
 
+using Part = ScriptedBinkpPeer::Part;
+
+// One session of the part on a connection: every frame that comes is noted.
+class PeerSession {
+ public:
+  PeerSession(int fd, Part part, const std::atomic<bool>& stopping,
+              std::function<void(const Frame&)> note)
+      : fd_(fd), part_(part), stopping_(stopping), frames_(fd, stopping), note_(std::move(note)) {}
+
+  void Play() {
+    if (PlayedAlone()) return;
+    Answer(Hello() +
+           CommandFrame(Command::kAdr, std::string(ScriptedBinkpPeer::kAddress) + "@fidonet"));
+    if (part_ == Part::kFloodsSystemLines) return Flood(CommandFrame(Command::kNul, ""));
+    if (!Until(Command::kPwd)) return;
+    Answer(CommandFrame(Command::kOk, "non-secure"));
+    if (part_ == Part::kOffersAFile) {
+      Say(fd_, CommandFrame(Command::kFile, "ECHOLIST.TXT 11 1700000000 0") + DataFrame("hello") +
+                   DataFrame(" world"));
+    }
+    TakeFiles();
+  }
+
+ private:
+  static std::string Hello() {
+    return CommandFrame(Command::kNul, "SYS Scripted Node") +
+           CommandFrame(Command::kNul, "ZYZ Test Sysop");
+  }
+
+  std::optional<Frame> Next() {
+    std::optional<Frame> frame = frames_.Next();
+    if (frame) note_(*frame);
+    return frame;
+  }
+
+  // Reads until a command of this kind has come; false when the client went first.
+  bool Until(Command command) {
+    while (const auto frame = Next()) {
+      if (frame->Is(command)) return true;
+    }
+    return false;
+  }
+
+  // Sends the frame again and again, faster than the client can read such small frames, so
+  // that its receive buffer never runs dry, until the client goes or kFloodFor is over.
+  void Flood(const std::string& frame) {
+    std::string burst;
+    while (burst.size() < 65536) burst += frame;
+    const timeval slice{.tv_sec = 0, .tv_usec = 100'000};  // to look at stopping_ between
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice);
+    const auto end = std::chrono::steady_clock::now() + ScriptedBinkpPeer::kFloodFor;
+    std::size_t at = 0;  // where in the burst the stream goes on: frames are never cut
+    while (!stopping_ && std::chrono::steady_clock::now() < end) {
+      const ssize_t sent = send(fd_, burst.data() + at, burst.size() - at, MSG_NOSIGNAL);
+      if (sent > 0) {
+        at = (at + static_cast<std::size_t>(sent)) % burst.size();
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        return;
+      }
+    }
+  }
+
+  // The Slow part's answers wait; every other part's go at once.
+  void Answer(const std::string& bytes) {
+    if (part_ == Part::kSlow) std::this_thread::sleep_for(ScriptedBinkpPeer::kSlowAnswer);
+    Say(fd_, bytes);
+  }
+
+  // The parts that end before the handshake: true when this is one of them, played.
+  bool PlayedAlone() {
+    switch (part_) {
+      case Part::kSilent:
+        while (Next()) {
+        }
+        return true;
+      case Part::kBusy:
+        Say(fd_, Hello() + CommandFrame(Command::kBsy, "Too many sessions, call back later"));
+        Until(Command::kAdr);
+        return true;
+      case Part::kRefuses:
+        Say(fd_, Hello() + CommandFrame(Command::kAdr, ScriptedBinkpPeer::kAddress) +
+                     CommandFrame(Command::kErr, "This node is closed for applications"));
+        Until(Command::kAdr);
+        return true;
+      case Part::kWrongAddress:
+        Say(fd_, Hello() + CommandFrame(Command::kAdr, "2:5020/1042@fidonet"));
+        Until(Command::kPwd);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The client's files and the end of its batch.
+  void TakeFiles() {
+    int files = 0;
+    while (const auto frame = Next()) {
+      if (frame->Is(Command::kFile)) {
+        ++files;
+        if (part_ == Part::kFloodsData) return Flood(DataFrame("x"));
+        if (part_ == Part::kSkipsOurFile || (part_ == Part::kSkipsTheSecond && files == 2)) {
+          Say(fd_, CommandFrame(Command::kSkip, FileOf(frame->data)));
+        } else if (part_ == Part::kDropsMidFile) {
+          return;
+        } else if (part_ != Part::kNeverTakes) {  // its data frames are read and dropped
+          Take(FileOf(frame->data));
+        }
+      } else if (frame->Is(Command::kEob)) {
+        if (part_ == Part::kDropsBeforeItsEnd) return;
+        Answer(CommandFrame(Command::kEob, ""));
+        return;
+      }
+    }
+  }
+
+  // Taken once its data is in: the data frames follow before the next command.
+  void Take(const std::string& file) {
+    std::optional<Frame> data;
+    const std::size_t size =
+        std::stoul(file.substr(file.find(' ') + 1, file.rfind(' ') - file.find(' ') - 1));
+    std::size_t got = 0;
+    while (got < size && (data = Next()) && !data->is_command) got += data->data.size();
+    Answer(CommandFrame(Command::kGot, file));
+  }
+
+  int fd_;
+  Part part_;
+  const std::atomic<bool>& stopping_;
+  Frames frames_;
+  std::function<void(const Frame&)> note_;
+};
+
 }  // namespace
 
 ScriptedBinkpPeer::ScriptedBinkpPeer(Part part) : part_(part) {
@@ -103,103 +236,10 @@ void ScriptedBinkpPeer::Serve() {
 }
 
 void ScriptedBinkpPeer::Play(int fd) {
-  Frames frames(fd, stopping_);
-  const auto next = [&]() {
-    std::optional<Frame> frame = frames.Next();
-    if (frame) {
-      const std::lock_guard lock(mutex_);
-      received_.push_back(Describe(*frame));
-    }
-    return frame;
-  };
-  // Reads until a command of this kind has come; false when the client went first.
-  const auto until = [&](Command command) {
-    while (const auto frame = next()) {
-      if (frame->Is(command)) return true;
-    }
-    return false;
-  };
-  const std::string hello = CommandFrame(Command::kNul, "SYS Scripted Node") +
-                            CommandFrame(Command::kNul, "ZYZ Test Sysop");
-  // Sends the frame again and again, faster than the client can read such small frames, so
-  // that its receive buffer never runs dry, until the client goes or kFloodFor is over.
-  const auto flood = [&](const std::string& frame) {
-    std::string burst;
-    while (burst.size() < 65536) burst += frame;
-    const timeval slice{.tv_sec = 0, .tv_usec = 100'000};  // to look at stopping_ between
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice);
-    const auto end = std::chrono::steady_clock::now() + kFloodFor;
-    std::size_t at = 0;  // where in the burst the stream goes on: frames are never cut
-    while (!stopping_ && std::chrono::steady_clock::now() < end) {
-      const ssize_t sent = send(fd, burst.data() + at, burst.size() - at, MSG_NOSIGNAL);
-      if (sent > 0) {
-        at = (at + static_cast<std::size_t>(sent)) % burst.size();
-      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        return;
-      }
-    }
-  };
-  // The Slow part's answers wait; every other part's go at once.
-  const auto answer = [&](const std::string& bytes) {
-    if (part_ == Part::kSlow) std::this_thread::sleep_for(kSlowAnswer);
-    Say(fd, bytes);
-  };
-  switch (part_) {
-    case Part::kSilent:
-      while (next()) {
-      }
-      return;
-    case Part::kBusy:
-      Say(fd, hello + CommandFrame(Command::kBsy, "Too many sessions, call back later"));
-      until(Command::kAdr);
-      return;
-    case Part::kRefuses:
-      Say(fd, hello + CommandFrame(Command::kAdr, kAddress) +
-                  CommandFrame(Command::kErr, "This node is closed for applications"));
-      until(Command::kAdr);
-      return;
-    case Part::kWrongAddress:
-      Say(fd, hello + CommandFrame(Command::kAdr, "2:5020/1042@fidonet"));
-      until(Command::kPwd);
-      return;
-    default:
-      break;
-  }
-  answer(hello + CommandFrame(Command::kAdr, std::string(kAddress) + "@fidonet"));
-  if (part_ == Part::kFloodsSystemLines) return flood(CommandFrame(Command::kNul, ""));
-  if (!until(Command::kPwd)) return;
-  answer(CommandFrame(Command::kOk, "non-secure"));
-  if (part_ == Part::kOffersAFile) {
-    Say(fd, CommandFrame(Command::kFile, "ECHOLIST.TXT 11 1700000000 0") + DataFrame("hello") +
-                DataFrame(" world"));
-  }
-  int files = 0;
-  while (const auto frame = next()) {
-    if (frame->Is(Command::kFile)) {
-      ++files;
-      if (part_ == Part::kFloodsData) return flood(DataFrame("x"));
-      if (part_ == Part::kSkipsOurFile || (part_ == Part::kSkipsTheSecond && files == 2)) {
-        Say(fd, CommandFrame(Command::kSkip, FileOf(frame->data)));
-      } else if (part_ == Part::kDropsMidFile) {
-        return;
-      } else if (part_ == Part::kNeverTakes) {
-        continue;  // its data frames are read and dropped like any others
-      } else {
-        // Taken once its data is in: the data frames follow before the next command.
-        std::string file = FileOf(frame->data);
-        std::optional<Frame> data;
-        const std::size_t size =
-            std::stoul(file.substr(file.find(' ') + 1, file.rfind(' ') - file.find(' ') - 1));
-        std::size_t got = 0;
-        while (got < size && (data = next()) && !data->is_command) got += data->data.size();
-        answer(CommandFrame(Command::kGot, file));
-      }
-    } else if (frame->Is(Command::kEob)) {
-      if (part_ == Part::kDropsBeforeItsEnd) return;
-      answer(CommandFrame(Command::kEob, ""));
-      return;
-    }
-  }
+  PeerSession(fd, part_, stopping_, [this](const Frame& frame) {
+    const std::lock_guard lock(mutex_);
+    received_.push_back(Describe(frame));
+  }).Play();
 }
 
 RefusingPort::RefusingPort() {

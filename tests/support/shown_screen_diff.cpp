@@ -63,6 +63,19 @@ std::string DescribeRun(int row, int first, const std::vector<CellView>& run) {
          "\n    shown    \"" + shown + "\" in " + ColoursOf(run, &CellView::shown_colour) + "\n";
 }
 
+// The cell as the model has it and as the terminal shows it.
+CellView ViewOf(const VtermScreen& shown, const screen::Cell& cell, int row, int column,
+                Brights brights) {
+  CellView view{ModelText(cell), shown.TextAt(row, column), AttributeText(cell.attribute),
+                ShownColourText(shown, row, column, brights)};
+  // A blank's foreground cannot be seen.
+  if (view.expected_text == " " && view.shown_text == " " &&
+      shown.ShowsBlankIn(row, column, cell.attribute)) {
+    view.shown_colour = view.expected_colour;
+  }
+  return view;
+}
+
 }  // namespace
 
 std::string ShownScreenDiff(const VtermScreen& shown, const screen::Screen& model, int rows,
@@ -76,17 +89,9 @@ std::string ShownScreenDiff(const VtermScreen& shown, const screen::Screen& mode
     std::vector<CellView> run;
     int run_start = 0;
     for (int column = 1; column <= last_column + 1; ++column) {
-      CellView view;
-      if (column <= last_column) {
-        const screen::Cell& cell = model.At(row, column);
-        view = {ModelText(cell), shown.TextAt(row, column), AttributeText(cell.attribute),
-                ShownColourText(shown, row, column, brights)};
-        // A blank's foreground cannot be seen.
-        if (view.expected_text == " " && view.shown_text == " " &&
-            shown.ShowsBlankIn(row, column, cell.attribute)) {
-          view.shown_colour = view.expected_colour;
-        }
-      }
+      const CellView view = column <= last_column
+                                ? ViewOf(shown, model.At(row, column), row, column, brights)
+                                : CellView{};
       if (column <= last_column && !view.Agrees()) {
         if (run.empty()) run_start = column;
         run.push_back(view);

@@ -1,6 +1,7 @@
 #include "support/terminal_output_check.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace kelvor::test_support {
 namespace {
@@ -28,6 +29,19 @@ std::string Describe(std::string_view output, std::size_t at) {
          "\")\n";
 }
 
+// A CSI's parameters and intermediates (0x20-0x3F) from `from`, then its final byte
+// (0x40-0x7E): where that final byte is (or the end), each other byte reported on the way.
+std::size_t EndOfCsi(std::string_view output, std::size_t from,
+                     const std::function<void(std::size_t)>& report) {
+  std::size_t at = from;
+  for (; at < output.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(output[at]);
+    if (byte >= 0x40 && byte <= 0x7E) break;
+    if (byte < 0x20 || byte > 0x3F) report(at);
+  }
+  return at;
+}
+
 }  // namespace
 
 std::string StrayControlBytes(std::string_view output) {
@@ -48,12 +62,7 @@ std::string StrayControlBytes(std::string_view output) {
       if (IsControl(static_cast<unsigned char>(output[i]))) report(i);
       continue;
     }
-    // CSI: parameters and intermediates (0x20-0x3F), then a final byte (0x40-0x7E).
-    for (i += 2; i < output.size(); ++i) {
-      const auto in_sequence = static_cast<unsigned char>(output[i]);
-      if (in_sequence >= 0x40 && in_sequence <= 0x7E) break;
-      if (in_sequence < 0x20 || in_sequence > 0x3F) report(i);
-    }
+    i = EndOfCsi(output, i + 2, report);
   }
   if (found == 0) return {};
   return std::to_string(found) + " stray control byte(s):\n" + listed;

@@ -538,7 +538,7 @@ TEST(LineEditorLimitTest, AMegabytePasteIsRefusedInBatches) {
   constexpr std::size_t kPasted = 1'000'000;
   std::vector<std::string> keys(kPasted, "x");
   keys.push_back(kEnter);
-  ScriptedHost host(std::move(keys), /*stdout_is_screen=*/true, Typing::kAllAhead);
+  ScriptedHost host(keys, /*stdout_is_screen=*/true, Typing::kAllAhead);
   Console console(host);
   console.Locate(10, 1);
   // 15 batches of 16 fit; every later batch would pass 255.
@@ -660,8 +660,8 @@ TEST(InputLineTest, PromptWithoutFitsCheckAndRedoFromStart) {
 // scroll can happen the screen shows exactly the text returned.
 class LineEditorFuzzTest : public ::testing::TestWithParam<Typing> {};
 
-TEST_P(LineEditorFuzzTest, RandomKeysKeepTheTextAndCursorInBounds) {
-  std::mt19937 random(20240611);
+// 20,000 keys, nearly half of them letters, a few Enter, the rest any key at all; Enter last.
+std::vector<std::string> RandomKeys(std::mt19937& random) {
   std::vector<std::string> key_set;
   for (int c = 1; c < 256; ++c) {
     if (c != keys::kCtrlC[0]) key_set.emplace_back(1, static_cast<char>(c));
@@ -683,22 +683,31 @@ TEST_P(LineEditorFuzzTest, RandomKeysKeepTheTextAndCursorInBounds) {
     }
   }
   script.push_back(kEnter);
+  return script;
+}
 
+// Now and then the cursor somewhere else, or past the end of a row.
+void MoveTheCursorAtRandom(Console& console, std::mt19937& random) {
+  screen::Screen& screen = console.screen();
+  if (random() % 3 != 0) return;
+  const int last_row = screen.FunctionKeyLineOn() ? 24 : 25;
+  console.Locate(1 + static_cast<int>(random() % last_row), 1 + static_cast<int>(random() % 80));
+  if (random() % 4 == 0) {
+    console.Locate(screen.Row(), 80);
+    console.Print("|", false);  // past the end
+  }
+}
+
+TEST_P(LineEditorFuzzTest, RandomKeysKeepTheTextAndCursorInBounds) {
+  std::mt19937 random(20240611);
+  const std::vector<std::string> script = RandomKeys(random);
   ScriptedHost host(script, /*stdout_is_screen=*/true, GetParam());
   Console console(host);
   console.ClearScreen();
   int calls = 0;
   while (host.consumed().size() < script.size()) {
     screen::Screen& screen = console.screen();
-    if (random() % 3 == 0) {
-      const int last_row = screen.FunctionKeyLineOn() ? 24 : 25;
-      console.Locate(1 + static_cast<int>(random() % last_row),
-                     1 + static_cast<int>(random() % 80));
-      if (random() % 4 == 0) {
-        console.Locate(screen.Row(), 80);
-        console.Print("|", false);  // past the end
-      }
-    }
+    MoveTheCursorAtRandom(console, random);
     const int start_row = screen.PastEnd() ? screen.Row() + 1 : screen.Row();
     const int start_column = screen.PastEnd() ? 1 : screen.Column();
     // Five rows of text and cursor, and a line end, stay above row 25 from row 19.
