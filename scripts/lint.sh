@@ -59,10 +59,7 @@ count() {
 }
 
 # The program's own files only: the generated sources in the build trees are no one's to fix.
-# Held back for now: two files being rewritten (the key decoder as tables, the terminal
-# host's probe).
-held_back="src/terminal/(key_decoder|terminal)\\.cpp$"
-ours="^$root/(?!$held_back)(src|tools|tests|bench)/"
+ours="^$root/(src|tools|tests|bench)/"
 fuzzers="^$root/fuzz/"
 
 tidy() {

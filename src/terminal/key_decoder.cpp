@@ -215,15 +215,23 @@ class Grammar {
     const char c = in[1];
     if (c == '[') return ParseCsi(in, at_timeout);
     if (c == 'O') return ParseSs3(in, at_timeout);
-    if (c == kEscByte) {
-      if (in.size() < 3)
-        return at_timeout ? std::optional<Unit>(Unit{1, console::keys::kEsc}) : std::nullopt;
-      if (in[2] != '[' && in[2] != 'O') return Unit{1, console::keys::kEsc};
-      // Alt with a sequence key: dropped whole.
-      const auto inner = ParseEscape(in.substr(1), at_timeout);
-      if (!inner) return std::nullopt;
-      return Unit{1 + inner->length, "", inner->discard_rest};
-    }
+    if (c == kEscByte) return ParseEscEsc(in, at_timeout);
+    return ParseAlt(in, at_timeout);
+  }
+
+  // ESC ESC: Esc, or Alt with a sequence key, which is dropped whole.
+  std::optional<Unit> ParseEscEsc(std::string_view in, bool at_timeout) const {
+    if (in.size() < 3)
+      return at_timeout ? std::optional<Unit>(Unit{1, console::keys::kEsc}) : std::nullopt;
+    if (in[2] != '[' && in[2] != 'O') return Unit{1, console::keys::kEsc};
+    const auto inner = ParseEscape(in.substr(1), at_timeout);
+    if (!inner) return std::nullopt;
+    return Unit{1 + inner->length, "", inner->discard_rest};
+  }
+
+  // ESC and a character: Alt with it.
+  std::optional<Unit> ParseAlt(std::string_view in, bool at_timeout) const {
+    const char c = in[1];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return Unit{2, AltLetter(c)};
     if (c >= '1' && c <= '9')
       return Unit{2, console::keys::Extended(
@@ -300,6 +308,8 @@ class Grammar {
 
 }  // namespace
 
+// A sink: the key strings are moved out of it (clang-tidy sees no move through the bindings).
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 KeyDecoder::KeyDecoder(KeyDecoderOptions options)
     : erase_(options.erase), encoding_(options.encoding) {
   for (auto& [sequence, key] : options.terminal_keys) {

@@ -70,6 +70,83 @@ bool Readable(int fd) {
   return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
 }
 
+// Where the screen goes: the display's descriptor (its modes and size) and the one the bytes
+// are written to, a description of the program's own where one can be opened (owned by the
+// descriptor returned).
+base::UniqueFd OpenDisplay(int& display_fd, int& output_fd) {
+  if (isatty(STDOUT_FILENO)) {
+    display_fd = STDOUT_FILENO;
+    const char* name = ttyname(STDOUT_FILENO);
+    base::UniqueFd own;
+    if (name != nullptr) own = OpenOwnDescription(name, STDOUT_FILENO);
+    if (!own.valid()) own = OpenOwnDescription("/dev/tty", STDOUT_FILENO);
+    if (own.valid()) output_fd = own.get();
+    return own;
+  }
+  base::UniqueFd own = OpenOwnDescription("/dev/tty", -1);
+  if (!own.valid()) {
+    throw TerminalUnavailable(
+        "this program needs a terminal: the standard output is not one and there is no "
+        "controlling terminal");
+  }
+  display_fd = output_fd = own.get();
+  return own;
+}
+
+// No keys on the standard input: they come from the terminal the screen is on.
+int KeysFromTheScreensTerminal(int output_fd) {
+  if (output_fd != STDOUT_FILENO) return output_fd;
+  if (Readable(STDOUT_FILENO)) return STDOUT_FILENO;
+  throw TerminalUnavailable(
+      "this program needs a terminal to read keys from: the standard input is closed and "
+      "the terminal cannot be opened");
+}
+
+// What the terminal's entry says it can do and which keys it sends; refuses one the renderer
+// cannot draw on.
+void ReadTerminal(int display_fd, const TerminalSettings& settings,
+                  TerminalCapabilities& capabilities,
+                  std::vector<std::pair<std::string, std::string>>& terminal_keys) {
+  const char* term = getenv("TERM");
+  const bool known = LoadTerminfo(display_fd);
+  if (known && !TerminfoCanPlaceCursor() && !settings.ansi_fallback) {
+    throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
+                              ") cannot move its cursor, which this program needs");
+  }
+  // A known entry that moves its cursor some other way is refused, fallback or not.
+  if (known && TerminfoCanPlaceCursor() && !TerminfoSpeaksAnsi()) {
+    throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
+                              ") does not read the ANSI sequences this program draws with");
+  }
+  if (known && TerminfoCanPlaceCursor()) {
+    ReadTerminfoCapabilities(capabilities);
+    terminal_keys = TerminfoKeys();
+  } else {
+    // An unknown terminal, or a caller's that says it cannot do what it does (ANSI): the
+    // renderer's own sequences, the decoder's built-in keys, brights through bold, which work
+    // everywhere.
+    capabilities.colours = 8;
+    capabilities.back_colour_erase = false;
+    capabilities.erase_characters = false;
+  }
+  capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
+  // shellinabox names itself in every session it starts, whatever TERM it sets.
+  capabilities.cursor_shapes = getenv("SHELLINABOX_URL") == nullptr;
+}
+
+// The timeout of one wait for the terminal to take bytes: none when waiting without a limit,
+// 0 when not waiting, what is left of the limit else; nullopt once the limit is over.
+std::optional<int> WriteWaitTimeout(bool wait,
+                                    const std::optional<std::chrono::milliseconds>& stall_limit,
+                                    std::chrono::steady_clock::time_point deadline) {
+  if (!wait) return 0;
+  if (!stall_limit) return -1;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return std::nullopt;
+  return static_cast<int>(std::min<long long>(left.count(), INT_MAX));
+}
+
 }  // namespace
 
 struct TerminalHost::Setup {
@@ -88,61 +165,11 @@ struct TerminalHost::Setup {
 TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
                                         const TerminalSettings& settings) {
   Setup setup;
-  if (isatty(STDOUT_FILENO)) {
-    setup.display_fd = STDOUT_FILENO;
-    const char* name = ttyname(STDOUT_FILENO);
-    base::UniqueFd own;
-    if (name != nullptr) own = OpenOwnDescription(name, STDOUT_FILENO);
-    if (!own.valid()) own = OpenOwnDescription("/dev/tty", STDOUT_FILENO);
-    if (own.valid()) setup.output_fd = own.get();
-    setup.own_description = std::move(own);
-  } else {
-    base::UniqueFd own = OpenOwnDescription("/dev/tty", -1);
-    if (!own.valid()) {
-      throw TerminalUnavailable(
-          "this program needs a terminal: the standard output is not one and there is no "
-          "controlling terminal");
-    }
-    setup.display_fd = setup.output_fd = own.get();
-    setup.own_description = std::move(own);
-  }
+  setup.own_description = OpenDisplay(setup.display_fd, setup.output_fd);
   if (streams.input_closed || !Readable(STDIN_FILENO)) {
-    // No keys on the standard input: they come from the terminal the screen is on.
-    if (setup.output_fd != STDOUT_FILENO) {
-      setup.input_fd = setup.output_fd;
-    } else if (Readable(STDOUT_FILENO)) {
-      setup.input_fd = STDOUT_FILENO;
-    } else {
-      throw TerminalUnavailable(
-          "this program needs a terminal to read keys from: the standard input is closed and "
-          "the terminal cannot be opened");
-    }
+    setup.input_fd = KeysFromTheScreensTerminal(setup.output_fd);
   }
-  const char* term = getenv("TERM");
-  const bool known = LoadTerminfo(setup.display_fd);
-  if (known && !TerminfoCanPlaceCursor() && !settings.ansi_fallback) {
-    throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
-                              ") cannot move its cursor, which this program needs");
-  }
-  // A known entry that moves its cursor some other way is refused, fallback or not.
-  if (known && TerminfoCanPlaceCursor() && !TerminfoSpeaksAnsi()) {
-    throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
-                              ") does not read the ANSI sequences this program draws with");
-  }
-  if (known && TerminfoCanPlaceCursor()) {
-    ReadTerminfoCapabilities(setup.capabilities);
-    setup.decoder.terminal_keys = TerminfoKeys();
-  } else {
-    // An unknown terminal, or a caller's that says it cannot do what it does (ANSI): the
-    // renderer's own sequences, the decoder's built-in keys, brights through bold, which work
-    // everywhere.
-    setup.capabilities.colours = 8;
-    setup.capabilities.back_colour_erase = false;
-    setup.capabilities.erase_characters = false;
-  }
-  setup.capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
-  // shellinabox names itself in every session it starts, whatever TERM it sets.
-  setup.capabilities.cursor_shapes = getenv("SHELLINABOX_URL") == nullptr;
+  ReadTerminal(setup.display_fd, settings, setup.capabilities, setup.decoder.terminal_keys);
   bool cp437 = false;
   switch (settings.charset) {
     case Charset::kFromLocale:
@@ -178,9 +205,9 @@ TerminalHost::TerminalHost(Setup setup)
       input_is_terminal_(isatty(input_fd_) != 0),
       modes_(display_fd_),
       signals_(output_fd_, modes_.Saved(), setup.capabilities.linux_console_cursor),
+      stall_limit_(setup.stall_limit),
       decoder_(std::move(setup.decoder)),
       renderer_(setup.capabilities) {
-  stall_limit_ = setup.stall_limit;
   modes_.Enter();
   TakeWindowSize();
   if (setup.detect_charset_within) {
@@ -286,15 +313,10 @@ TerminalHost::Sent TerminalHost::AwaitWritable(int fd, bool wait) {
       std::chrono::steady_clock::now() + stall_limit_.value_or(std::chrono::milliseconds(0));
   for (;;) {
     pollfd fds[2] = {{fd, POLLOUT, 0}, {signals_.WakeFd(), POLLIN, 0}};
-    int timeout = wait ? -1 : 0;
-    if (wait && stall_limit_) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      // Nothing taken for the whole limit: the terminal is as good as gone.
-      if (left.count() <= 0) return Sent::kHungUp;
-      timeout = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
-    }
-    const int ready = poll(fds, 2, timeout);
+    const std::optional<int> timeout = WriteWaitTimeout(wait, stall_limit_, deadline);
+    // Nothing taken for the whole limit: the terminal is as good as gone.
+    if (!timeout) return Sent::kHungUp;
+    const int ready = poll(fds, 2, *timeout);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0 && wait) continue;  // the stall limit, checked above
     if (ready <= 0) return Sent::kDropped;

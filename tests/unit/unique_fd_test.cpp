@@ -48,7 +48,8 @@ TEST(UniqueFdTest, EachWayOfLettingGoClosesOnceOrHandsOver) {
       {"moved into another that goes",
        [](UniqueFd& owner) {
          const UniqueFd other = std::move(owner);
-         EXPECT_FALSE(owner.valid());
+         // The moved-from owner is what is looked at.
+         EXPECT_FALSE(owner.valid());  // NOLINT(bugprone-use-after-move)
          return false;
        }},
       {"moved over another",
@@ -95,6 +96,8 @@ TEST(UniqueFdTest, ReleaseHandsTheDescriptorOverAndCloseSaysWhenCloseFailed) {
 
 TEST(UniqueDirTest, OwnsTheDirectoryItIsMadeOfAndClosesIt) {
   const int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The UniqueFd below takes it, which cppcheck does not follow.
+  // cppcheck-suppress resourceLeak
   ASSERT_GE(fd, 0);
   {
     const UniqueDir dir = UniqueDir::Of(UniqueFd(fd));
