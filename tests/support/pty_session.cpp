@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -265,6 +266,14 @@ std::optional<PollWait> PtySession::Polling() const {
   if (count > kMostDescriptors) return std::nullopt;
   wait.fds.resize(count);
   if (count > 0 && !ReadMemory(pid_, fds_address, wait.fds.data(), count * sizeof(pollfd))) {
+    return std::nullopt;
+  }
+  // The program may have left the call while its memory was read, and the stack may hold
+  // something else by now: what was read counts only if the same call is still waiting.
+  const std::optional<SystemCall> still = CurrentSystemCall(pid_);
+  if (!still || still->number != call->number ||
+      !std::equal(std::begin(still->arguments), std::end(still->arguments),
+                  std::begin(call->arguments))) {
     return std::nullopt;
   }
   return wait;
