@@ -347,21 +347,25 @@ void TerminalHost::Finish(const screen::Screen& screen) {
 // A resize that leaves the size as it was sends nothing; a burst of them gives one repaint,
 // also when it ends at the size it started from, as the terminal may have lost what it showed
 // on the way. The next signal of a burst interrupts the wait (EINTR) or wakes it through the
-// pipe: either way the burst goes on.
+// pipe: either way the burst goes on. Only a quiet wait ends it: a wake-up that brings no
+// resize (a byte a signal left in the pipe after its change was already taken) is waited past.
 void TerminalHost::SettleWindowSize() {
   bool resized_on_the_way = false;
   const auto deadline = std::chrono::steady_clock::now() + kResizeSettleLimit;
-  while (window_changed_) {
-    window_changed_ = false;
-    resized_on_the_way = resized_on_the_way || window_ != ReadWindowSize(display_fd_);
+  bool settling = window_changed_;
+  while (settling) {
+    if (window_changed_) {
+      window_changed_ = false;
+      resized_on_the_way = resized_on_the_way || window_ != ReadWindowSize(display_fd_);
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd wake{signals_.WakeFd(), POLLIN, 0};
     const int ready = poll(
         &wake, 1, static_cast<int>(std::min<long long>(kResizeSettleMilliseconds, left.count())));
-    if (ready == 0 || (ready < 0 && errno != EINTR)) break;
-    HandleSignals();
+    settling = ready > 0 || (ready < 0 && errno == EINTR);
+    if (settling) HandleSignals();
   }
   window_changed_ = false;
   TakeWindowSize(resized_on_the_way);

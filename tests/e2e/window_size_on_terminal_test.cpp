@@ -76,16 +76,20 @@ TEST(WindowSizeOnTerminalTest, ResizesThatChangeNothingSendNothingAndABurstIsOne
   EXPECT_EQ(same_size, quiet);
   // The burst goes on once the program has seen the first new size: were it all over before
   // the program first looked, the window would be as it was, and nothing to repaint. A burst is
-  // one only while no pause between two resizes reaches the program's settle time, which a
-  // loaded machine can stretch; such a try proves nothing and is made again.
+  // one only while no pause between two resizes reaches the program's settle time and the whole
+  // burst stays within its limit in all (a second), which a loaded machine can stretch; such a
+  // try proves nothing and is made again.
   constexpr std::chrono::milliseconds kLongestPause{35};
+  constexpr std::chrono::milliseconds kLongestBurst{800};
   constexpr int kTries = 5;
   for (int attempt = 1; attempt <= kTries; ++attempt) {
     std::chrono::steady_clock::duration longest_pause{};
+    std::chrono::steady_clock::duration whole_burst{};
     const std::size_t burst =
         BytesToTheDropDown({"50 resizes back and forth",
                             [&](ProgramOnTerminal& run) {
-                              auto last = std::chrono::steady_clock::now();
+                              const auto first = std::chrono::steady_clock::now();
+                              auto last = first;
                               const auto resize = [&](int rows, int columns) {
                                 const auto now = std::chrono::steady_clock::now();
                                 longest_pause = std::max(longest_pause, now - last);
@@ -102,15 +106,17 @@ TEST(WindowSizeOnTerminalTest, ResizesThatChangeNothingSendNothingAndABurstIsOne
                                 resize(30, 100);
                                 resize(25, 80);
                               }
+                              whole_burst = std::chrono::steady_clock::now() - first;
                             }},
                            ignored);
-    if (longest_pause >= kLongestPause) continue;
+    if (longest_pause >= kLongestPause || whole_burst >= kLongestBurst) continue;
     EXPECT_LT(burst, quiet + 2 * start_bytes) << "more than one repaint";
     EXPECT_GT(burst, quiet) << "no repaint after the window changed";
     return;
   }
-  GTEST_SKIP() << "in " << kTries << " tries the machine never sent 50 resizes without a pause of "
-               << kLongestPause.count() << " ms between two";
+  GTEST_SKIP() << "in " << kTries << " tries the machine never sent 50 resizes within "
+               << kLongestBurst.count() << " ms without a pause of " << kLongestPause.count()
+               << " ms between two";
 }
 
 struct WindowSize {
