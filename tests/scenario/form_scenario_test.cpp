@@ -22,25 +22,9 @@ using test_support::RunScenario;
 using test_support::TextAt;
 
 using Keys = std::vector<std::string>;
-
-// The key strings of a code page 437 text, one per character.
-Keys Typed(const std::string& text) {
-  Keys keys;
-  for (char c : text) keys.emplace_back(1, c);
-  return keys;
-}
-
-Keys operator+(Keys a, const Keys& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// Enter on Begin, then each value followed by Enter.
-Keys FillForm(const std::vector<std::string>& values) {
-  Keys keys = {console::keys::kEnter};
-  for (const std::string& value : values) keys = keys + Typed(value) + Keys{console::keys::kEnter};
-  return keys;
-}
+using test_support::FormKeys;
+using test_support::TextKeys;
+using test_support::operator+;
 
 const std::vector<std::string>& kSmith = test_support::kSmithValues;
 using test_support::WithLastName;
@@ -49,7 +33,7 @@ const Keys kLeaveByTheExitTitle = {console::keys::kLeft, console::keys::kEnter};
 
 TEST(FormScenarioTest, ConfirmedApplicationIsWrittenByteForByte) {
   test_support::TempCurrentDirectory directory;
-  const auto outcome = RunScenario(FillForm(kSmith) + Keys{"Y"});
+  const auto outcome = RunScenario(FormKeys(kSmith) + Keys{"Y"});
   EXPECT_FALSE(outcome.ended);
   EXPECT_EQ(outcome.beeps, 0);
   const std::map<std::string, std::string> expected = {
@@ -72,7 +56,7 @@ TEST(FormScenarioTest, FileNamesFromTheLastName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_name);
     test_support::TempCurrentDirectory directory;
-    RunScenario(FillForm(WithLastName(kSmith, c.last_name)) + Keys{"y"});
+    RunScenario(FormKeys(WithLastName(kSmith, c.last_name)) + Keys{"y"});
     const auto entries = directory.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.begin()->first, c.stored_as);
@@ -83,7 +67,7 @@ TEST(FormScenarioTest, FileNamesFromTheLastName) {
 
 TEST(FormScenarioTest, EmptyLastNameIsRefusedAndNothingIsWritten) {
   test_support::TempCurrentDirectory directory;
-  const auto outcome = RunScenario(FillForm(WithLastName(kSmith, "")) + Keys{"y"}, {}, false);
+  const auto outcome = RunScenario(FormKeys(WithLastName(kSmith, "")) + Keys{"y"}, {}, false);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(TextAt(outcome.screen, 21, 1, 32), "Unexpected error code  64 at  0 ")
@@ -96,7 +80,7 @@ TEST(FormScenarioTest, SecondApplicationWithTheSameNameReplacesTheFirst) {
   test_support::TempCurrentDirectory directory;
   std::vector<std::string> second = kSmith;
   second[0] = "Jane";
-  RunScenario(FillForm(kSmith) + Keys{"y"} + FillForm(second) + Keys{"y"});
+  RunScenario(FormKeys(kSmith) + Keys{"y"} + FormKeys(second) + Keys{"y"});
   const auto entries = directory.Entries();
   ASSERT_EQ(entries.size(), 1u);
   const std::string& content = entries.at("SMITH.APP");
@@ -108,8 +92,8 @@ TEST(FormScenarioTest, NTypesEverythingAgainAndEscKeepsTheFields) {
   test_support::TempCurrentDirectory directory;
   // First pass refused with N, second pass (new last name) abandoned with Esc, then leave.
   const auto outcome = RunScenario(
-      FillForm(kSmith) + Keys{"N"} + Typed("Jones") /* first name of the 2nd pass */ +
-      Keys{console::keys::kEnter} + Typed("Wellington") + Keys{console::keys::kEnter} +
+      FormKeys(kSmith) + Keys{"N"} + TextKeys("Jones") /* first name of the 2nd pass */ +
+      Keys{console::keys::kEnter} + TextKeys("Wellington") + Keys{console::keys::kEnter} +
       Keys(10, console::keys::kEnter) + Keys{console::keys::kEsc} + kLeaveByTheExitTitle);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.status, 0);
@@ -120,7 +104,7 @@ TEST(FormScenarioTest, NTypesEverythingAgainAndEscKeepsTheFields) {
 TEST(FormScenarioTest, TheSecondPassBlanksTheFrameButNotWhatLiesOutsideIt) {
   const std::string long_value(40, 'x');  // columns 34-73: past the frame's edge at 66
   const auto outcome =
-      RunScenario(FillForm({long_value, "B", "", "", "", "", "", "", "", "", "", ""}) + Keys{"n"});
+      RunScenario(FormKeys({long_value, "B", "", "", "", "", "", "", "", "", "", ""}) + Keys{"n"});
   const auto& s = outcome.screen;
   std::string shades;
   for (int i = 0; i < 31; ++i) shades += "░";
@@ -139,7 +123,7 @@ TEST(FormScenarioTest, ConfirmationKeys) {
                         console::keys::kCtrlC,
                         "x",
                         console::keys::kEnter};
-  const Keys filled = FillForm(kSmith);
+  const Keys filled = FormKeys(kSmith);
   const auto waiting = RunScenario(filled);
   const auto outcome = RunScenario(filled + refused);
   EXPECT_EQ(outcome.beeps, static_cast<int>(refused.size()));
@@ -175,7 +159,7 @@ TEST(FormScenarioTest, HowLongValuesAreShown) {
     SCOPED_TRACE(c.length);
     std::string value;
     for (std::size_t i = 0; i < c.length; ++i) value += static_cast<char>('a' + i % 26);
-    const auto outcome = RunScenario(FillForm({value}));  // waits in the second field
+    const auto outcome = RunScenario(FormKeys({value}));  // waits in the second field
     const auto& s = outcome.screen;
     EXPECT_EQ(s.At(c.first_row, c.first_column).glyph, 'a');
     EXPECT_EQ(ColourAt(s, c.first_row, c.first_column), "3/0");
@@ -196,7 +180,7 @@ TEST(FormScenarioTest, AccentedLettersReachTheFileAsCodePage437) {
   std::vector<std::string> values = WithLastName(kSmith, name);
   values[0] = screen::cp437::FromUtf8("José");
   values[3] = city;
-  RunScenario(FillForm(values) + Keys{"y"});
+  RunScenario(FormKeys(values) + Keys{"y"});
   const std::string file = test_support::ReadFileBytes("MÜLLER.APP");
   ASSERT_FALSE(file.empty()) << "stored under the UTF-8 form of its name, in capitals";
   EXPECT_EQ(file.rfind("<YOURNET> Application for Jos\x82 M\x81ller\r\n", 0), 0u);
@@ -226,7 +210,7 @@ TEST_P(OwnFileCheckTest, TheProgramsOwnFilePassesTheSendingCheck) {
           ? network::NetworkProfile{}
           : profile::ReadProfileFolder(std::string(KELVOR_NETWORK_FOLDERS) + "/" + c.network)
                 .profile;
-  RunScenario(FillForm(c.values) + Keys{"y"}, profile);
+  RunScenario(FormKeys(c.values) + Keys{"y"}, profile);
   const std::map<std::string, std::string> files = directory.Entries();
   ASSERT_EQ(files.size(), 1U);
   const send::CheckedApplication checked = send::CheckApplicationFile(files.begin()->second);
@@ -280,14 +264,14 @@ TEST(FormScenarioTest, SendLineBelowTheClosingScreen) {
   };
   const network::NetworkProfile no_binkp{};
   const Case cases[] = {
-      {"written", example, FillForm(kSmith) + Keys{"y"} + leave, "kelvor-tamaracknet",
+      {"written", example, FormKeys(kSmith) + Keys{"y"} + leave, "kelvor-tamaracknet",
        std::string(17, ' ') + "To send it now: kelvor-tamaracknet --send SMITH.APP"},
       {"no last name", example, leave, "kelvor-tamaracknet", ""},
-      {"a name for a shell to quote", example, FillForm(kSmith) + Keys{"y"} + leave, "my kelvor",
+      {"a name for a shell to quote", example, FormKeys(kSmith) + Keys{"y"} + leave, "my kelvor",
        std::string(17, ' ') + "To send it now: 'my kelvor' --send SMITH.APP"},
-      {"no room at the texts' column", example, FillForm(kSmith) + Keys{"y"} + leave, long_program,
+      {"no room at the texts' column", example, FormKeys(kSmith) + Keys{"y"} + leave, long_program,
        "To send it now: " + long_program + " --send SMITH.APP"},
-      {"no binkp", no_binkp, FillForm(kSmith) + Keys{"y"} + leave, "kelvor", ""},
+      {"no binkp", no_binkp, FormKeys(kSmith) + Keys{"y"} + leave, "kelvor", ""},
   };
   for (const Case& c : cases) {
     test_support::TempCurrentDirectory directory;

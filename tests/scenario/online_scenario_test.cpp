@@ -25,24 +25,10 @@ using test_support::TextAt;
 using test_support::WithLastName;
 
 using Keys = std::vector<std::string>;
+using test_support::FormKeys;
+using test_support::TextKeys;
+using test_support::operator+;
 using namespace std::chrono_literals;
-
-Keys Typed(const std::string& text) {
-  Keys keys;
-  for (char c : text) keys.emplace_back(1, c);
-  return keys;
-}
-
-Keys operator+(Keys a, const Keys& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Keys FillForm(const std::vector<std::string>& values) {
-  Keys typed = {keys::kEnter};
-  for (const std::string& value : values) typed = typed + Typed(value) + Keys{keys::kEnter};
-  return typed;
-}
 
 const std::vector<std::string>& kSmith = test_support::kSmithValues;
 const Keys kLeave = {keys::kLeft, keys::kEnter};
@@ -57,7 +43,7 @@ struct Folders {
 TEST(OnlineScenarioTest, ConfirmedApplicationGoesIntoTheFolderAndIsLogged) {
   Folders folders;
   const auto outcome =
-      RunOnlineScenario(FillForm(kSmith) + Keys{"y"} + kLeave, folders.intake.path());
+      RunOnlineScenario(FormKeys(kSmith) + Keys{"y"} + kLeave, folders.intake.path());
   EXPECT_TRUE(outcome.run.ended);
   EXPECT_EQ(outcome.run.status, 0);
   const std::map<std::string, std::string> expected = {
@@ -85,7 +71,7 @@ TEST(OnlineScenarioTest, LeavingWithoutConfirmingSaysNoneWasSent) {
   Folders folders;
   // A form filled and abandoned with Esc: offline the closing screen would name SMITH.APP.
   const auto outcome =
-      RunOnlineScenario(FillForm(kSmith) + Keys{keys::kEsc} + kLeave, folders.intake.path());
+      RunOnlineScenario(FormKeys(kSmith) + Keys{keys::kEsc} + kLeave, folders.intake.path());
   EXPECT_TRUE(outcome.run.ended);
   EXPECT_EQ(TextAt(outcome.run.screen, 13, 18, 47),
             "   No application was sent: none was confirmed.");
@@ -96,10 +82,10 @@ TEST(OnlineScenarioTest, LeavingWithoutConfirmingSaysNoneWasSent) {
 TEST(OnlineScenarioTest, AnotherSessionsFileIsNeverReplaced) {
   Folders folders;
   const std::string& intake = folders.intake.path();
-  const auto first = RunOnlineScenario(FillForm(kSmith) + Keys{"y"} + kLeave, intake);
+  const auto first = RunOnlineScenario(FormKeys(kSmith) + Keys{"y"} + kLeave, intake);
   std::vector<std::string> jane = kSmith;
   jane[0] = "Jane";
-  const auto second = RunOnlineScenario(FillForm(jane) + Keys{"y"} + kLeave, intake);
+  const auto second = RunOnlineScenario(FormKeys(jane) + Keys{"y"} + kLeave, intake);
   const auto entries = folders.intake.Entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries.at("SMITH.APP"), test_support::ReadFixture("SMITH.APP")) << "untouched";
@@ -112,14 +98,14 @@ TEST(OnlineScenarioTest, AnotherSessionsFileIsNeverReplaced) {
 TEST(OnlineScenarioTest, ConfirmingAgainReplacesOnlyTheSessionsOwnFile) {
   Folders folders;
   const std::string& intake = folders.intake.path();
-  RunOnlineScenario(FillForm(kSmith) + Keys{"y"} + kLeave, intake);  // another caller's
+  RunOnlineScenario(FormKeys(kSmith) + Keys{"y"} + kLeave, intake);  // another caller's
   std::vector<std::string> jane = kSmith;
   jane[0] = "Jane";
   std::vector<std::string> joan = kSmith;
   joan[0] = "Joan";
   // The second caller confirms three times: twice as Smith, then under another last name.
   const auto outcome =
-      RunOnlineScenario(FillForm(jane) + Keys{"y"} + FillForm(joan) + Keys{"y"} + kLeave, intake);
+      RunOnlineScenario(FormKeys(jane) + Keys{"y"} + FormKeys(joan) + Keys{"y"} + kLeave, intake);
   auto entries = folders.intake.Entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries.at("SMITH.APP"), test_support::ReadFixture("SMITH.APP"));
@@ -128,7 +114,7 @@ TEST(OnlineScenarioTest, ConfirmingAgainReplacesOnlyTheSessionsOwnFile) {
   EXPECT_EQ(outcome.logged[1].file, "SMITH-2.APP");
 
   const auto renamed = RunOnlineScenario(
-      FillForm(jane) + Keys{"y"} + FillForm(WithLastName(jane, "Smythe")) + Keys{"y"} + kLeave,
+      FormKeys(jane) + Keys{"y"} + FormKeys(WithLastName(jane, "Smythe")) + Keys{"y"} + kLeave,
       intake);
   entries = folders.intake.Entries();
   EXPECT_EQ(entries.size(), 3u) << "the session's SMITH-3.APP made way for SMYTHE.APP";
@@ -151,7 +137,7 @@ TEST(OnlineScenarioTest, NamesFromTheLastNameStayInTheFolder) {
     SCOPED_TRACE(c.last_name);
     Folders folders;
     const auto outcome = RunOnlineScenario(
-        FillForm(WithLastName(kSmith, c.last_name)) + Keys{"y"} + kLeave, folders.intake.path());
+        FormKeys(WithLastName(kSmith, c.last_name)) + Keys{"y"} + kLeave, folders.intake.path());
     EXPECT_EQ(outcome.run.status, 0) << "no error report, no fatal end";
     const auto entries = folders.intake.Entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -184,8 +170,8 @@ TEST(OnlineScenarioTest, IdleCallerSeesANoticeAndTheSessionEnds) {
   };
   const Case cases[] = {
       {"in the menu", {}},
-      {"in a field", FillForm({"Jo"})},
-      {"at the confirmation", FillForm(kSmith)},
+      {"in a field", FormKeys({"Jo"})},
+      {"at the confirmation", FormKeys(kSmith)},
       {"at the echo list", {keys::kRight, keys::kEnter}},
   };
   for (const Case& c : cases) {
@@ -199,7 +185,7 @@ TEST(OnlineScenarioTest, IdleCallerSeesANoticeAndTheSessionEnds) {
     EXPECT_TRUE(folders.intake.Entries().empty()) << "the 'y' after the pause never came";
   }
   const auto paused =
-      RunOnlineScenario(Keys{test_support::PauseOf(limit - 1s)} + FillForm(kSmith) + Keys{"y"},
+      RunOnlineScenario(Keys{test_support::PauseOf(limit - 1s)} + FormKeys(kSmith) + Keys{"y"},
                         folders.intake.path(), limit);
   EXPECT_FALSE(paused.run.ended) << "a shorter pause passes";
   EXPECT_EQ(folders.intake.Entries().size(), 1u);
@@ -210,7 +196,7 @@ TEST(OnlineScenarioTest, AnEndAlreadyReportedStaysThatEndWhenTheCallerIdles) {
   const auto limit = 15min;
   // Ctrl-C in a field: "*Break*" and the key prompt, then nobody answers it.
   const auto outcome =
-      RunOnlineScenario(FillForm({"Jo"}) + Keys{keys::kCtrlC, test_support::PauseOf(limit)},
+      RunOnlineScenario(FormKeys({"Jo"}) + Keys{keys::kCtrlC, test_support::PauseOf(limit)},
                         folders.intake.path(), limit);
   EXPECT_TRUE(outcome.run.ended);
   EXPECT_EQ(outcome.run.status, 0);

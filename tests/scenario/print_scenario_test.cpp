@@ -18,13 +18,10 @@ using test_support::ColourAt;
 using test_support::RunScenarioWithPrinter;
 using test_support::TextAt;
 using Keys = std::vector<std::string>;
+using test_support::operator+;
 
 const Keys kPrint = {console::keys::kRight, console::keys::kDown, console::keys::kEnter};
 
-Keys operator+(Keys a, const Keys& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 const std::string kCheckPrinter = "Please check that the printer is on, and press Enter.";
 const std::string kPutPaper = "Please put paper in the printer and press Enter.";
 const std::string kNotice = "           Press any key to continue.";

@@ -8,6 +8,7 @@
 #include "app/online/online_session.h"
 #include "app/shell/program.h"
 #include "console/console.h"
+#include "console/key_strings.h"
 #include "devices/output_files.h"
 #include "support/scripted_host.h"
 
@@ -83,6 +84,25 @@ ScenarioOutcome RunScenarioWithPrinter(const std::vector<std::string>& keys,
                                        console::Printer& printer,
                                        const network::NetworkProfile& profile) {
   return Run(keys, profile, true, &printer);
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<std::string> TextKeys(const std::string& text) {
+  std::vector<std::string> keys;
+  for (const char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+std::vector<std::string> FormKeys(const std::vector<std::string>& values) {
+  std::vector<std::string> keys = {console::keys::kEnter};
+  for (const std::string& value : values) {
+    keys = keys + TextKeys(value) + std::vector<std::string>{console::keys::kEnter};
+  }
+  return keys;
 }
 
 }  // namespace kelvor::test_support

@@ -13,6 +13,13 @@
 
 namespace kelvor::test_support {
 
+// Scripts of PC key strings, joined with +.
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
+// The key strings of a code page 437 text, one per character.
+std::vector<std::string> TextKeys(const std::string& text);
+// Enter on Begin, then each value followed by Enter.
+std::vector<std::string> FormKeys(const std::vector<std::string>& values);
+
 // What a run of the whole program did with a script of PC key strings.
 struct ScenarioOutcome {
   screen::Screen screen;  // as it stood at the end or at the first wait with no key left
