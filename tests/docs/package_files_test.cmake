@@ -77,7 +77,10 @@ expect_match("license text" "${copyright}"
   "\n\nLicense: Expat\n Permission is hereby granted.*\n \\.\n THE SOFTWARE IS PROVIDED \"AS IS\".*SOFTWARE\\.\n$")
 string(FIND "${copyright}" "GCC" gcc_named)
 expect("the runtime named without the runtime linked in" "${gcc_named}" "-1")
+# The native compiler's base folder, gcc-N-base: a cross compiler's gcc-N-<triplet>-base
+# beside it names another source package.
 file(GLOB gcc_bases "/usr/share/doc/gcc-*-base/copyright")
+list(FILTER gcc_bases INCLUDE REGEX "/gcc-[0-9]+-base/copyright$")
 if(gcc_bases)
   list(GET gcc_bases 0 gcc_base)
   string(REGEX REPLACE ".*/(gcc-[0-9]+)-base/.*" "\\1" gcc "${gcc_base}")
