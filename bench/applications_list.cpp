@@ -17,7 +17,7 @@
 
 #include "app/send/application_check.h"
 #include "app/send/send_application.h"
-#include "delivery/netmail_packet.h"
+#include "ftn/netmail_packet.h"
 #include "goal_rows.h"
 #include "network/network_settings.h"
 #include "support/command_run.h"
@@ -90,7 +90,7 @@ int main() {
     const std::string name = "APPL" + std::to_string(n) + ".APP";
     Write(inbound + "/" + name, application);
     Write(inbound + "/" + PacketName(n),
-          kelvor::delivery::WritePacket(kelvor::send::ApplicationMessage(
+          kelvor::ftn::WritePacket(kelvor::send::ApplicationMessage(
               kelvor::send::CheckApplicationFile(application), {1, 3941, 9999, 0}, {1, 3941, 17, 0},
               kelvor::network::NetworkSettings{}, 1'766'000'000 + n, static_cast<std::uint32_t>(n),
               "0.1.0")));

@@ -20,7 +20,7 @@
 
 #include "app/applications/application_listing.h"
 #include "app/applications/folder_contents.h"
-#include "delivery/packet_reader.h"
+#include "ftn/packet_reader.h"
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
 
@@ -32,8 +32,8 @@ using applications::ReceivedApplication;
 
 void CheckPacketReader(std::string_view bytes) {
   try {
-    const delivery::Packet packet = delivery::ReadPacket(bytes);
-    for (const delivery::PacketMessage& message : packet.messages) {
+    const ftn::Packet packet = ftn::ReadPacket(bytes);
+    for (const ftn::PacketMessage& message : packet.messages) {
       Require(message.date.size() < 20 && message.to_name.size() < 36 &&
                   message.from_name.size() < 36 && message.subject.size() < 72,
               "a packed message's fields keep to their room");
@@ -42,7 +42,7 @@ void CheckPacketReader(std::string_view bytes) {
                 "a line holds no CR and no NUL");
       }
     }
-  } catch (const delivery::PacketError&) {
+  } catch (const ftn::PacketError&) {
   }
 }
 

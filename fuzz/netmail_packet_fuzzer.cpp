@@ -20,17 +20,17 @@
 #include <string_view>
 #include <vector>
 
-#include "delivery/binkp_endpoint.h"
-#include "delivery/ftn_address.h"
-#include "delivery/netmail_packet.h"
-#include "delivery/packet_reader.h"
+#include "ftn/binkp_endpoint.h"
+#include "ftn/ftn_address.h"
+#include "ftn/netmail_packet.h"
+#include "ftn/packet_reader.h"
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
 
 namespace kelvor::fuzz {
 namespace {
 
-using delivery::FtnAddress;
+using ftn::FtnAddress;
 
 std::vector<std::string_view> LinesOf(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -47,24 +47,23 @@ std::string_view LineAt(const std::vector<std::string_view>& lines, std::size_t 
 }
 
 FtnAddress AddressOr(std::string_view text, const FtnAddress& otherwise) {
-  const auto address = delivery::ParseFtnAddress(text);
+  const auto address = ftn::ParseFtnAddress(text);
   if (!address) return otherwise;
-  Require(address->zone >= 1 && address->zone <= delivery::kMostAddressPart &&
-              address->net <= delivery::kMostAddressPart &&
-              address->node <= delivery::kMostAddressPart &&
-              address->point <= delivery::kMostAddressPart,
+  Require(address->zone >= 1 && address->zone <= ftn::kMostAddressPart &&
+              address->net <= ftn::kMostAddressPart && address->node <= ftn::kMostAddressPart &&
+              address->point <= ftn::kMostAddressPart,
           "an address's parts are in range");
-  Require(delivery::ParseFtnAddress(delivery::FormatFtnAddress(*address)) == address,
+  Require(ftn::ParseFtnAddress(ftn::FormatFtnAddress(*address)) == address,
           "an address reads back from its written form");
   return *address;
 }
 
 void CheckEndpoint(std::string_view text) {
-  const auto endpoint = delivery::ParseBinkpEndpoint(text);
+  const auto endpoint = ftn::ParseBinkpEndpoint(text);
   if (!endpoint) return;
   Require(!endpoint->host.empty() && endpoint->port >= 1 && endpoint->port <= 65535,
           "an endpoint has a host and a port");
-  Require(delivery::ParseBinkpEndpoint(delivery::FormatBinkpEndpoint(*endpoint)) == endpoint,
+  Require(ftn::ParseBinkpEndpoint(ftn::FormatBinkpEndpoint(*endpoint)) == endpoint,
           "an endpoint reads back from its written form");
 }
 
@@ -108,7 +107,7 @@ class PacketReader {
   std::size_t at_ = 0;
 };
 
-void CheckHeader(PacketReader& in, const delivery::NetmailMessage& message) {
+void CheckHeader(PacketReader& in, const ftn::NetmailMessage& message) {
   const FtnAddress& from = message.from;
   const FtnAddress& to = message.to;
   Require(in.size() >= 58, "the packet has its 58-byte header");
@@ -134,7 +133,7 @@ std::string Hex8(std::uint32_t value) {
   return text;
 }
 
-void CheckMessage(PacketReader& in, const delivery::NetmailMessage& message) {
+void CheckMessage(PacketReader& in, const ftn::NetmailMessage& message) {
   const FtnAddress& from = message.from;
   const FtnAddress& to = message.to;
   Require(in.Word() == 2, "message type 2");
@@ -143,18 +142,18 @@ void CheckMessage(PacketReader& in, const delivery::NetmailMessage& message) {
   Require(in.Word() == 0x0001, "Private, and no bit a packed message does not keep (Local)");
   Require(in.Word() == 0, "no cost");
   Require(in.Text(20).size() == 19, "a date of 19 characters");
-  Require(in.Text(36) == delivery::FitField(WithoutNul(message.to_name), 36),
+  Require(in.Text(36) == ftn::FitField(WithoutNul(message.to_name), 36),
           "the addressee's name, cut to its field");
-  Require(in.Text(36) == delivery::FitField(WithoutNul(message.from_name), 36),
+  Require(in.Text(36) == ftn::FitField(WithoutNul(message.from_name), 36),
           "the sender's name, cut to its field");
-  Require(in.Text(72) == delivery::FitField(WithoutNul(message.subject), 72),
+  Require(in.Text(72) == ftn::FitField(WithoutNul(message.subject), 72),
           "the subject, cut to its field");
   const std::string_view text = in.Text(std::string::npos);
-  Require(text.starts_with("\x01INTL " + delivery::FormatNodeAddress(to) + " " +
-                           delivery::FormatNodeAddress(from) + "\r"),
+  Require(text.starts_with("\x01INTL " + ftn::FormatNodeAddress(to) + " " +
+                           ftn::FormatNodeAddress(from) + "\r"),
           "the text starts with INTL: the addressee's node, then the sender's");
-  Require(text.find("\r\x01MSGID: " + delivery::FormatFtnAddress(from) + " " +
-                    Hex8(message.serial) + "\r") != std::string_view::npos,
+  Require(text.find("\r\x01MSGID: " + ftn::FormatFtnAddress(from) + " " + Hex8(message.serial) +
+                    "\r") != std::string_view::npos,
           "the MSGID names the sender and the serial");
   std::string body;
   for (const std::string& line : message.lines) body += WithoutNul(line) + "\r";
@@ -164,7 +163,7 @@ void CheckMessage(PacketReader& in, const delivery::NetmailMessage& message) {
 }
 
 // Whether the texts hold nothing that would cut the text's lines elsewhere when read.
-bool LinesReadBack(const delivery::NetmailMessage& message) {
+bool LinesReadBack(const ftn::NetmailMessage& message) {
   if (message.program_id.find('\r') != std::string::npos) return false;
   for (const std::string& text : message.lines) {
     const std::string line = WithoutNul(text);
@@ -176,20 +175,20 @@ bool LinesReadBack(const delivery::NetmailMessage& message) {
   return true;
 }
 
-void CheckReadBack(const std::string& bytes, const delivery::NetmailMessage& message) {
-  const delivery::Packet packet = delivery::ReadPacket(bytes);
+void CheckReadBack(const std::string& bytes, const ftn::NetmailMessage& message) {
+  const ftn::Packet packet = ftn::ReadPacket(bytes);
   Require(packet.from == message.from && packet.to == message.to,
           "the reader finds the header's addresses");
   Require(packet.messages.size() == 1, "the reader finds the one message");
-  const delivery::PacketMessage& read = packet.messages[0];
+  const ftn::PacketMessage& read = packet.messages[0];
   // A text with a CR of its own followed by ^A makes a kludge line of its rest (an INTL or
   // TOPT of its own): the addresses and the lines are the message's only without one.
   const bool clean = LinesReadBack(message);
   Require(!clean || (read.from == message.from && read.to == message.to),
           "the reader finds the message's addresses");
-  Require(read.from_name == delivery::FitField(WithoutNul(message.from_name), 36) &&
-              read.to_name == delivery::FitField(WithoutNul(message.to_name), 36) &&
-              read.subject == delivery::FitField(WithoutNul(message.subject), 72),
+  Require(read.from_name == ftn::FitField(WithoutNul(message.from_name), 36) &&
+              read.to_name == ftn::FitField(WithoutNul(message.to_name), 36) &&
+              read.subject == ftn::FitField(WithoutNul(message.subject), 72),
           "the reader finds the names and the subject");
   if (!clean) return;
   std::vector<std::string> body;
@@ -204,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kelvor;
   using namespace kelvor::fuzz;
   FuzzBytes input(data, size);
-  delivery::NetmailMessage message;
+  ftn::NetmailMessage message;
   for (int i = 0; i < 4; ++i) message.serial = (message.serial << 8) | input.Byte();
   message.utc_offset_minutes = static_cast<std::int16_t>(input.Byte() << 8 | input.Byte());
   message.local_time.tm_year = input.Byte();
@@ -226,12 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   message.program_id = LineAt(lines, 5);
   for (std::size_t i = 6; i < lines.size(); ++i) message.lines.emplace_back(lines[i]);
 
-  const std::string packet = delivery::WritePacket(message);
+  const std::string packet = ftn::WritePacket(message);
   PacketReader in(packet);
   CheckHeader(in, message);
   CheckMessage(in, message);
   CheckReadBack(packet, message);
-  Require(delivery::PacketFileName(message.serial) == Hex8(message.serial) + ".pkt",
+  Require(ftn::PacketFileName(message.serial) == Hex8(message.serial) + ".pkt",
           "the packet's name is its serial's eight hex digits and .pkt");
   return 0;
 }

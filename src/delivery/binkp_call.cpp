@@ -4,10 +4,10 @@
 
 namespace kelvor::delivery {
 
-SessionOutcome CallAndSend(const BinkpEndpoint& endpoint, const SessionIdentity& identity,
+SessionOutcome CallAndSend(const ftn::BinkpEndpoint& endpoint, const SessionIdentity& identity,
                            std::span<const OutboundFile> files, SessionOptions options,
                            const Progress& progress) {
-  options.peer_name = FormatBinkpEndpoint(endpoint);
+  options.peer_name = ftn::FormatBinkpEndpoint(endpoint);
   options.times.send_deadline = Clock::now() + options.times.send;
   progress("connecting to " + options.peer_name);
   TcpLink link(endpoint, options.times);

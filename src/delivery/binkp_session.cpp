@@ -11,7 +11,7 @@
 #include "base/month_names.h"
 #include "delivery/binkp_frame.h"
 #include "delivery/delivery_error.h"
-#include "delivery/wire_file_name.h"
+#include "ftn/wire_file_name.h"
 
 namespace kelvor::delivery {
 namespace {
@@ -242,7 +242,7 @@ class Session {
   std::string ErrorLine(std::string_view text) const {
     if (phase_ == Phase::kAcceptance && AboutPassword(text)) {
       return outcome_.remote_address + " wants a password for " +
-             FormatFtnAddress(identity_.address) + " (" + Said(text) +
+             ftn::FormatFtnAddress(identity_.address) + " (" + Said(text) +
              "); this program sends without one: ask the coordinator, or send the packet "
              "with a mailer of your own (--packet)";
     }
@@ -260,7 +260,7 @@ class Session {
     line("LOC " + SystemLineText(identity_.location));
     line("VER " + SystemLineText(identity_.mailer) + " binkp/1.0");
     line(TimeLine(options_.now));
-    bytes += CommandFrame(Command::kAdr, FormatFtnAddress(identity_.address));
+    bytes += CommandFrame(Command::kAdr, ftn::FormatFtnAddress(identity_.address));
     Send(bytes, "sending our address");
   }
 
@@ -275,10 +275,10 @@ class Session {
   }
 
   void OnAddress(std::string_view list) {
-    const std::string wanted = FormatFtnAddress(options_.expected_address);
+    const std::string wanted = ftn::FormatFtnAddress(options_.expected_address);
     for (std::string_view word : Words(list)) {
       const std::string_view address = word.substr(0, word.find('@'));
-      if (ParseFtnAddress(address) == options_.expected_address) {
+      if (ftn::ParseFtnAddress(address) == options_.expected_address) {
         outcome_.remote_address = wanted;
         std::string line = "connected to " + wanted;
         if (!outcome_.remote_system.empty()) line += ", " + outcome_.remote_system;
@@ -314,7 +314,7 @@ class Session {
   void OnAnswerAboutFile(const Frame& frame) {
     const OutboundFile& file = files_[next_file_ - 1];
     const std::vector<std::string_view> words = Words(frame.data);
-    if (words.empty() || DecodedWireFileName(words[0]) != file.name) return;
+    if (words.empty() || ftn::DecodedWireFileName(words[0]) != file.name) return;
     if (frame.Is(Command::kGot)) {
       if (words.size() < 2 || Number(words[1]) != static_cast<long long>(file.bytes.size())) {
         Fail(outcome_.remote_address + " took " + file.name +
@@ -345,8 +345,8 @@ class Session {
 
   void SendFrom(const OutboundFile& file, std::size_t offset) {
     std::string bytes = CommandFrame(
-        Command::kFile, WireFileName(file.name) + " " + std::to_string(file.bytes.size()) + " " +
-                            std::to_string(file.modified) + " " + std::to_string(offset));
+        Command::kFile, ftn::WireFileName(file.name) + " " + std::to_string(file.bytes.size()) +
+                            " " + std::to_string(file.modified) + " " + std::to_string(offset));
     for (std::size_t at = offset; at < file.bytes.size(); at += kDataChunkBytes) {
       bytes += DataFrame(std::string_view(file.bytes).substr(at, kDataChunkBytes));
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "delivery/ftn_address.h"
 #include "delivery/link.h"
+#include "ftn/ftn_address.h"
 
 // The calling side of a binkp session that sends files and takes none: the handshake
 // (system lines, our address, the password "-" of a non-secure session), each file with the
@@ -18,7 +18,7 @@
 namespace kelvor::delivery {
 
 struct SessionIdentity {
-  FtnAddress address;       // presented in M_ADR, in 4D form
+  ftn::FtnAddress address;  // presented in M_ADR, in 4D form
   std::string system_name;  // SYS
   std::string sysop;        // ZYZ
   std::string location;     // LOC
@@ -32,8 +32,8 @@ struct OutboundFile {
 };
 
 struct SessionOptions {
-  std::string peer_name;        // how the user's lines name the other side: its host and port
-  FtnAddress expected_address;  // the node we mean to reach; it must present it
+  std::string peer_name;             // how the user's lines name the other side: its host and port
+  ftn::FtnAddress expected_address;  // the node we mean to reach; it must present it
   SendTimes times;
   std::time_t now = 0;  // for the TIME line
 };

@@ -43,8 +43,8 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-TcpLink::TcpLink(const BinkpEndpoint& endpoint, const SendTimes& times) {
-  const std::string where = FormatBinkpEndpoint(endpoint);
+TcpLink::TcpLink(const ftn::BinkpEndpoint& endpoint, const SendTimes& times) {
+  const std::string where = ftn::FormatBinkpEndpoint(endpoint);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "base/unique_fd.h"
-#include "delivery/binkp_endpoint.h"
 #include "delivery/link.h"
+#include "ftn/binkp_endpoint.h"
 
 namespace kelvor::delivery {
 
@@ -15,7 +15,7 @@ class TcpLink final : public Link {
   // Connects, each address within a step's time and all within the send's; throws
   // DeliveryError with the user's line when the name does not resolve, every address
   // refuses, or none answers in time.
-  TcpLink(const BinkpEndpoint& endpoint, const SendTimes& times);
+  TcpLink(const ftn::BinkpEndpoint& endpoint, const SendTimes& times);
   ~TcpLink() override;
   TcpLink(const TcpLink&) = delete;
   TcpLink& operator=(const TcpLink&) = delete;

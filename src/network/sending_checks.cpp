@@ -1,19 +1,19 @@
 #include "network/sending_checks.h"
 
-#include "delivery/binkp_endpoint.h"
-#include "delivery/ftn_address.h"
+#include "ftn/binkp_endpoint.h"
+#include "ftn/ftn_address.h"
 
 namespace kelvor::network {
 
 std::optional<std::string> CheckFtnAddressValue(std::string_view value) {
-  if (delivery::ParseFtnAddress(value)) return std::nullopt;
+  if (ftn::ParseFtnAddress(value)) return std::nullopt;
   return "'" + std::string(value) +
          "' is no address of the form zone:net/node or zone:net/node.point (numbers up to " +
-         std::to_string(delivery::kMostAddressPart) + ", a zone from 1)";
+         std::to_string(ftn::kMostAddressPart) + ", a zone from 1)";
 }
 
 std::optional<std::string> CheckBinkpHostValue(std::string_view value) {
-  if (delivery::ParseBinkpEndpoint(value)) return std::nullopt;
+  if (ftn::ParseBinkpEndpoint(value)) return std::nullopt;
   return "'" + std::string(value) +
          "' is no host of the form host or host:port (a host name, an IPv4 address or an "
          "[IPv6] address; a port from 1 to 65535)";

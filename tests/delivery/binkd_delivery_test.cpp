@@ -14,7 +14,7 @@
 #include "app/send/application_check.h"
 #include "app/send/send_application.h"
 #include "delivery/binkp_frame.h"
-#include "delivery/netmail_packet.h"
+#include "ftn/netmail_packet.h"
 #include "profile/profile_reader.h"
 #include "send_run.h"
 #include "support/binkd_node.h"
@@ -50,7 +50,7 @@ std::time_t WrittenAt(const std::string& packet) {
 std::string MeantPacket(std::time_t now, std::uint32_t serial) {
   const network::NetworkProfile profile =
       profile::ReadProfileFolder(std::string(KELVOR_NETWORK_FOLDERS) + "/example").profile;
-  return delivery::WritePacket(send::ApplicationMessage(
+  return ftn::WritePacket(send::ApplicationMessage(
       send::CheckApplicationFile(SmithApplication()), {1, 3941, 9999, 0}, {1, 3941, 17, 0},
       profile.settings, now, serial, command_line::ProgramVersion()));
 }

@@ -7,7 +7,7 @@
 #include "app/applications/folder_contents.h"
 #include "app/send/application_check.h"
 #include "app/send/send_application.h"
-#include "delivery/netmail_packet.h"
+#include "ftn/netmail_packet.h"
 #include "network/network_settings.h"
 #include "support/temp_directory.h"
 
@@ -28,11 +28,10 @@ std::string WithLine(std::string application, std::size_t number, const std::str
 }
 
 // The packet `--send` makes of the application, from the address.
-std::string PacketOf(const std::string& application,
-                     delivery::FtnAddress from = {1, 3941, 9999, 0}) {
-  return delivery::WritePacket(
-      send::ApplicationMessage(send::CheckApplicationFile(application), from, {1, 3941, 17, 0},
-                               network::NetworkSettings{}, 1'700'000'000, 0x1234ABCD, "0.1.0"));
+std::string PacketOf(const std::string& application, ftn::FtnAddress from = {1, 3941, 9999, 0}) {
+  return ftn::WritePacket(send::ApplicationMessage(send::CheckApplicationFile(application), from,
+                                                   {1, 3941, 17, 0}, network::NetworkSettings{},
+                                                   1'700'000'000, 0x1234ABCD, "0.1.0"));
 }
 
 FolderFile File(std::string name, std::string bytes, std::int64_t modified = 1'766'000'000) {
@@ -114,14 +113,14 @@ TEST(ApplicationListTest, SaysWhyAFileIsNoApplication) {
   utf8.replace(utf8.find("John"), 4, "J\xC3\xB6hn");
   std::string lf_only = smith;
   for (std::size_t at; (at = lf_only.find("\r\n")) != std::string::npos;) lf_only.erase(at, 1);
-  delivery::NetmailMessage other;
+  ftn::NetmailMessage other;
   other.from = {2, 5, 1, 0};
   other.to = {1, 3941, 17, 0};
   other.from_name = "Jane Doe";
   other.lines = {"Hello,", "how are you?"};
   std::string two_messages = PacketOf(smith);
   two_messages.resize(two_messages.size() - 2);
-  two_messages += delivery::WritePacket(other).substr(58);
+  two_messages += ftn::WritePacket(other).substr(58);
   FolderFile unreadable = File("LOCKED.APP", "");
   unreadable.unreadable = "cannot be read: Permission denied";
 
@@ -148,7 +147,7 @@ TEST(ApplicationListTest, SaysWhyAFileIsNoApplication) {
         "header"}},
       {File("00000002.pkt", PacketOf(smith).substr(0, 58) + std::string(2, '\0')),
        {"f/00000002.pkt binkp ! a packet without netmail"}},
-      {File("00000003.pkt", delivery::WritePacket(other)),
+      {File("00000003.pkt", ftn::WritePacket(other)),
        {"f/00000003.pkt binkp ! netmail from Jane Doe at 2:5/1: it has 2 lines, not 21"}},
       {File("00000004.pkt", two_messages),
        {"f/00000004.pkt binkp Smith",

@@ -1,10 +1,10 @@
-#include "delivery/netmail_packet.h"
+#include "ftn/netmail_packet.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 namespace {
 
 int WordAt(const std::string& bytes, std::size_t offset) {
@@ -120,4 +120,4 @@ TEST(NetmailPacketTest, PacketNamesAreEightHexDigits) {
 }
 
 }  // namespace
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

@@ -1,13 +1,13 @@
-#include "delivery/packet_reader.h"
+#include "ftn/packet_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "delivery/netmail_packet.h"
+#include "ftn/netmail_packet.h"
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 namespace {
 
 NetmailMessage Message(FtnAddress from, FtnAddress to, std::vector<std::string> lines) {
@@ -120,4 +120,4 @@ TEST(PacketReaderTest, SaysWhyBytesAreNoPacket) {
 }
 
 }  // namespace
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

@@ -1,11 +1,11 @@
-#include "delivery/wire_file_name.h"
+#include "ftn/wire_file_name.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 namespace {
 
 struct WireCase {
@@ -43,4 +43,4 @@ TEST(WireFileNameTest, OtherSidesEscapesAreDecoded) {
 }
 
 }  // namespace
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

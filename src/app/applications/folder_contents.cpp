@@ -8,7 +8,7 @@
 #include "app/send/application_check.h"
 #include "base/ascii.h"
 #include "base/decimal.h"
-#include "delivery/packet_reader.h"
+#include "ftn/packet_reader.h"
 #include "screen/cp437.h"
 
 namespace kelvor::applications {
@@ -25,7 +25,7 @@ std::string PathIn(const std::string& folder, const std::string& name) {
 }
 
 // The netmail's body as the .APP file it was made from: each line ended by CR LF.
-std::string AsApplicationFile(const delivery::PacketMessage& message) {
+std::string AsApplicationFile(const ftn::PacketMessage& message) {
   std::string bytes;
   for (const std::string& line : message.lines) {
     bytes += line;
@@ -44,9 +44,8 @@ ReceivedApplication FromFile(const FolderContents& folder, const FolderFile& fil
 }
 
 // The netmail's sender as the list names it: "John Smith at 1:3941/9999".
-std::string Sender(const delivery::PacketMessage& message) {
-  return screen::cp437::ToUtf8(message.from_name) + " at " +
-         delivery::FormatFtnAddress(message.from);
+std::string Sender(const ftn::PacketMessage& message) {
+  return screen::cp437::ToUtf8(message.from_name) + " at " + ftn::FormatFtnAddress(message.from);
 }
 
 struct PacketNetmail {
@@ -67,18 +66,18 @@ std::vector<PacketNetmail> NetmailsOf(const FolderContents& folder, const Folder
     return not_read("a packet larger than " + std::to_string(kMostPacketBytes / 1024) +
                     " KiB holds more than applications; not read");
   }
-  delivery::Packet packet;
+  ftn::Packet packet;
   try {
-    packet = delivery::ReadPacket(file.bytes);
-  } catch (const delivery::PacketError& error) {
+    packet = ftn::ReadPacket(file.bytes);
+  } catch (const ftn::PacketError& error) {
     return not_read(std::string("not a packet: ") + error.what());
   }
   if (packet.messages.empty()) return not_read("a packet without netmail");
   for (std::size_t i = 0; i < packet.messages.size(); ++i) {
-    const delivery::PacketMessage& message = packet.messages[i];
+    const ftn::PacketMessage& message = packet.messages[i];
     PacketNetmail netmail{FromFile(folder, file, Arrival::kBinkp), AsApplicationFile(message)};
     ReceivedApplication& entry = netmail.entry;
-    entry.address = delivery::FormatFtnAddress(message.from);
+    entry.address = ftn::FormatFtnAddress(message.from);
     try {
       entry.record = send::CheckApplicationFile(netmail.application_bytes).record;
     } catch (const send::NotAnApplication& error) {

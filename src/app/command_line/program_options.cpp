@@ -11,7 +11,7 @@
 #include "app/online/run_options.h"
 #include "app/send/send_application.h"
 #include "base/display_text.h"
-#include "delivery/binkp_endpoint.h"
+#include "ftn/binkp_endpoint.h"
 
 #include "screen/cp437.h"
 
@@ -158,9 +158,9 @@ std::string EchoCount(std::size_t count) {
 // sent: the coordinator and their node, the binkp host and port, the address sent from.
 std::string SendTarget(const network::NetworkSettings& settings) {
   if (!settings.coordinator_binkp) return "";
-  const auto endpoint = delivery::ParseBinkpEndpoint(*settings.coordinator_binkp);
+  const auto endpoint = ftn::ParseBinkpEndpoint(*settings.coordinator_binkp);
   const std::string host =
-      endpoint ? delivery::FormatBinkpEndpoint(*endpoint) : *settings.coordinator_binkp;
+      endpoint ? ftn::FormatBinkpEndpoint(*endpoint) : *settings.coordinator_binkp;
   const std::string node = settings.coordinator_node
                                ? screen::cp437::ToUtf8(*settings.coordinator_node)
                                : "(none named)";

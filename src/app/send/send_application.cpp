@@ -15,17 +15,17 @@
 #include "base/display_text.h"
 #include "base/unique_fd.h"
 #include "delivery/binkp_call.h"
-#include "delivery/binkp_endpoint.h"
 #include "delivery/delivery_error.h"
-#include "delivery/ftn_address.h"
-#include "delivery/netmail_packet.h"
+#include "ftn/binkp_endpoint.h"
+#include "ftn/ftn_address.h"
+#include "ftn/netmail_packet.h"
 #include "screen/cp437.h"
 
 namespace kelvor::send {
 namespace {
 
-using delivery::FtnAddress;
 using form::Field;
+using ftn::FtnAddress;
 
 // The echo coordinator's name when the profile gives none.
 constexpr std::string_view kDefaultCoordinatorName = "Coordinator";
@@ -75,7 +75,7 @@ ReadFile ReadApplication(const std::string& path) {
 
 FtnAddress ApplicantAddress(const SendRequest& request, const network::NetworkSettings& settings) {
   if (request.from) {
-    const auto address = delivery::ParseFtnAddress(*request.from);
+    const auto address = ftn::ParseFtnAddress(*request.from);
     if (!address) {
       throw Stop{kSendUsage, "--from: '" + Shown(*request.from) +
                                  "' is no address of the form ZONE:NET/NODE[.POINT]"};
@@ -83,7 +83,7 @@ FtnAddress ApplicantAddress(const SendRequest& request, const network::NetworkSe
     return *address;
   }
   if (settings.applicant_address) {
-    if (const auto address = delivery::ParseFtnAddress(*settings.applicant_address)) {
+    if (const auto address = ftn::ParseFtnAddress(*settings.applicant_address)) {
       return *address;
     }
   }
@@ -92,10 +92,10 @@ FtnAddress ApplicantAddress(const SendRequest& request, const network::NetworkSe
              "--from ZONE:NET/NODE[.POINT]"};
 }
 
-delivery::BinkpEndpoint CoordinatorEndpoint(const SendRequest& request,
-                                            const network::NetworkSettings& settings) {
+ftn::BinkpEndpoint CoordinatorEndpoint(const SendRequest& request,
+                                       const network::NetworkSettings& settings) {
   const std::string& text = request.to ? *request.to : *settings.coordinator_binkp;
-  const auto endpoint = delivery::ParseBinkpEndpoint(text);
+  const auto endpoint = ftn::ParseBinkpEndpoint(text);
   if (!endpoint) {
     throw Stop{kSendUsage, "--to: '" + Shown(text) + "' is no host of the form HOST[:PORT]"};
   }
@@ -134,21 +134,20 @@ std::string Location(const form::ApplicantRecord& record) {
 
 }  // namespace
 
-delivery::NetmailMessage ApplicationMessage(const CheckedApplication& application,
-                                            const FtnAddress& from, const FtnAddress& to,
-                                            const network::NetworkSettings& settings,
-                                            std::time_t now, std::uint32_t serial,
-                                            std::string_view version) {
-  delivery::NetmailMessage message;
+ftn::NetmailMessage ApplicationMessage(const CheckedApplication& application,
+                                       const FtnAddress& from, const FtnAddress& to,
+                                       const network::NetworkSettings& settings, std::time_t now,
+                                       std::uint32_t serial, std::string_view version) {
+  ftn::NetmailMessage message;
   message.from = from;
   message.to = to;
-  message.from_name = delivery::FitField(Applicant(application.record), delivery::kNameFieldBytes);
+  message.from_name = ftn::FitField(Applicant(application.record), ftn::kNameFieldBytes);
   message.to_name =
-      delivery::FitField(settings.echo_coordinator.value_or(std::string(kDefaultCoordinatorName)),
-                         delivery::kNameFieldBytes);
-  message.subject = delivery::FitField(
-      settings.Expand("<YOURNET> application from ") + Applicant(application.record),
-      delivery::kSubjectFieldBytes);
+      ftn::FitField(settings.echo_coordinator.value_or(std::string(kDefaultCoordinatorName)),
+                    ftn::kNameFieldBytes);
+  message.subject =
+      ftn::FitField(settings.Expand("<YOURNET> application from ") + Applicant(application.record),
+                    ftn::kSubjectFieldBytes);
   message.lines = application.lines;
   localtime_r(&now, &message.local_time);
   message.utc_offset_minutes = UtcOffsetMinutes(message.local_time);
@@ -178,7 +177,7 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
   const FtnAddress from = ApplicantAddress(request, settings);
   const auto endpoint =
       request.packet ? std::nullopt : std::optional(CoordinatorEndpoint(request, settings));
-  const auto to = delivery::ParseFtnAddress(settings.coordinator_node.value_or(""));
+  const auto to = ftn::ParseFtnAddress(settings.coordinator_node.value_or(""));
   if (!to) throw Stop{kSendFailed, "this network names no coordinator's node address"};
 
   const ReadFile file = ReadApplication(request.application_file);
@@ -189,11 +188,11 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
     throw Stop{kSendFailed, Shown(request.application_file) +
                                 " is not an application file of this program: " + error.what()};
   }
-  const delivery::NetmailMessage message = ApplicationMessage(
+  const ftn::NetmailMessage message = ApplicationMessage(
       application, from, *to, settings, context.now, context.serial, context.version);
-  const std::string packet = delivery::WritePacket(message);
+  const std::string packet = ftn::WritePacket(message);
   const std::string coordinator =
-      screen::cp437::ToUtf8(message.to_name) + " at " + delivery::FormatFtnAddress(*to);
+      screen::cp437::ToUtf8(message.to_name) + " at " + ftn::FormatFtnAddress(*to);
 
   if (request.packet) {
     if (const auto failure = WritePacketFile(*request.packet, packet, file.identity)) {
@@ -202,13 +201,13 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
       throw Stop{kSendFailed, "cannot write " + Shown(*request.packet) + ": " + failure->reason};
     }
     say("wrote " + Shown(*request.packet) + " (" + std::to_string(packet.size()) +
-        " bytes): the application as netmail from " + delivery::FormatFtnAddress(from) + " to " +
+        " bytes): the application as netmail from " + ftn::FormatFtnAddress(from) + " to " +
         coordinator);
     return kSendDelivered;
   }
 
   const std::vector<delivery::OutboundFile> files = {
-      {delivery::PacketFileName(context.serial), packet, context.now},
+      {ftn::PacketFileName(context.serial), packet, context.now},
       {SentApplicationName(application.record), file.bytes, file.modified},
   };
   const std::string bbs = application.record[Field::kBbsName];
@@ -229,7 +228,7 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
     if (error.taken().empty()) throw Stop{kSendFailed, error.what()};
     throw Stop{kSendPartlyDelivered,
                std::string(error.what()) + "; " +
-                   PartlyDelivered(error.taken(), files, delivery::FormatFtnAddress(*to))};
+                   PartlyDelivered(error.taken(), files, ftn::FormatFtnAddress(*to))};
   }
   if (!outcome.unclean_end.empty()) {
     say("the node confirmed both files, but the session did not end cleanly: " +

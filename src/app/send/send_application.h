@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "app/send/application_check.h"
-#include "delivery/ftn_address.h"
-#include "delivery/netmail_packet.h"
+#include "ftn/ftn_address.h"
+#include "ftn/netmail_packet.h"
 #include "network/network_profile.h"
 
 // `--send FILE.APP`: the application file delivered to the network's coordinator as netmail
@@ -48,12 +48,10 @@ inline constexpr int kSendPartlyDelivered = 3;
 // The netmail the application goes as: from the applicant (lines 9 and 10) at `from` to the
 // echo coordinator ("Coordinator" when the network names none) at `to`, the subject naming
 // the network and the applicant, the file's lines as its body; written at `now`.
-delivery::NetmailMessage ApplicationMessage(const CheckedApplication& application,
-                                            const delivery::FtnAddress& from,
-                                            const delivery::FtnAddress& to,
-                                            const network::NetworkSettings& settings,
-                                            std::time_t now, std::uint32_t serial,
-                                            std::string_view version);
+ftn::NetmailMessage ApplicationMessage(const CheckedApplication& application,
+                                       const ftn::FtnAddress& from, const ftn::FtnAddress& to,
+                                       const network::NetworkSettings& settings, std::time_t now,
+                                       std::uint32_t serial, std::string_view version);
 
 // Runs the send; the exit status: kSendDelivered once the coordinator's node took both files
 // (however the session ended after that; a line says so) or the packet is written,

@@ -1,4 +1,4 @@
-#include "delivery/netmail_packet.h"
+#include "ftn/netmail_packet.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "base/month_names.h"
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 namespace {
 
 // No product code is assigned to this program; 0xFE is the one for such programs.
@@ -157,4 +157,4 @@ std::string PacketFileName(std::uint32_t serial) {
   return name.data();
 }
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "delivery/binkp_endpoint.h"
-#include "delivery/ftn_address.h"
+#include "ftn/binkp_endpoint.h"
+#include "ftn/ftn_address.h"
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 namespace {
 
 TEST(FtnAddressTest, FourDimensionalFormsReadAndWriteBack) {
@@ -70,4 +70,4 @@ TEST(BinkpEndpointTest, MalformedEndpointsAreRefused) {
 }
 
 }  // namespace
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 
 // Where a binkp node answers: a host name or address and a TCP port.
 struct BinkpEndpoint {
@@ -24,4 +24,4 @@ std::optional<BinkpEndpoint> ParseBinkpEndpoint(std::string_view text);
 // "host:port", with brackets around an IPv6 address.
 std::string FormatBinkpEndpoint(const BinkpEndpoint& endpoint);
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

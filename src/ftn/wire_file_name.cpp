@@ -1,8 +1,8 @@
-#include "delivery/wire_file_name.h"
+#include "ftn/wire_file_name.h"
 
 #include <optional>
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 namespace {
 
 constexpr std::string_view kSafeCharacters = "!#$%&()+-.=@_";
@@ -64,4 +64,4 @@ std::string DecodedWireFileName(std::string_view wire) {
   return name;
 }
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "delivery/ftn_address.h"
+#include "ftn/ftn_address.h"
 
 // One netmail message in a type 2+ packet: the packet header with the 2+ capability word, the
 // message in the packed form tossers read, and the packet's end.
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 
 // The room of the packed message's text fields, their closing NUL included.
 inline constexpr std::size_t kNameFieldBytes = 36;
@@ -42,4 +42,4 @@ std::string PacketFileName(std::uint32_t serial);
 // The text cut to a NUL-terminated field of `room` bytes.
 std::string FitField(std::string_view text, std::size_t room);
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

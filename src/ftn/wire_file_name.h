@@ -6,7 +6,7 @@
 // File names as binkp carries them in M_FILE, M_GOT, M_GET and M_SKIP: a name must not hold
 // a blank, and only letters, digits and a few safe characters go as they are; every other
 // byte goes as "\x" and two hexadecimal digits, the backslash always.
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 
 // The name as sent: the bytes of `name` (as the file system stores it, UTF-8 on this side),
 // each one outside A-Z, a-z, 0-9 and "!#$%&()+-.=@_" escaped ("VAN DER .APP" goes as
@@ -18,4 +18,4 @@ std::string WireFileName(std::string_view name);
 // form "\HH" that some mailers send. A backslash that starts neither stays as it is.
 std::string DecodedWireFileName(std::string_view wire);
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

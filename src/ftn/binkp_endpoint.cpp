@@ -1,10 +1,10 @@
-#include "delivery/binkp_endpoint.h"
+#include "ftn/binkp_endpoint.h"
 
 #include <algorithm>
 
 #include "base/decimal.h"
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 namespace {
 
 bool IsHostNameCharacter(char c) {
@@ -64,4 +64,4 @@ std::string FormatBinkpEndpoint(const BinkpEndpoint& endpoint) {
   return (ipv6 ? "[" + endpoint.host + "]" : endpoint.host) + ":" + std::to_string(endpoint.port);
 }
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

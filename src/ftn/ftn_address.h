@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 
 // A node's (or a point's) address in 4D form: zone:net/node, with .point for a point.
 // Every part is a 16-bit number in the packet formats; a zone is never 0.
@@ -29,4 +29,4 @@ std::string FormatFtnAddress(const FtnAddress& address);
 // The node's own address, zone:net/node, as INTL names it.
 std::string FormatNodeAddress(const FtnAddress& address);
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "delivery/ftn_address.h"
+#include "ftn/ftn_address.h"
 
 // Reading a type 2 packet (FTS-0001, with the 2+ header's zones and points where its
 // capability word says so) back into its packed netmail messages: what a coordinator's
 // inbound holds after `--send`.
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 
 struct PacketMessage {
   FtnAddress from;   // the zone from INTL (else the packet's), the point from FMPT
@@ -40,4 +40,4 @@ class PacketError : public std::runtime_error {
 // it, as some editors write CR LF. Throws PacketError with the reason.
 Packet ReadPacket(std::string_view bytes);
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

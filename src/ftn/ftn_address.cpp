@@ -1,8 +1,8 @@
-#include "delivery/ftn_address.h"
+#include "ftn/ftn_address.h"
 
 #include "base/decimal.h"
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 namespace {
 
 // A decimal number of 1 to 5 digits at the start of text, up to kMostAddressPart; the
@@ -55,4 +55,4 @@ std::string FormatFtnAddress(const FtnAddress& address) {
   return text;
 }
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn

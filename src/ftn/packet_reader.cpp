@@ -1,11 +1,11 @@
-#include "delivery/packet_reader.h"
+#include "ftn/packet_reader.h"
 
 #include <cstdint>
 #include <optional>
 
 #include "base/decimal.h"
 
-namespace kelvor::delivery {
+namespace kelvor::ftn {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 58;
@@ -168,4 +168,4 @@ Packet ReadPacket(std::string_view bytes) {
   return packet;
 }
 
-}  // namespace kelvor::delivery
+}  // namespace kelvor::ftn
