@@ -44,6 +44,7 @@ run: build
 package: BUILD_FLAGS += -DKELVOR_HARDENING=ON
 package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y LICENSE)
 package: package-deps build
+	@rm -f build/packages-made.txt
 	@cd build && cpack -G DEB
 ifneq ($(PACKAGE_CHECK),off)
 	@scripts/check-reproducible-package.sh "$(NETWORK)" $(JOBS)

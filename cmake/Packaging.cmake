@@ -96,6 +96,8 @@ set(CPACK_STRIP_FILES ON)
 # Files and folders root:root, 0644 and 0755, whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# lintian's verdict on the package, where lintian is installed.
-set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageLint.cmake")
+# Which packages this build made (for the reproducibility check), then lintian's verdict on
+# them, where lintian is installed.
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageFileList.cmake"
+                             "${PROJECT_SOURCE_DIR}/cmake/PackageLint.cmake")
 include(CPack)

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Builds the package a second time from a copy of the sources in another folder, with the same
-# SOURCE_DATE_EPOCH, and checks the two .deb files are the same bytes: nothing of the build's
-# folder, time or umask may reach the package. Run by `make package` after its own build.
+# SOURCE_DATE_EPOCH, and checks that each .deb is the same bytes both times: nothing of the
+# build's folder, time or umask may reach the package. Run by `make package` after its own
+# build. The packages a build made are the ones its build/packages-made.txt names (CPack's
+# post-build script cmake/PackageFileList.cmake writes it): build/ also keeps the packages of
+# other networks and earlier versions built in the same tree.
 # Usage: scripts/check-reproducible-package.sh NETWORK JOBS   (from the project folder)
 set -euo pipefail
 
 network=$1
 jobs=$2
-shopt -s nullglob
-built=(build/*.deb)
-[[ ${#built[@]} -eq 1 ]] || { echo "check-reproducible-package: expected one .deb in build/" >&2; exit 1; }
-first=${built[0]}
+
+# The packages a build in FOLDER made, one path a line.
+packages_made() {
+  local list=$1/build/packages-made.txt name
+  [[ -s $list ]] || { echo "check-reproducible-package: $list is missing: did cpack run?" >&2; return 1; }
+  while IFS= read -r name; do echo "$1/build/$name"; done <"$list"
+}
+made=$(packages_made .) || exit 1
+mapfile -t built <<<"$made"
 
 # The copy: the files git knows of (tracked, or new and not ignored), else everything but the
 # build folders; under a path of another length, so a path left in a file would show.
@@ -40,18 +48,29 @@ if ! make -C "$copy" --no-print-directory package NETWORK="$network" JOBS="$jobs
   trap - EXIT
   exit 1
 fi
-second=("$copy"/build/*.deb)
-sums=$(sha256sum "$first" "${second[0]}")
-echo "$sums"
-if cmp -s "$first" "${second[0]}"; then
-  echo "The package is reproducible: both builds give the same bytes."
-  exit 0
+made=$(packages_made "$copy") || exit 1
+mapfile -t second <<<"$made"
+names() { local p; for p in "$@"; do basename "$p"; done | sort; }
+if [[ $(names "${built[@]}") != $(names "${second[@]}") ]]; then
+  echo "check-reproducible-package: the two builds made different packages:" >&2
+  diff <(names "${built[@]}") <(names "${second[@]}") >&2 || true
+  exit 1
 fi
-# Where they differ, for whoever mends it: the control fields, the file list, each file.
-echo "The two builds differ:" >&2
-mkdir "$work/a" "$work/b"
-dpkg-deb -R "$first" "$work/a"
-dpkg-deb -R "${second[0]}" "$work/b"
-diff -r "$work/a" "$work/b" >&2 || true
-diff <(dpkg-deb -c "$first") <(dpkg-deb -c "${second[0]}") >&2 || true
-exit 1
+
+# Where two packages differ, for whoever mends it: the control fields, the file list, each file.
+differing=0
+for first in "${built[@]}"; do
+  other=$copy/build/$(basename "$first")
+  sha256sum "$first" "$other"
+  cmp -s "$first" "$other" && continue
+  differing=1
+  echo "The two builds of $(basename "$first") differ:" >&2
+  rm -rf "$work/a" "$work/b"
+  mkdir "$work/a" "$work/b"
+  dpkg-deb -R "$first" "$work/a"
+  dpkg-deb -R "$other" "$work/b"
+  diff -r "$work/a" "$work/b" >&2 || true
+  diff <(dpkg-deb -c "$first") <(dpkg-deb -c "$other") >&2 || true
+done
+[[ $differing -eq 0 ]] || exit 1
+echo "The package is reproducible: both builds give the same bytes."
