@@ -25,6 +25,7 @@
 #include "devices/output_files.h"
 #include "network/echo_list.h"
 #include "network/network_profile.h"
+#include "terminal/caught_up.h"
 #include "terminal/standard_streams.h"
 #include "terminal/terminal.h"
 
@@ -95,7 +96,8 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
   try {
     kelvor::terminal::TerminalHost host(streams, {.charset = online::RunCharset(options),
                                                   .ansi_fallback = true,
-                                                  .stall_limit = options.idle_limit});
+                                                  .stall_limit = options.idle_limit,
+                                                  .confirm_end = true});
     online::IntakeFiles files(std::move(folder));
     online::SystemApplicationLog log{std::string(program)};
     kelvor::console::NoPrinter no_printer;
@@ -111,7 +113,8 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
     }
     return status;
   } catch (const kelvor::terminal::TerminalUnavailable& e) {
-    std::fprintf(stderr, "kelvor: %s\n", e.what());
+    // Behind a server: the line must reach the caller before the session ends.
+    kelvor::terminal::WriteLastLine(STDERR_FILENO, std::string("kelvor: ") + e.what() + "\n");
   } catch (const kelvor::console::ProgramEnd& end) {
     return end.status;
   } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 
 #include "console/key_strings.h"
 #include "console/program_end.h"
+#include "terminal/caught_up.h"
 #include "terminal/charset_probe.h"
 #include "terminal/terminfo.h"
 #include "terminal/too_small_notice.h"
@@ -158,6 +159,7 @@ struct TerminalHost::Setup {
   TerminalCapabilities capabilities;
   std::optional<std::chrono::milliseconds> detect_charset_within;
   std::optional<std::chrono::milliseconds> stall_limit;
+  bool confirm_end = false;
 };
 
 // What the terminal is and can do: where the screen and the keys go, terminfo, the locale,
@@ -185,6 +187,7 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
       break;
   }
   setup.stall_limit = settings.stall_limit;
+  setup.confirm_end = settings.confirm_end;
   setup.capabilities.cp437_glyphs = cp437;
   setup.decoder.encoding = cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8;
   termios modes{};
@@ -206,6 +209,7 @@ TerminalHost::TerminalHost(Setup setup)
       modes_(display_fd_),
       signals_(output_fd_, modes_.Saved(), setup.capabilities.linux_console_cursor),
       stall_limit_(setup.stall_limit),
+      confirm_end_(setup.confirm_end),
       decoder_(std::move(setup.decoder)),
       renderer_(setup.capabilities) {
   modes_.Enter();
@@ -252,7 +256,10 @@ void TerminalHost::DetectCharset(std::chrono::milliseconds limit) {
   if (!received.empty()) last_input_ = std::chrono::steady_clock::now();
   decoder_.Feed(received);
   // No answer in time: UTF-8 until one comes late (a slow link), for a little while.
-  if (!charset) late_answer_until_ = std::chrono::steady_clock::now() + kLateAnswerWindow;
+  if (!charset) {
+    late_answer_until_ = std::chrono::steady_clock::now() + kLateAnswerWindow;
+    question_unanswered_ = true;
+  }
   TakeCharset(charset.value_or(Charset::kUtf8));
 }
 
@@ -273,6 +280,7 @@ void TerminalHost::TakeLateAnswer(std::string& bytes) {
   const auto column = TakeCursorColumnAnswer(bytes);
   if (!column) return;
   late_answer_until_.reset();
+  question_unanswered_ = false;
   if (const auto charset = CharsetOfColumn(*column)) {
     TakeCharset(*charset);
     renderer_.Invalidate();
@@ -334,9 +342,26 @@ TerminalHost::Sent TerminalHost::AwaitWritable(int fd, bool wait) {
 void TerminalHost::Restore(std::string_view closing_bytes) {
   if (restored_) return;
   restored_ = true;
-  if (!hung_up_) Send(output_fd_, closing_bytes, ending_signal_ == 0);
+  if (!hung_up_ && Send(output_fd_, closing_bytes, ending_signal_ == 0) == Sent::kAll &&
+      confirm_end_ && ending_signal_ == 0) {
+    AwaitCaughtUp();
+  }
   modes_.Restore();
   if (!closing_message_.empty()) Send(STDERR_FILENO, closing_message_, false);
+}
+
+// A terminal that left the charset question unanswered may answer none: it gets the short
+// linger, and the late answer to that question counts first.
+void TerminalHost::AwaitCaughtUp() {
+  terminal::AwaitCaughtUp({.input_fd = input_fd_,
+                           .output_fd = output_fd_,
+                           .answers = question_unanswered_ ? 2 : 1,
+                           .limit = question_unanswered_ ? kCaughtUpLinger : kCaughtUpLimit,
+                           .wake_fd = signals_.WakeFd(),
+                           .ending = [this] {
+                             TakeSignals();
+                             return ending_signal_ != 0;
+                           }});
 }
 
 void TerminalHost::Finish(const screen::Screen& screen) {

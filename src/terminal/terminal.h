@@ -41,7 +41,10 @@ class TerminalHost final : public console::Host {
   void PauseBriefly() override;
   void DiscardTypedKeys() override;
 
-  // The end: the last screen left standing, the terminal as it was before.
+  // The end: the last screen left standing, the terminal as it was before. With
+  // TerminalSettings::confirm_end, returns once the terminal has shown that screen (within
+  // kCaughtUpLimit, or kCaughtUpLinger for a terminal that answered no question): so does
+  // every other end that leaves the terminal there, not a hangup or an ending signal.
   void Finish(const screen::Screen& screen);
 
   // The signal that is ending the program, for waits of a library's own that cannot watch the
@@ -64,6 +67,8 @@ class TerminalHost final : public console::Host {
   Sent AwaitWritable(int fd, bool wait);
 
   void Restore(std::string_view closing_bytes);
+  // Waits until the terminal has shown what it was sent (confirm_end).
+  void AwaitCaughtUp();
   void SettleWindowSize();
   // The window's size now; the screen is repainted when it differs from the one shown, or
   // when it differed on the way.
@@ -94,6 +99,9 @@ class TerminalHost final : public console::Host {
   int pending_breaks_ = 0;
   std::string closing_message_;  // for the standard error, once the terminal is restored
   std::optional<std::chrono::milliseconds> stall_limit_;  // TerminalSettings::stall_limit
+  bool confirm_end_ = false;                              // TerminalSettings::confirm_end
+  // The charset question got no answer (yet): the terminal may answer no question at all.
+  bool question_unanswered_ = false;
   // Until when a charset answer that came too late is still taken.
   std::optional<std::chrono::steady_clock::time_point> late_answer_until_;
   // When the caller last sent anything: the idle limit counts from there.

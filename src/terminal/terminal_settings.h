@@ -25,6 +25,9 @@ struct TerminalSettings {
   std::optional<std::chrono::milliseconds> stall_limit = std::nullopt;
   // How long the charset question waits for its answer.
   std::chrono::milliseconds charset_answer_limit{1500};
+  // The end waits until the terminal has shown the last screen (caught_up.h), bounded: for a
+  // caller behind a server, which may close the connection as soon as the program has ended.
+  bool confirm_end = false;
 };
 
 }  // namespace kelvor::terminal

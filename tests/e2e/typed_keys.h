@@ -52,6 +52,13 @@ class TypedKeys {
     for (const Key& key : keys_) out.push_back(key.pc_key);
     return out;
   }
+  // The bytes of each key apart, as a person types them one at a time.
+  std::vector<std::string> BytesOfEach(WireCharset charset) const {
+    std::vector<std::string> out;
+    for (const Key& key : keys_)
+      out.push_back(charset == WireCharset::kCp437 ? key.cp437 : key.utf8);
+    return out;
+  }
   std::string Bytes(WireCharset charset) const {
     std::string out;
     for (const Key& key : keys_) out += charset == WireCharset::kCp437 ? key.cp437 : key.utf8;
