@@ -103,23 +103,23 @@ std::string Console::WaitEditorKey() {
 }
 
 void Console::OpenOutput(int channel, std::string_view name) {
-  if (const auto error = files_.Open(channel, name)) RaiseError(*error, files_.FailureCause());
+  if (auto failure = files_.Open(channel, name))
+    RaiseError(failure->code, std::move(failure->cause));
 }
 
 void Console::WriteText(int channel, std::string_view text, bool line_end) {
-  if (const auto error = files_.Write(channel, text, line_end)) {
-    RaiseError(*error, files_.FailureCause());
-  }
+  if (auto failure = files_.Write(channel, text, line_end))
+    RaiseError(failure->code, std::move(failure->cause));
 }
 
 void Console::Close(int channel) {
-  if (const auto error = files_.Close(channel)) RaiseError(*error, files_.FailureCause());
+  if (auto failure = files_.Close(channel)) RaiseError(failure->code, std::move(failure->cause));
 }
 
 void Console::PrintToPrinter(std::string_view text, bool line_end) {
   std::string bytes(text);
   if (line_end) bytes += "\r\n";
-  if (const auto error = printer_.Send(bytes)) RaiseError(*error, printer_.FailureCause());
+  if (auto failure = printer_.Send(bytes)) RaiseError(failure->code, std::move(failure->cause));
 }
 
 void Console::WaitInHost() {

@@ -17,6 +17,11 @@ namespace kelvor::console {
 
 // The colour text screen, the keyboard and the beep as the program uses them. Every screen
 // of the program is a run of these operations; the host shows the result.
+//
+// The contract of every operation: on an error the handler runs (RaiseError) and the
+// operation has no effect; when the handler returns, the caller's next step runs. Errors are
+// never returned. The devices below (FileChannels, Printer) return their failure, an error
+// with its cause, and the Console raises it.
 class Console {
  public:
   // A console without files or printer (opening a file or printing is "Device unavailable").
@@ -84,7 +89,6 @@ class Console {
 
   screen::Screen& screen() { return screen_; }
   const screen::Screen& screen() const { return screen_; }
-  Host& host() { return host_; }
 
  private:
   // What every way out shares: the key prompt when a person is there to answer it, the

@@ -63,6 +63,10 @@ std::vector<std::string> Keywords(const CupsLibrary& cups, ipp_attribute_t* attr
   return keywords;
 }
 
+console::RaisedError Failed(console::ErrorCode code, std::string cause) {
+  return {.code = code, .cause = std::move(cause)};
+}
+
 }  // namespace
 
 CupsPrinter::CupsPrinter(std::string_view job_title) : CupsPrinter(job_title, "") {}
@@ -76,9 +80,9 @@ CupsPrinter::~CupsPrinter() {
   Finish();
 }
 
-std::optional<console::ErrorCode> CupsPrinter::Send(std::string_view bytes) {
-  std::optional<console::ErrorCode> error;
-  if (EndingSignal() == 0) error = SendLine(bytes);
+std::optional<console::RaisedError> CupsPrinter::Send(std::string_view bytes) {
+  std::optional<console::RaisedError> failure;
+  if (EndingSignal() == 0) failure = SendLine(bytes);
   // A signal that ends the program ends the print-out, whatever became of the line: a wait it
   // cut short is no printer's fault.
   if (const int ending = EndingSignal(); ending != 0) {
@@ -86,10 +90,10 @@ std::optional<console::ErrorCode> CupsPrinter::Send(std::string_view bytes) {
     Finish();
     throw console::ProgramEnd{console::kExitSignalBase + ending};
   }
-  return error;
+  return failure;
 }
 
-std::optional<console::ErrorCode> CupsPrinter::SendLine(std::string_view bytes) {
+std::optional<console::RaisedError> CupsPrinter::SendLine(std::string_view bytes) {
   if (!LoadLibrary()) {
     return Failed(console::ErrorCode::kDeviceUnavailable,
                   "the printing library " + library_name_ +
@@ -98,12 +102,12 @@ std::optional<console::ErrorCode> CupsPrinter::SendLine(std::string_view bytes) 
   NoteSockets();
   if (!control_) control_ = Connect(kControlSocket);
   if (!control_) return LostServer();
-  if (const auto error = FindDestination()) return error;
-  if (const auto error = CheckState()) return error;
+  if (auto failure = FindDestination()) return failure;
+  if (auto failure = CheckState()) return failure;
   if (!job_stream_) {
-    if (const auto error = OpenJob()) return error;
+    if (auto failure = OpenJob()) return failure;
   }
-  if (const auto error = Write(screen::cp437::ToUtf8Text(bytes))) return error;
+  if (auto failure = Write(screen::cp437::ToUtf8Text(bytes))) return failure;
   printing_ = true;
   return std::nullopt;
 }
@@ -172,18 +176,18 @@ int CupsPrinter::KeepWaiting(http_t* connection, void* printer) {
   return std::time(nullptr) - self.cups_->httpGetActivity(connection) < kTimeoutSeconds ? 1 : 0;
 }
 
-std::optional<console::ErrorCode> CupsPrinter::FindDestination() {
+std::optional<console::RaisedError> CupsPrinter::FindDestination() {
   if (destination_) return std::nullopt;
   destination_ = Destination(cups_->cupsGetNamedDest(control_.get(), nullptr, nullptr),
                              {cups_->cupsFreeDests});
   if (!destination_) {
-    return Failure(control_, console::ErrorCode::kDeviceUnavailable,
-                   "no default printer is set up");
+    return ExchangeFailure(control_, console::ErrorCode::kDeviceUnavailable,
+                           "no default printer is set up");
   }
   return std::nullopt;
 }
 
-std::optional<console::ErrorCode> CupsPrinter::CheckState() {
+std::optional<console::RaisedError> CupsPrinter::CheckState() {
   static const char* const kAttributes[] = {"printer-state", "printer-state-reasons"};
   ipp_t* request = cups_->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   cups_->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
@@ -192,7 +196,7 @@ std::optional<console::ErrorCode> CupsPrinter::CheckState() {
                        std::size(kAttributes), nullptr, kAttributes);
   const Response response(cups_->cupsDoRequest(control_.get(), request, "/"), {cups_->ippDelete});
   const std::string what = "the state of printer " + DestinationName() + " is not known";
-  if (!response) return Failure(control_, console::ErrorCode::kDeviceUnavailable, what);
+  if (!response) return ExchangeFailure(control_, console::ErrorCode::kDeviceUnavailable, what);
   if (!Succeeded(cups_->ippGetStatusCode(response.get()))) {
     return Failed(console::ErrorCode::kDeviceUnavailable, what + ": the print server at " +
                                                               Server() + " says \"" +
@@ -211,31 +215,31 @@ std::optional<console::ErrorCode> CupsPrinter::CheckState() {
                             (told.empty() ? "" : " (" + told + ")"));
 }
 
-std::optional<console::ErrorCode> CupsPrinter::OpenJob() {
+std::optional<console::RaisedError> CupsPrinter::OpenJob() {
   Connection stream = Connect(kJobSocket);
   if (!stream) return LostServer();
   DestinationInfo info(cups_->cupsCopyDestInfo(stream.get(), destination_.get()),
                        {cups_->cupsFreeDestInfo});
   const std::string refused = "printer " + DestinationName() + " does not take the print-out";
-  if (!info) return Failure(stream, console::ErrorCode::kDeviceUnavailable, refused);
+  if (!info) return ExchangeFailure(stream, console::ErrorCode::kDeviceUnavailable, refused);
   int job_id = 0;
   const ipp_status_t created = cups_->cupsCreateDestJob(
       stream.get(), destination_.get(), info.get(), &job_id, job_title_.c_str(), 0, nullptr);
   // Refused, as by a destination that does not accept jobs.
   if (!Succeeded(created) || job_id == 0)
-    return Failure(stream, console::ErrorCode::kDeviceUnavailable, refused);
+    return ExchangeFailure(stream, console::ErrorCode::kDeviceUnavailable, refused);
   if (cups_->cupsStartDestDocument(stream.get(), destination_.get(), info.get(), job_id,
                                    job_title_.c_str(), kDocumentFormat, 0, nullptr,
                                    /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
     cups_->cupsCancelDestJob(control_.get(), destination_.get(), job_id);
-    return Failure(stream, console::ErrorCode::kDeviceUnavailable, refused);
+    return ExchangeFailure(stream, console::ErrorCode::kDeviceUnavailable, refused);
   }
   job_stream_ = std::move(stream);
   job_info_ = std::move(info);
   return std::nullopt;
 }
 
-std::optional<console::ErrorCode> CupsPrinter::Write(std::string_view bytes) {
+std::optional<console::RaisedError> CupsPrinter::Write(std::string_view bytes) {
   // A write of no bytes would end the document.
   if (bytes.empty()) return std::nullopt;
   // Flushed at once so that a lost server shows at this line, not at the end of the job.
@@ -264,11 +268,6 @@ void CupsPrinter::AbandonJob() {
   job_info_.reset();
 }
 
-console::ErrorCode CupsPrinter::Failed(console::ErrorCode code, std::string cause) {
-  failure_cause_ = std::move(cause);
-  return code;
-}
-
 std::string CupsPrinter::Server() const {
   return server_.empty() ? cups_->cupsServer() : server_;
 }
@@ -277,7 +276,7 @@ std::string CupsPrinter::DestinationName() const {
   return destination_ && destination_->name != nullptr ? destination_->name : "(none)";
 }
 
-console::ErrorCode CupsPrinter::LostServer() {
+console::RaisedError CupsPrinter::LostServer() {
   // Its job's document is lost with it; the rest of the print-out starts a new job once the
   // server is back.
   AbandonJob();
@@ -288,8 +287,9 @@ console::ErrorCode CupsPrinter::LostServer() {
   return Failed(console::ErrorCode::kDeviceUnavailable, "no print server answers at " + Server());
 }
 
-console::ErrorCode CupsPrinter::Failure(Connection& connection, console::ErrorCode refusal,
-                                        std::string_view what) {
+console::RaisedError CupsPrinter::ExchangeFailure(Connection& connection,
+                                                  console::ErrorCode refusal,
+                                                  std::string_view what) {
   const int error = cups_->httpError(connection.get());
   const bool unanswered =
       error != 0 || cups_->cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;

@@ -43,7 +43,7 @@ class CupsPrinter final : public console::Printer {
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
 
-  [[nodiscard]] std::optional<console::ErrorCode> Send(std::string_view bytes) override;
+  [[nodiscard]] std::optional<console::RaisedError> Send(std::string_view bytes) override;
   void Finish() override;
 
   // The watch outlives the printer.
@@ -51,10 +51,6 @@ class CupsPrinter final : public console::Printer {
 
   // Empty, or why libcups could not be loaded: the loader's message.
   const std::string& LibraryFailure() const { return library_failure_; }
-
-  // Why the last line that failed failed: the library that cannot be loaded, the server that
-  // does not answer, the printer's state, or what the server said.
-  std::string FailureCause() const override { return failure_cause_; }
 
  private:
   // Each deleter holds the library's function that frees its object (an empty owner holds
@@ -82,7 +78,7 @@ class CupsPrinter final : public console::Printer {
 
   // Loads libcups once; false when it cannot be had.
   bool LoadLibrary();
-  [[nodiscard]] std::optional<console::ErrorCode> SendLine(std::string_view bytes);
+  [[nodiscard]] std::optional<console::RaisedError> SendLine(std::string_view bytes);
   // The signal ending the program, 0 while none has come.
   int EndingSignal() const { return watch_.number != nullptr ? *watch_.number : 0; }
   // Asked by libcups each time a wait has gone a slice without an answer: whether to go on.
@@ -91,31 +87,29 @@ class CupsPrinter final : public console::Printer {
   Connection Connect(int slot) const;
   // The sockets of the open connections in their slots, as libcups may have connected anew.
   void NoteSockets() const;
-  [[nodiscard]] std::optional<console::ErrorCode> FindDestination();
-  [[nodiscard]] std::optional<console::ErrorCode> CheckState();
-  [[nodiscard]] std::optional<console::ErrorCode> OpenJob();
-  [[nodiscard]] std::optional<console::ErrorCode> Write(std::string_view bytes);
+  [[nodiscard]] std::optional<console::RaisedError> FindDestination();
+  [[nodiscard]] std::optional<console::RaisedError> CheckState();
+  [[nodiscard]] std::optional<console::RaisedError> OpenJob();
+  [[nodiscard]] std::optional<console::RaisedError> Write(std::string_view bytes);
   void AbandonJob();
-  // Notes why a line failed and gives its error.
-  console::ErrorCode Failed(console::ErrorCode code, std::string cause);
   // The server as messages name it: its host or the path of its local socket.
   std::string Server() const;
   // The destination's name, once it is found.
   std::string DestinationName() const;
-  // The error for a server that cannot be reached (any more).
-  [[nodiscard]] console::ErrorCode LostServer();
-  // The error for an exchange on connection that failed: a device timeout when the server did
+  // The failure of a server that cannot be reached (any more).
+  [[nodiscard]] console::RaisedError LostServer();
+  // The failure of an exchange on connection: a device timeout when the server did
   // not answer in time, LostServer() when it could not be reached, else (it answered,
   // refusing) refusal, the refused step (what) told with the server's own words.
-  [[nodiscard]] console::ErrorCode Failure(Connection& connection, console::ErrorCode refusal,
-                                           std::string_view what);
+  [[nodiscard]] console::RaisedError ExchangeFailure(Connection& connection,
+                                                     console::ErrorCode refusal,
+                                                     std::string_view what);
 
   std::string job_title_;  // UTF-8
   std::string server_;     // empty: the user's
   std::string library_name_;
   std::optional<CupsLibrary> cups_;  // loaded at the first line
   std::string library_failure_;
-  std::string failure_cause_;
   Connection control_;  // the destination's look-up and state
   Destination destination_;
   Connection job_stream_;  // the open job's document, busy until it is finished

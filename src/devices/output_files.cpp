@@ -112,6 +112,10 @@ std::string NameRefusal(console::ErrorCode code, std::string_view name) {
   }
 }
 
+console::RaisedError Failed(console::ErrorCode code, std::string cause) {
+  return {.code = code, .cause = std::move(cause)};
+}
+
 }  // namespace
 
 OutputFiles::OutputFiles(NewFiles new_files) : new_files_(new_files) {}
@@ -120,12 +124,7 @@ OutputFiles::~OutputFiles() {
   DiscardAll();
 }
 
-console::ErrorCode OutputFiles::Failed(console::ErrorCode code, std::string cause) {
-  failure_cause_ = std::move(cause);
-  return code;
-}
-
-std::optional<console::ErrorCode> OutputFiles::Open(int channel, std::string_view name) {
+std::optional<console::RaisedError> OutputFiles::Open(int channel, std::string_view name) {
   if (!ValidChannel(channel)) {
     return Failed(console::ErrorCode::kBadFileNameOrNumber,
                   "there is no channel " + std::to_string(channel));
@@ -162,8 +161,8 @@ std::optional<console::ErrorCode> OutputFiles::Open(int channel, std::string_vie
   return std::nullopt;
 }
 
-std::optional<console::ErrorCode> OutputFiles::Write(int channel, std::string_view text,
-                                                     bool line_end) {
+std::optional<console::RaisedError> OutputFiles::Write(int channel, std::string_view text,
+                                                       bool line_end) {
   const auto found = channels_.find(channel);
   if (found == channels_.end()) {
     return Failed(console::ErrorCode::kBadFileNameOrNumber,
@@ -180,7 +179,7 @@ std::optional<console::ErrorCode> OutputFiles::Write(int channel, std::string_vi
   return std::nullopt;
 }
 
-std::optional<console::ErrorCode> OutputFiles::Close(int channel) {
+std::optional<console::RaisedError> OutputFiles::Close(int channel) {
   if (!ValidChannel(channel)) {
     return Failed(console::ErrorCode::kBadFileNameOrNumber,
                   "there is no channel " + std::to_string(channel));

@@ -27,22 +27,18 @@ class OutputFiles final : public console::FileChannels {
   OutputFiles(const OutputFiles&) = delete;
   OutputFiles& operator=(const OutputFiles&) = delete;
 
-  [[nodiscard]] std::optional<console::ErrorCode> Open(int channel, std::string_view name) override;
-  [[nodiscard]] std::optional<console::ErrorCode> Write(int channel, std::string_view text,
-                                                        bool line_end) override;
-  [[nodiscard]] std::optional<console::ErrorCode> Close(int channel) override;
+  [[nodiscard]] std::optional<console::RaisedError> Open(int channel,
+                                                         std::string_view name) override;
+  [[nodiscard]] std::optional<console::RaisedError> Write(int channel, std::string_view text,
+                                                          bool line_end) override;
+  [[nodiscard]] std::optional<console::RaisedError> Close(int channel) override;
   void DiscardAll() override;
   std::vector<int> OpenChannels() const override;
-  std::string FailureCause() const override { return failure_cause_; }
 
  private:
   struct Channel;
 
-  // Notes why an operation failed and gives its error.
-  console::ErrorCode Failed(console::ErrorCode code, std::string cause);
-
   NewFiles new_files_;
-  std::string failure_cause_;
   std::map<int, std::unique_ptr<Channel>> channels_;
 };
 

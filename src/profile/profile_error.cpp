@@ -52,8 +52,7 @@ ProfileError::ProfileError(std::string_view file, int line, std::string_view rea
 ProfileError::ProfileError(std::vector<Diagnostic> found)
     : std::runtime_error(Joined(ErrorsOf(found))),
       found_(std::move(found)),
-      errors_(ErrorsOf(found_)),
-      location_(errors_.front().Location()) {}
+      errors_(ErrorsOf(found_)) {}
 
 void Diagnostics::Add(Severity severity, std::string_view file, int line, std::string reason) {
   found_.push_back({severity, std::string(file), line, std::move(reason)});

@@ -34,9 +34,6 @@ class ProfileError : public std::runtime_error {
   // At least one error; the warnings and notes found with them are kept for the report.
   explicit ProfileError(std::vector<Diagnostic> found);
 
-  // The first error: "network.conf:3" (or the file alone), and what is wrong there.
-  const std::string& location() const { return location_; }
-  const std::string& reason() const { return errors_.front().reason; }
   const std::vector<Diagnostic>& errors() const { return errors_; }
   // The errors with the warnings and notes, in order.
   const std::vector<Diagnostic>& found() const { return found_; }
@@ -44,7 +41,6 @@ class ProfileError : public std::runtime_error {
  private:
   std::vector<Diagnostic> found_;
   std::vector<Diagnostic> errors_;
-  std::string location_;
 };
 
 // What the reading of a profile has found so far: a fault in one line does not hide those in

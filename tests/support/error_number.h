@@ -11,5 +11,8 @@ namespace kelvor::test_support {
 inline int NumberOf(const std::optional<console::ErrorCode>& error) {
   return error ? console::ErrorNumber(*error) : 0;
 }
+inline int NumberOf(const std::optional<console::RaisedError>& failure) {
+  return failure ? console::ErrorNumber(failure->code) : 0;
+}
 
 }  // namespace kelvor::test_support

@@ -29,9 +29,9 @@ base::UniqueFd OpenFolder(const TempDirectory& folder) {
   return base::UniqueFd(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// One application through the channels as the Console drives them: nullopt, or the error.
-std::optional<console::ErrorCode> Store(IntakeFiles& files, const std::string& name,
-                                        const std::string& text) {
+// One application through the channels as the Console drives them: nullopt, or the failure.
+std::optional<console::RaisedError> Store(IntakeFiles& files, const std::string& name,
+                                          const std::string& text) {
   if (const auto error = files.Open(1, name)) return error;
   if (const auto error = files.Write(1, text, true)) return error;
   return files.Close(1);
@@ -74,7 +74,7 @@ TEST(IntakeFilesTest, SessionsSideBySideNeverTakeTheSameName) {
   constexpr int kSessions = 20;
   std::vector<std::thread> sessions;
   sessions.reserve(kSessions);
-  std::vector<std::optional<console::ErrorCode>> errors(kSessions);
+  std::vector<std::optional<console::RaisedError>> errors(kSessions);
   std::vector<std::optional<std::string>> names(kSessions);
   for (int i = 0; i < kSessions; ++i) {
     sessions.emplace_back([&, i] {

@@ -63,8 +63,8 @@ class ReportingFiles {
   }
 
  private:
-  void Check(const std::optional<console::ErrorCode>& error) {
-    if (error) report_(console::ErrorNumber(*error));
+  void Check(const std::optional<console::RaisedError>& failure) {
+    if (failure) report_(console::ErrorNumber(failure->code));
   }
 
   OutputFiles files_;
@@ -691,7 +691,7 @@ TEST_F(OutputFilesTest, EachFailureSaysItsCause) {
   const std::string here = fs::current_path().string();
   fs::create_directory("TAKEN.APP");
   struct Case {
-    std::function<std::optional<console::ErrorCode>(OutputFiles&)> operation;
+    std::function<std::optional<console::RaisedError>(OutputFiles&)> operation;
     int error;
     std::string cause;
   };
@@ -720,10 +720,10 @@ TEST_F(OutputFilesTest, EachFailureSaysItsCause) {
   };
   for (const Case& c : cases) {
     OutputFiles files;
-    const std::optional<console::ErrorCode> error = c.operation(files);
-    ASSERT_TRUE(error.has_value()) << c.cause;
-    EXPECT_EQ(console::ErrorNumber(*error), c.error) << c.cause;
-    EXPECT_EQ(files.FailureCause(), c.cause);
+    const std::optional<console::RaisedError> failure = c.operation(files);
+    ASSERT_TRUE(failure.has_value()) << c.cause;
+    EXPECT_EQ(console::ErrorNumber(failure->code), c.error) << c.cause;
+    EXPECT_EQ(failure->cause, c.cause);
   }
 }
 

@@ -103,17 +103,23 @@ TEST(EndingErrorTest, TheErrorThatEndedTheProgramWithItsCause) {
 // The channels' and the printer's causes reach the ending error.
 TEST(EndingErrorTest, TheDevicesCauseComesWithTheirError) {
   struct FailingPrinter final : Printer {
-    std::optional<ErrorCode> Send(std::string_view) override { return ErrorCode{68}; }
+    std::optional<RaisedError> Send(std::string_view) override {
+      return RaisedError{ErrorCode{68}, "no print server answers at /x.sock"};
+    }
     void Finish() override {}
-    std::string FailureCause() const override { return "no print server answers at /x.sock"; }
   } printer;
   struct FailingFiles final : FileChannels {
-    std::optional<ErrorCode> Open(int, std::string_view) override { return ErrorCode{70}; }
-    std::optional<ErrorCode> Write(int, std::string_view, bool) override { return ErrorCode{61}; }
-    std::optional<ErrorCode> Close(int) override { return ErrorCode{57}; }
+    std::optional<RaisedError> Open(int, std::string_view) override {
+      return RaisedError{ErrorCode{70}, "cannot create /ro/SMITH.APP"};
+    }
+    std::optional<RaisedError> Write(int, std::string_view, bool) override {
+      return RaisedError{ErrorCode{61}, "cannot write /ro/SMITH.APP"};
+    }
+    std::optional<RaisedError> Close(int) override {
+      return RaisedError{ErrorCode{57}, "cannot save /ro/SMITH.APP"};
+    }
     void DiscardAll() override {}
     std::vector<int> OpenChannels() const override { return {}; }
-    std::string FailureCause() const override { return "cannot create /ro/SMITH.APP"; }
   } files;
   const std::vector<std::pair<std::function<void(Console&)>, RaisedError>> operations{
       {[](Console& c) { c.PrintToPrinter("x", true); },
@@ -121,8 +127,8 @@ TEST(EndingErrorTest, TheDevicesCauseComesWithTheirError) {
       {[](Console& c) { c.OpenOutput(1, "SMITH.APP"); },
        {ErrorCode{70}, "cannot create /ro/SMITH.APP"}},
       {[](Console& c) { c.WriteText(1, "x", true); },
-       {ErrorCode{61}, "cannot create /ro/SMITH.APP"}},
-      {[](Console& c) { c.Close(1); }, {ErrorCode{57}, "cannot create /ro/SMITH.APP"}}};
+       {ErrorCode{61}, "cannot write /ro/SMITH.APP"}},
+      {[](Console& c) { c.Close(1); }, {ErrorCode{57}, "cannot save /ro/SMITH.APP"}}};
   for (const auto& [operation, ending] : operations) {
     ScriptedHost host({}, /*stdout_is_screen=*/false);
     Console console(host, files, printer);

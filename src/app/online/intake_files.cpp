@@ -26,6 +26,10 @@ constexpr mode_t kApplicationMode = 0640;
 // Names tried before the folder counts as full of this name.
 constexpr int kMaxVariants = 10000;
 
+console::RaisedError Failed(ErrorCode code, std::string cause) {
+  return {.code = code, .cause = std::move(cause)};
+}
+
 }  // namespace
 
 struct IntakeFiles::Pending {
@@ -42,12 +46,7 @@ IntakeFiles::~IntakeFiles() {
   DiscardAll();
 }
 
-console::ErrorCode IntakeFiles::Failed(ErrorCode code, std::string cause) {
-  failure_cause_ = std::move(cause);
-  return code;
-}
-
-std::optional<ErrorCode> IntakeFiles::Open(int channel, std::string_view name) {
+std::optional<console::RaisedError> IntakeFiles::Open(int channel, std::string_view name) {
   if (channel < kFirstChannel || channel > kLastChannel) {
     return Failed(ErrorCode::kBadFileNameOrNumber,
                   "there is no channel " + std::to_string(channel));
@@ -75,7 +74,8 @@ std::optional<ErrorCode> IntakeFiles::Open(int channel, std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<ErrorCode> IntakeFiles::Write(int channel, std::string_view text, bool line_end) {
+std::optional<console::RaisedError> IntakeFiles::Write(int channel, std::string_view text,
+                                                       bool line_end) {
   const auto found = pending_.find(channel);
   if (found == pending_.end()) {
     return Failed(ErrorCode::kBadFileNameOrNumber,
@@ -86,7 +86,7 @@ std::optional<ErrorCode> IntakeFiles::Write(int channel, std::string_view text, 
   return std::nullopt;
 }
 
-std::optional<ErrorCode> IntakeFiles::Close(int channel) {
+std::optional<console::RaisedError> IntakeFiles::Close(int channel) {
   if (channel < kFirstChannel || channel > kLastChannel) {
     return Failed(ErrorCode::kBadFileNameOrNumber,
                   "there is no channel " + std::to_string(channel));

@@ -25,6 +25,9 @@ namespace kelvor::online {
 // still holds the very file the session stored there: a caller who confirms again replaces
 // their application; one who confirms under another last name has the new file stored and
 // the earlier one of the session removed, so a session leaves one application.
+//
+// A failure's cause names the file as it is in the folder, never the folder's path: it goes
+// to the coordinator's log, not to the caller.
 class IntakeFiles final : public console::FileChannels {
  public:
   // folder: the intake folder, open for the life of the session.
@@ -34,15 +37,13 @@ class IntakeFiles final : public console::FileChannels {
   IntakeFiles(const IntakeFiles&) = delete;
   IntakeFiles& operator=(const IntakeFiles&) = delete;
 
-  [[nodiscard]] std::optional<console::ErrorCode> Open(int channel, std::string_view name) override;
-  [[nodiscard]] std::optional<console::ErrorCode> Write(int channel, std::string_view text,
-                                                        bool line_end) override;
-  [[nodiscard]] std::optional<console::ErrorCode> Close(int channel) override;
+  [[nodiscard]] std::optional<console::RaisedError> Open(int channel,
+                                                         std::string_view name) override;
+  [[nodiscard]] std::optional<console::RaisedError> Write(int channel, std::string_view text,
+                                                          bool line_end) override;
+  [[nodiscard]] std::optional<console::RaisedError> Close(int channel) override;
   void DiscardAll() override;
   std::vector<int> OpenChannels() const override;
-  // Why the last failure failed, the file named as it is in the folder (never the folder's
-  // path: it goes to the coordinator's log, not to the caller).
-  std::string FailureCause() const override { return failure_cause_; }
 
   // The name the session's application has in the folder (code page 437, as the screen shows
   // it); nullopt until one is stored.
@@ -63,14 +64,12 @@ class IntakeFiles final : public console::FileChannels {
   // Whether the name still holds the file the session stored.
   bool StillOurs(const Stored& stored) const;
   [[nodiscard]] std::optional<devices::FileFailure> Place(Pending& pending, Stored& placed);
-  console::ErrorCode Failed(console::ErrorCode code, std::string cause);
 
   base::UniqueFd folder_;
   devices::NewFiles new_files_;
   std::map<int, std::unique_ptr<Pending>> pending_;
   std::optional<Stored> stored_;
   int stored_count_ = 0;
-  std::string failure_cause_;
 };
 
 }  // namespace kelvor::online
