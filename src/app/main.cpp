@@ -31,11 +31,14 @@
 
 namespace {
 
-// The program's name as the user called it, for its messages: "kelvor", "kelvor-tamaracknet".
+// The program's name as the user called it, for its messages: "kelvor", "kelvor-tamaracknet";
+// without the '-' before it when it runs as a login shell (the online account's).
 std::string_view ProgramName(int argc, char** argv) {
-  if (argc < 1 || argv[0] == nullptr || *argv[0] == '\0') return "kelvor";
-  const std::string_view path = argv[0];
-  return path.substr(path.find_last_of('/') + 1);
+  if (argc < 1 || argv[0] == nullptr) return "kelvor";
+  std::string_view name = argv[0];
+  name = name.substr(name.find_last_of('/') + 1);
+  if (name.starts_with('-')) name.remove_prefix(1);
+  return name.empty() ? "kelvor" : name;
 }
 
 // Writes the command line's answer; a failed write (a full disk, a closed pipe) is an error.
@@ -59,7 +62,8 @@ int Run(std::string_view program, kelvor::console::Printer& printer,
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), what);
   };
   try {
-    kelvor::terminal::TerminalHost host(streams, {.charset = charset});
+    kelvor::terminal::TerminalHost host(streams,
+                                        {.program = std::string(program), .charset = charset});
     kelvor::devices::OutputFiles files;
     kelvor::console::Console console(host, files, printer);
     const int status =
@@ -84,6 +88,9 @@ int Run(std::string_view program, kelvor::console::Printer& printer,
 int RunOnline(std::string_view program, const kelvor::online::RunOptions& options,
               const kelvor::terminal::StandardStreams& streams) {
   namespace online = kelvor::online;
+  const auto say = [&](const char* what) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), what);
+  };
   online::DistrustCallerEnvironment();
   const std::string& folder_path = *options.intake_folder;
   kelvor::base::UniqueFd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -94,7 +101,8 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
     return kelvor::console::kExitFailure;
   }
   try {
-    kelvor::terminal::TerminalHost host(streams, {.charset = online::RunCharset(options),
+    kelvor::terminal::TerminalHost host(streams, {.program = std::string(program),
+                                                  .charset = online::RunCharset(options),
                                                   .ansi_fallback = true,
                                                   .stall_limit = options.idle_limit,
                                                   .confirm_end = true});
@@ -114,11 +122,11 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
     return status;
   } catch (const kelvor::terminal::TerminalUnavailable& e) {
     // Behind a server: the line must reach the caller before the session ends.
-    kelvor::terminal::WriteLastLine(STDERR_FILENO, std::string("kelvor: ") + e.what() + "\n");
+    kelvor::terminal::WriteLastLine(STDERR_FILENO, std::string(program) + ": " + e.what() + "\n");
   } catch (const kelvor::console::ProgramEnd& end) {
     return end.status;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "kelvor: %s\n", e.what());
+    say(e.what());
   }
   return kelvor::console::kExitFailure;
 }

@@ -3,11 +3,7 @@
 #include "console/key_strings.h"
 
 namespace kelvor::console {
-namespace {
 
-using Action = EditorAction;
-
-// Control characters the editor stores as their codes: Ctrl-A, D, O, P, Q, S, V to Z.
 bool IsTypedControl(unsigned char code) {
   switch (code) {
     case 1:
@@ -26,6 +22,10 @@ bool IsTypedControl(unsigned char code) {
       return false;
   }
 }
+
+namespace {
+
+using Action = EditorAction;
 
 EditorKey ControlKey(unsigned char code) {
   switch (code) {

@@ -32,6 +32,10 @@ struct EditorKey {
   bool ends_insert = false;  // the key switches insert mode off
 };
 
+// The control characters the editor types into the text as their codes (Ctrl-A, D, O, P, Q,
+// S, V to Z), which a file of typed values can therefore hold.
+bool IsTypedControl(unsigned char code);
+
 // The line editor's key table, for a PC key string as the keyboard gives it (Ctrl-Break
 // included). Every key not in the table beeps.
 EditorKey EditorKeyOf(const std::string& key);

@@ -160,6 +160,7 @@ struct TerminalHost::Setup {
   std::optional<std::chrono::milliseconds> detect_charset_within;
   std::optional<std::chrono::milliseconds> stall_limit;
   bool confirm_end = false;
+  std::string program;
 };
 
 // What the terminal is and can do: where the screen and the keys go, terminfo, the locale,
@@ -188,6 +189,7 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
   }
   setup.stall_limit = settings.stall_limit;
   setup.confirm_end = settings.confirm_end;
+  setup.program = settings.program;
   setup.capabilities.cp437_glyphs = cp437;
   setup.decoder.encoding = cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8;
   termios modes{};
@@ -210,6 +212,7 @@ TerminalHost::TerminalHost(Setup setup)
       signals_(output_fd_, modes_.Saved(), setup.capabilities.linux_console_cursor),
       stall_limit_(setup.stall_limit),
       confirm_end_(setup.confirm_end),
+      program_(std::move(setup.program)),
       decoder_(std::move(setup.decoder)),
       renderer_(setup.capabilities) {
   modes_.Enter();
@@ -465,7 +468,7 @@ bool TerminalHost::ReadInput() {
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (count == 0 && !input_is_terminal_) {
-    closing_message_ = "kelvor: end of input\n";
+    closing_message_ = program_ + ": end of input\n";
     throw console::ProgramEnd{console::kExitFailure};
   }
   // The terminal is gone (EIO after a hangup).

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 namespace kelvor::terminal {
 
@@ -15,6 +16,8 @@ enum class Charset {
 
 // How the host takes the terminal it is given.
 struct TerminalSettings {
+  // The program's name as it was called, first on the host's own lines on the standard error.
+  std::string program = "kelvor";
   Charset charset = Charset::kFromLocale;
   // The terminal is a caller's, who chose TERM: an entry that is missing or cannot place the
   // cursor gets the built-in ANSI capabilities (what every BBS terminal speaks) instead of a

@@ -5,6 +5,7 @@
 
 #include "app/command_line/program_options.h"
 #include "support/command_run.h"
+#include "support/temp_directory.h"
 
 // The built programs' command line: what goes to which stream and the exit status.
 namespace kelvor::test_support {
@@ -88,6 +89,25 @@ TEST(CommandLineTest, AUsageErrorNamesTheProgramAsItWasCalled) {
       << run.standard_error;
   EXPECT_TRUE(run.standard_error.ends_with("Try 'kelvor_example --help' for more information.\n"))
       << run.standard_error;
+}
+
+// Started without a terminal, offline and online, or with an intake folder it cannot use, a
+// network's build names itself as it was called, never as plain kelvor.
+TEST(CommandLineTest, EveryLineWithoutATerminalNamesTheProgramAsItWasCalled) {
+  const TempDirectory intake;
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {}, {"--intake", intake.path()}, {"--intake", intake.path() + "/missing"}}) {
+    const CommandResult run = RunCommand(KELVOR_EXAMPLE_BINARY, arguments);
+    ASSERT_TRUE(run.status.has_value());
+    EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 1})) << Describe(*run.status);
+    EXPECT_TRUE(run.standard_error.starts_with("kelvor_example: ")) << run.standard_error;
+    EXPECT_EQ(run.standard_error.find("kelvor: "), std::string::npos) << run.standard_error;
+  }
+  // As a login shell (the online account's), called "-kelvor_example".
+  const CommandResult login = RunCommand(
+      "/bin/bash", {"-c", "exec -a -kelvor_example \"$0\" --fast", KELVOR_EXAMPLE_BINARY});
+  EXPECT_TRUE(login.standard_error.starts_with("kelvor_example: unknown option '--fast'\n"))
+      << login.standard_error;
 }
 
 TEST(CommandLineTest, AnOutputThatCannotBeWrittenIsAnError) {

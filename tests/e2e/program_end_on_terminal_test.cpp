@@ -145,6 +145,7 @@ struct StartCase {
   int status;
   const char* says;                     // its last line, "" for none
   Brights brights = Brights::kPalette;  // how the terminal's entry has bright colours drawn
+  const char* binary = KELVOR_BINARY;
 };
 
 void PrintTo(const StartCase& c, std::ostream* out) {
@@ -158,6 +159,7 @@ TEST_P(StartTest, EndsAsItShouldWithTheTerminalBack) {
   PtyOptions options;
   options.standard_input = c.standard_input;
   options.term = c.term;
+  options.binary = c.binary;
   ProgramOnTerminal run(options, c.brights);
   if (*c.keys != '\0') {
     ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
@@ -169,7 +171,8 @@ TEST_P(StartTest, EndsAsItShouldWithTheTerminalBack) {
   ExpectSameModes(run.session().ModesAtStart(), run.session().CurrentModes());
   const std::string& output = run.session().output();
   if (*c.says != '\0') {
-    EXPECT_EQ(output.substr(output.rfind("kelvor:")), std::string(c.says) + "\r\n");
+    const std::string says = c.says;
+    EXPECT_EQ(output.substr(output.rfind(says.substr(0, says.find(':') + 1))), says + "\r\n");
   }
   if (std::string(c.term) == "dumb" || std::string(c.term) == "vt52") {
     EXPECT_EQ(output.find('\x1b'), std::string::npos) << "escape sequences on a refused terminal";
@@ -181,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartCase{"EndOfRedirectedInput", StandardInput::kDevNull, "xterm-256color", "", 1,
                   "kelvor: end of input"},
+        // The line names the program as it was called, here a network's build.
+        StartCase{"EndOfRedirectedInputOfANetworksBuild", StandardInput::kDevNull, "xterm-256color",
+                  "", 1, "kelvor_example: end of input", Brights::kPalette, KELVOR_EXAMPLE_BINARY},
         // The keys come from the terminal the screen is on.
         StartCase{"StandardInputClosed", StandardInput::kClosed, "xterm-256color", "Left Enter", 0,
                   ""},

@@ -189,7 +189,8 @@ TEST(FormScenarioTest, AccentedLettersReachTheFileAsCodePage437) {
 
 // The program's own files always pass the check --send makes, whatever the values hold: code
 // page 437 letters whose bytes happen to be UTF-8 as well (a whole file of them), blanks at the
-// ends, empty fields, the longest values, and another network's texts.
+// ends, empty fields, the longest values, the control characters the line editor types, and
+// another network's texts.
 struct OwnFileCase {
   const char* name;
   std::vector<std::string> values;
@@ -238,7 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnFileCase{"EveryFieldEmptyButTheLastName", WithLastName(AllFields(""), "X"),
                                   nullptr},
                       OwnFileCase{"BlanksAtTheEnds", AllFields("  a b  "), nullptr},
-                      OwnFileCase{"LongestValues", AllFields(std::string(255, '\xDB')), "example"}),
+                      OwnFileCase{"LongestValues", AllFields(std::string(255, '\xDB')), "example"},
+                      OwnFileCase{"ControlCharactersTheEditorTypes",
+                                  WithLastName(AllFields("\x01\x04\x0F\x10\x11\x13\x16\x17\x18"
+                                                         "\x19\x1A"),
+                                               "Smith"),
+                                  "example"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

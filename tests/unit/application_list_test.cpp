@@ -139,6 +139,16 @@ TEST(ApplicationListTest, SaysWhyAFileIsNoApplication) {
        {"f/RULE.APP file ! line 7 is not 55 underscores"}},
       {File("NAME.APP", WithLine(smith, 10, "Last Name :     Smyth")),
        {"f/NAME.APP file ! line 1 is not the title naming the applicant of lines 9 and 10"}},
+      // The line editor types Ctrl-A, D, O, P, Q, S and V to Z as characters; no other.
+      {File("TYPED.APP",
+            WithLine(smith, 14, "BBS Name:       \x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A")),
+       {"f/TYPED.APP file Smith"}},
+      {File("BELL.APP", WithLine(smith, 14, "BBS Name:       Night\x07Owl")),
+       {"f/BELL.APP file ! line 14 holds a control character"}},
+      {File("ESC.APP", WithLine(smith, 12, "City:           \x1B[2J")),
+       {"f/ESC.APP file ! line 12 holds a control character"}},
+      {File("TAB.APP", WithLine(smith, 12, "City:           a\tb")),
+       {"f/TAB.APP file ! line 12 holds a control character"}},
       {File("HUGE.APP", std::string(send::kMostApplicationBytes + 1, 'x')),
        {"f/HUGE.APP file ! it is larger than an application file can be"}},
       {unreadable, {"f/LOCKED.APP file ! cannot be read: Permission denied"}},
@@ -220,6 +230,19 @@ TEST(ApplicationListTest, TextLinesUpColumnsAndCutsLongValues) {
             "zzzzzzzzzzzzzzzzzzzzzzz…  555-0100  +BinkleyTerm ä  Wildcat!\n"
             "2025-12-24 18:13  file   in/BAD?[2J.APP  not an application: the last line has no "
             "line end\n");
+}
+
+// A control character the applicant typed shows as its code page 437 glyph, as on their
+// screen, in every format; none reaches the terminal raw.
+TEST(ApplicationListTest, TypedControlCharactersShowAsTheirGlyphs) {
+  FolderContents folder{.path = "in", .intake = false, .files = {}, .passed_over = 0};
+  folder.files = {File("SMITH.APP", WithLine(Smith(), 14, "BBS Name:       \x01Owl\x1A\x10"))};
+  const std::vector<ReceivedApplication> entries = ApplicationsIn(folder);
+  for (const ListFormat format : {ListFormat::kText, ListFormat::kTsv, ListFormat::kCsv}) {
+    const std::string list = FormatList(entries, format, Utc);
+    EXPECT_NE(list.find("☺Owl→►"), std::string::npos) << list;
+    EXPECT_EQ(list.find_first_of("\x01\x1A\x10"), std::string::npos) << list;
+  }
 }
 
 }  // namespace

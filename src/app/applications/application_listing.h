@@ -30,7 +30,8 @@ std::tm LocalTime(std::time_t moment);
 // PHONE, MAILER, SOFTWARE, lined up, a long value cut to 24 columns and ended with "…"; a file
 // that is not an application shows "not an application: " and why in place of its fields.
 // tsv and csv: a heading of the column names (kColumnNames), then a line each, whole values.
-// Control bytes (only a file's name can hold them) are shown as '?' in every format; in csv a
+// A file's name shows its control bytes as '?' in every format; a value shows the control
+// characters the line editor types as their code page 437 glyphs (cp437::ToUtf8); in csv a
 // value a spreadsheet would take as a formula (starting with '=', '+', '-' or '@') starts
 // with an apostrophe.
 std::string FormatList(const std::vector<ReceivedApplication>& entries, ListFormat format,

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "app/form/application_lines.h"
-#include "screen/utf8.h"
-
+#include "console/editor_keys.h"
 #include "devices/file_name.h"
+#include "screen/utf8.h"
 
 namespace kelvor::send {
 namespace {
@@ -47,7 +47,10 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
       continue;
     }
     if (byte == '\n') throw NotAnApplication(where + " ends without a carriage return");
-    if (byte < 0x20) throw NotAnApplication(where + " holds a control character");
+    // The control characters the line editor types are the applicant's; any other is not.
+    if (byte < 0x20 && !console::IsTypedControl(byte)) {
+      throw NotAnApplication(where + " holds a control character");
+    }
   }
   if (start < bytes.size() && lines.size() <= kApplicationLineCount) {
     throw NotAnApplication("the last line has no line end");

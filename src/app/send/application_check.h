@@ -25,10 +25,11 @@ inline constexpr std::size_t kMostApplicationBytes = std::size_t{64} * 1024;
 
 // Checks the bytes are an application file as the program writes it (form/application_lines.h):
 // 21 lines, each ended with CR LF and nothing after the last; code page 437 text without
-// control characters; the fixed lines and the twelve labels where the program writes them,
-// and the title naming the applicant of the name lines. The program's own files always pass,
-// whatever bytes their values hold. Throws NotAnApplication with the reason; for a file that
-// fails and is UTF-8 text, the reason says so first (an editor re-saved it).
+// control characters but the ones the line editor types (console::IsTypedControl); the fixed lines
+// and the twelve labels where the program writes them, and the title naming the applicant of the
+// name lines. The program's own files always pass, whatever bytes their values hold. Throws
+// NotAnApplication with the reason; for a file that fails and is UTF-8 text, the reason says so
+// first (an editor re-saved it).
 CheckedApplication CheckApplicationFile(std::string_view bytes);
 
 // The name the application goes by when sent, as the file system stores it (UTF-8): the name
