@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/command_line/program_options.h"
+#include "app/door/door_caller.h"
+#include "app/door/drop_file.h"
 
 #include "app/online/application_log.h"
 #include "app/online/caller_environment.h"
@@ -84,9 +88,10 @@ int Run(std::string_view program, kelvor::console::Printer& printer,
 }
 
 // One caller's session: the terminal is theirs, the applications go into the intake folder,
-// and there is no printer at all.
+// and there is no printer at all. With door, a BBS has handed the caller over.
 int RunOnline(std::string_view program, const kelvor::online::RunOptions& options,
-              const kelvor::terminal::StandardStreams& streams) {
+              const kelvor::terminal::StandardStreams& streams,
+              std::optional<kelvor::online::DoorCaller> door = std::nullopt) {
   namespace online = kelvor::online;
   const auto say = [&](const char* what) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), what);
@@ -105,12 +110,14 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
                                                   .charset = online::RunCharset(options),
                                                   .ansi_fallback = true,
                                                   .stall_limit = options.idle_limit,
-                                                  .confirm_end = true});
+                                                  .confirm_end = true,
+                                                  .bbs_door = door.has_value()});
     online::IntakeFiles files(std::move(folder));
     online::SystemApplicationLog log{std::string(program)};
     kelvor::console::NoPrinter no_printer;
     kelvor::console::Console console(host, files, no_printer);
-    online::OnlineSession session{.files = files, .log = log, .idle_limit = options.idle_limit};
+    online::OnlineSession session{
+        .files = files, .log = log, .idle_limit = options.idle_limit, .door = std::move(door)};
     const int status =
         kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile(), program, &session);
     host.Finish(console.screen());
@@ -129,6 +136,25 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
     say(e.what());
   }
   return kelvor::console::kExitFailure;
+}
+
+// A BBS's caller: the drop file says who they are. One that cannot be taken is one line, on
+// the standard error (the sysop trying the door) and in the log (the sysop later).
+int RunDoor(std::string_view program, const kelvor::online::RunOptions& options,
+            const kelvor::terminal::StandardStreams& streams) {
+  auto drop_file = kelvor::door::ReadDropFile(*options.door_drop_file);
+  if (const auto* why = std::get_if<std::string>(&drop_file)) {
+    const std::string line = std::string(program) + ": " + *why + "\n";
+    kelvor::online::SystemApplicationLog(std::string(program)).RecordFailure(line);
+    kelvor::terminal::WriteLastLine(STDERR_FILENO, line);
+    return kelvor::console::kExitFailure;
+  }
+  const auto& caller = std::get<kelvor::door::DropFile>(drop_file);
+  if (!caller.ansi) {
+    kelvor::terminal::WriteLastLine(STDOUT_FILENO, kelvor::door::kNoAnsiNotice);
+    return kelvor::console::kExitFailure;
+  }
+  return RunOnline(program, options, streams, kelvor::door::CallerOf(caller));
 }
 
 }  // namespace
@@ -150,6 +176,7 @@ int main(int argc, char** argv) {
           program, arguments, kelvor::network::BuiltInProfile())) {
     return Say(program, *answer);
   }
+  if (run.door_drop_file) return RunDoor(program, run, streams);
   if (run.intake_folder) return RunOnline(program, run, streams);
   kelvor::devices::CupsPrinter printer(
       kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));

@@ -39,6 +39,13 @@ class LineEditor {
   explicit LineEditor(Console& console)
       : console_(console), screen_(console.screen()), cells_(StartAtCursor(screen_)) {}
 
+  // The text starts as given, echoed, with the editing position at its end.
+  void Start(std::string_view text) {
+    const std::string_view kept = text.substr(0, std::min(text.size(), kMaxLineLength));
+    Splice(0, 0, kept);
+    position_ = kept.size();
+  }
+
   // Edits until Enter and returns the text; the cursor is left at the editing position.
   std::string Run() {
     for (;;) {
@@ -211,8 +218,10 @@ class LineEditor {
 
 }  // namespace
 
-std::string LineInput(Console& console, bool line_end_after) {
-  std::string text = LineEditor(console).Run();
+std::string LineInput(Console& console, bool line_end_after, std::string_view initial) {
+  LineEditor editor(console);
+  editor.Start(initial);
+  std::string text = editor.Run();
   if (line_end_after) console.Print({}, true);
   return text;
 }

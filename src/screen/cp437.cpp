@@ -98,4 +98,19 @@ std::string FromUtf8(std::string_view text) {
   return out;
 }
 
+std::string FromUtf8OrCp437(std::string_view text) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const utf8::Decoded decoded = utf8::DecodeOne(text.substr(pos));
+    if (decoded.result != utf8::Result::kCharacter) {
+      out += text[pos++];
+      continue;
+    }
+    out += static_cast<char>(FromUnicode(decoded.code_point).value_or('?'));
+    pos += decoded.length;
+  }
+  return out;
+}
+
 }  // namespace kelvor::screen::cp437

@@ -30,4 +30,9 @@ std::string ToUtf8Text(std::string_view text);
 // byte that starts no well-formed character, becomes '?'.
 std::string FromUtf8(std::string_view text);
 
+// Text from a source that does not say its character set (a BBS's drop file, a caller's
+// typing through a BBS): each well-formed UTF-8 character as its code page 437 byte ('?'
+// where the code page lacks it), every other byte as the code page 437 byte it is.
+std::string FromUtf8OrCp437(std::string_view text);
+
 }  // namespace kelvor::screen::cp437

@@ -205,6 +205,7 @@ class Grammar {
     if (b == 0x08 || b == 0x7F)
       return Unit{1, b == erase_ ? console::keys::kBackspace : console::keys::kCtrlBackspace};
     if (b < 0x80 || encoding_ == InputEncoding::kCp437) return Unit{1, std::string(1, in[0])};
+    if (encoding_ == InputEncoding::kUtf8OrCp437) return ParseUtf8OrCp437(in, at_timeout);
     return ParseUtf8(in, at_timeout);
   }
 
@@ -241,9 +242,11 @@ class Grammar {
           2, console::keys::Extended(static_cast<unsigned char>(console::keys::scan::kAlt1 + 9))};
     if (c == '-') return Unit{2, console::keys::Extended(console::keys::scan::kAltMinus)};
     if (c == '=') return Unit{2, console::keys::Extended(console::keys::scan::kAltEquals)};
-    if (static_cast<unsigned char>(c) >= 0x80 && encoding_ == InputEncoding::kUtf8) {
+    if (static_cast<unsigned char>(c) >= 0x80 && encoding_ != InputEncoding::kCp437) {
       // Alt with a character beyond ASCII: dropped with all its bytes.
-      const auto character = ParseUtf8(in.substr(1), at_timeout);
+      const auto character = encoding_ == InputEncoding::kUtf8
+                                 ? ParseUtf8(in.substr(1), at_timeout)
+                                 : ParseUtf8OrCp437(in.substr(1), at_timeout);
       if (!character) return std::nullopt;
       return Unit{1 + character->length, ""};
     }
@@ -299,6 +302,15 @@ class Grammar {
     // or Enter: they count as characters the code page cannot hold.
     if (!byte || *byte < 0x80) return Unit{decoded.length, console::keys::kUnmappable};
     return Unit{decoded.length, std::string(1, static_cast<char>(*byte))};
+  }
+
+  // A well-formed UTF-8 character as ParseUtf8 takes it; a byte that starts none, or a start
+  // that is still cut off at the timeout, as the code page 437 byte it is.
+  static std::optional<Unit> ParseUtf8OrCp437(std::string_view in, bool at_timeout) {
+    const screen::utf8::Decoded decoded = screen::utf8::DecodeOne(in);
+    if (decoded.result == screen::utf8::Result::kCharacter) return ParseUtf8(in, at_timeout);
+    if (decoded.result == screen::utf8::Result::kIncomplete && !at_timeout) return std::nullopt;
+    return Unit{1, std::string(1, in[0])};
   }
 
   unsigned char erase_;

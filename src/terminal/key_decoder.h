@@ -14,7 +14,13 @@ namespace kelvor::terminal {
 // as complete.
 inline constexpr int kEscapeTimeoutMilliseconds = 150;
 
-enum class InputEncoding { kUtf8, kCp437 };
+enum class InputEncoding {
+  kUtf8,
+  kCp437,
+  // Bytes that do not say their character set (a BBS passes its caller's on as they come):
+  // a well-formed UTF-8 character is that character, any other byte a code page 437 one.
+  kUtf8OrCp437,
+};
 
 struct KeyDecoderOptions {
   // The terminal's erase character (termios VERASE): that byte is Backspace, the other of

@@ -47,13 +47,15 @@ std::string CursorPosition(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-// Down by LF (safe: it never starts on the last shown row, as the target is below) or CUD,
-// up by CUU.
-std::string Vertical(int from, int to) {
+// Down by LF where LF goes straight down (safe: it never starts on the last shown row, as the
+// target is below) or CUD, up by CUU.
+std::string Vertical(int from, int to, bool line_feed_moves_down) {
   if (to == from) return {};
   if (to < from) return Csi(from - to, 'A');
   const std::string down = Csi(to - from, 'B');
-  return static_cast<std::size_t>(to - from) <= down.size() ? std::string(to - from, '\n') : down;
+  const bool by_line_feeds =
+      line_feed_moves_down && static_cast<std::size_t>(to - from) <= down.size();
+  return by_line_feeds ? std::string(to - from, '\n') : down;
 }
 
 // CUF's length, or nothing for no move.
@@ -429,7 +431,7 @@ void Renderer::MoveTo(std::string& out, const screen::Screen& screen, int row, i
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
   if (place_.known) {
-    const std::string vertical = Vertical(place_.row, row);
+    const std::string vertical = Vertical(place_.row, row, capabilities_.line_feed_moves_down);
     if (!place_.after_last_column) {
       consider(vertical + Horizontal(screen, row, place_.column, column, best.size()));
     }

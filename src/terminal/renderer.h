@@ -18,6 +18,9 @@ struct TerminalCapabilities {
   // The terminal takes a cursor-shape sequence; shellinabox's says xterm but prints
   // DECSCUSR's final "q" as a glyph, so the cursor keeps the terminal's own shape there.
   bool cursor_shapes = true;
+  // LF moves the cursor straight down. A BBS turns every LF of a door into CR LF, so there
+  // the cursor goes down by CUD alone.
+  bool line_feed_moves_down = true;
 };
 
 // Keeps what the terminal is known to show and turns the screen model into the fewest

@@ -52,6 +52,12 @@ bool LocaleIsCp437() {
   return false;
 }
 
+// How typed characters are read: as the glyphs go out, or, from a BBS, as they come.
+InputEncoding KeyEncoding(bool cp437_glyphs, bool bbs_door) {
+  if (bbs_door) return InputEncoding::kUtf8OrCp437;
+  return cp437_glyphs ? InputEncoding::kCp437 : InputEncoding::kUtf8;
+}
+
 // A description of the terminal of the program's own, opened non-blocking: O_NONBLOCK on it
 // is ours alone, where on the standard streams' description it would be the shell's too.
 // With same_as, only one of the terminal on that descriptor.
@@ -109,7 +115,7 @@ void ReadTerminal(int display_fd, const TerminalSettings& settings,
                   TerminalCapabilities& capabilities,
                   std::vector<std::pair<std::string, std::string>>& terminal_keys) {
   const char* term = getenv("TERM");
-  const bool known = LoadTerminfo(display_fd);
+  const bool known = !settings.bbs_door && LoadTerminfo(display_fd);
   if (known && !TerminfoCanPlaceCursor() && !settings.ansi_fallback) {
     throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
                               ") cannot move its cursor, which this program needs");
@@ -130,7 +136,9 @@ void ReadTerminal(int display_fd, const TerminalSettings& settings,
     capabilities.back_colour_erase = false;
     capabilities.erase_characters = false;
   }
-  capabilities.linux_console_cursor = term != nullptr && strncmp(term, "linux", 5) == 0;
+  capabilities.linux_console_cursor =
+      !settings.bbs_door && term != nullptr && strncmp(term, "linux", 5) == 0;
+  capabilities.line_feed_moves_down = !settings.bbs_door;
   // shellinabox names itself in every session it starts, whatever TERM it sets.
   capabilities.cursor_shapes = getenv("SHELLINABOX_URL") == nullptr;
 }
@@ -161,6 +169,7 @@ struct TerminalHost::Setup {
   std::optional<std::chrono::milliseconds> stall_limit;
   bool confirm_end = false;
   std::string program;
+  bool bbs_door = false;
 };
 
 // What the terminal is and can do: where the screen and the keys go, terminfo, the locale,
@@ -190,8 +199,9 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
   setup.stall_limit = settings.stall_limit;
   setup.confirm_end = settings.confirm_end;
   setup.program = settings.program;
+  setup.bbs_door = settings.bbs_door;
   setup.capabilities.cp437_glyphs = cp437;
-  setup.decoder.encoding = cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8;
+  setup.decoder.encoding = KeyEncoding(cp437, settings.bbs_door);
   termios modes{};
   if (tcgetattr(setup.input_fd, &modes) == 0 || tcgetattr(setup.display_fd, &modes) == 0) {
     setup.decoder.erase = modes.c_cc[VERASE];
@@ -213,6 +223,7 @@ TerminalHost::TerminalHost(Setup setup)
       stall_limit_(setup.stall_limit),
       confirm_end_(setup.confirm_end),
       program_(std::move(setup.program)),
+      bbs_door_(setup.bbs_door),
       decoder_(std::move(setup.decoder)),
       renderer_(setup.capabilities) {
   modes_.Enter();
@@ -269,7 +280,7 @@ void TerminalHost::DetectCharset(std::chrono::milliseconds limit) {
 void TerminalHost::TakeCharset(Charset charset) {
   const bool cp437 = charset == Charset::kCp437;
   renderer_.SetCp437Glyphs(cp437);
-  decoder_.SetEncoding(cp437 ? InputEncoding::kCp437 : InputEncoding::kUtf8);
+  decoder_.SetEncoding(KeyEncoding(cp437, bbs_door_));
 }
 
 // An answer to the charset question that came after its time is no key: it is taken out, and
@@ -378,6 +389,10 @@ void TerminalHost::Finish(const screen::Screen& screen) {
 // pipe: either way the burst goes on. Only a quiet wait ends it: a wake-up that brings no
 // resize (a byte a signal left in the pipe after its change was already taken) is waited past.
 void TerminalHost::SettleWindowSize() {
+  if (bbs_door_) {
+    window_changed_ = false;  // the size is the one at the start
+    return;
+  }
   bool resized_on_the_way = false;
   const auto deadline = std::chrono::steady_clock::now() + kResizeSettleLimit;
   bool settling = window_changed_;

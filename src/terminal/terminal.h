@@ -103,6 +103,7 @@ class TerminalHost final : public console::Host {
   // The charset question got no answer (yet): the terminal may answer no question at all.
   bool question_unanswered_ = false;
   std::string program_;  // TerminalSettings::program
+  bool bbs_door_ = false;                                 // TerminalSettings::bbs_door
   // Until when a charset answer that came too late is still taken.
   std::optional<std::chrono::steady_clock::time_point> late_answer_until_;
   // When the caller last sent anything: the idle limit counts from there.

@@ -31,6 +31,13 @@ struct TerminalSettings {
   // The end waits until the terminal has shown the last screen (caught_up.h), bounded: for a
   // caller behind a server, which may close the connection as soon as the program has ended.
   bool confirm_end = false;
+  // What a BBS hands its door: TERM is the BBS's own, not the caller's (the built-in ANSI
+  // capabilities and keys, whatever it names); the window's size is the caller's at the
+  // start and no resize is passed on (it is read once); typed bytes come as the caller's
+  // terminal sends them, in a character set nobody says (UTF-8 where well-formed, code page
+  // 437 else, whatever the glyphs); and every LF is turned into CR LF (the cursor goes down by
+  // CUD alone).
+  bool bbs_door = false;
 };
 
 }  // namespace kelvor::terminal

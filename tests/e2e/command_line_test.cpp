@@ -15,8 +15,8 @@ const std::string kVersion(command_line::ProgramVersion());
 const std::string kUsage =
     "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
     "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
-    "              [--format FORMAT] [--intake DIR] [--idle MINUTES]\n"
-    "              [--charset auto|utf-8|cp437]";
+    "              [--format FORMAT] [--intake DIR] [--door DROPFILE]\n"
+    "              [--idle MINUTES] [--charset auto|utf-8|cp437]";
 const std::string kCopyright =
     "Copyright (C) 2026 The KELVOR authors.\n"
     "License MIT: <https://opensource.org/licenses/MIT>.\n"

@@ -50,7 +50,8 @@ ScenarioOutcome Run(const std::vector<std::string>& keys, const network::Network
 OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
                                 const std::string& intake_folder,
                                 std::chrono::milliseconds idle_limit,
-                                const network::NetworkProfile& profile) {
+                                const network::NetworkProfile& profile,
+                                const std::optional<online::DoorCaller>& door) {
   base::UniqueFd folder(::open(intake_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) throw std::runtime_error("cannot open " + intake_folder);
   ScriptedHost host(keys);
@@ -58,7 +59,7 @@ OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
   RecordedLog log;
   console::NoPrinter no_printer;
   console::Console console(host, files, no_printer);
-  online::OnlineSession session{.files = files, .log = log, .idle_limit = idle_limit};
+  online::OnlineSession session{.files = files, .log = log, .idle_limit = idle_limit, .door = door};
   OnlineOutcome outcome;
   try {
     outcome.run.status = shell::RunProgram(console, profile, "kelvor", &session);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/online/application_log.h"
+#include "app/online/online_session.h"
 #include "console/printer.h"
 #include "network/network_profile.h"
 #include "screen/screen.h"
@@ -49,10 +50,12 @@ struct OnlineOutcome {
 };
 
 // The whole program as an online session taking applications into intake_folder; the session
-// ends idle when the script pauses (PauseOf) for idle_limit or longer.
+// ends idle when the script pauses (PauseOf) for idle_limit or longer. With door, as a BBS's
+// door for that caller.
 OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
                                 const std::string& intake_folder,
                                 std::chrono::milliseconds idle_limit = std::chrono::minutes(15),
-                                const network::NetworkProfile& profile = {});
+                                const network::NetworkProfile& profile = {},
+                                const std::optional<online::DoorCaller>& door = std::nullopt);
 
 }  // namespace kelvor::test_support

@@ -255,8 +255,8 @@ TEST(ProgramOptionsTest, VersionNamesTheProgramTheNetworkWhereSendGoesAndTheLice
 const std::string kUsage =
     "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
     "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
-    "              [--format FORMAT] [--intake DIR] [--idle MINUTES]\n"
-    "              [--charset auto|utf-8|cp437]";
+    "              [--format FORMAT] [--intake DIR] [--door DROPFILE]\n"
+    "              [--idle MINUTES] [--charset auto|utf-8|cp437]";
 
 TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
   const network::NetworkProfile profile = Profile("TamarackNet", 3);
@@ -356,6 +356,10 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
             "option --idle needs a number of minutes above 0 and at most 1440, not '5m?'"},
            {{"--charset", "latin1"}, "option --charset takes auto, utf-8 or cp437, not 'latin1'"},
            {{"--send", "X.APP", "--intake", "in"}, "option --intake does not go with --send"},
+           {{"--door", "door32.sys"}, "option --door goes with --intake"},
+           {{"--intake", "in", "--door="}, "option --door needs a drop file (DROPFILE)"},
+           {{"--applications", "in", "--door", "door32.sys"},
+            "option --door does not go with --applications"},
            {{"--applications", "in", "--charset", "cp437"},
             "option --charset does not go with --applications"}}) {
     const auto mistake = answer(c.arguments);
@@ -377,6 +381,7 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
     std::optional<std::string> intake;
     std::chrono::milliseconds idle;
     Charset charset;  // as the run takes it
+    std::optional<std::string> drop_file = std::nullopt;
   };
   const Case cases[] = {
       {{}, std::nullopt, 15min, Charset::kFromLocale},
@@ -386,6 +391,17 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
       {{"--intake=/srv/in", "--idle", "2", "--charset", "utf-8"}, "/srv/in", 2min, Charset::kUtf8},
       {{"--intake", "in", "--idle", "0.05"}, "in", 3s, Charset::kDetect},
       {{"--intake", "in", "--idle", "1440"}, "in", 24h, Charset::kDetect},
+      // A door writes code page 437 and asks nothing, unless told otherwise.
+      {{"--intake", "in", "--door", "/bbs/door32.sys"},
+       "in",
+       15min,
+       Charset::kCp437,
+       "/bbs/door32.sys"},
+      {{"--door=d.sys", "--intake", "in", "--charset", "auto"},
+       "in",
+       15min,
+       Charset::kDetect,
+       "d.sys"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "none" : std::string(c.arguments[0]));
@@ -395,6 +411,7 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
     EXPECT_EQ(run.intake_folder, c.intake);
     EXPECT_EQ(run.idle_limit, c.idle);
     EXPECT_EQ(online::RunCharset(run), c.charset);
+    EXPECT_EQ(run.door_drop_file, c.drop_file);
   }
 }
 

@@ -162,16 +162,27 @@ TEST(ApplicationLogTest, OneLineOfUtf8WithWhatWasTypedQuoted) {
   EXPECT_EQ(ApplicationLogLine({.file = "SMITH-2.APP",
                                 .applicant = "John Smith",
                                 .bbs = "The Night Owl",
-                                .time = 1798207416}),
+                                .time = 1798207416,
+                                .node = std::nullopt}),
             "application SMITH-2.APP from \"John Smith\", BBS \"The Night Owl\", at "
             "2026-12-25T14:03:36Z");
+  // A door's caller: the BBS's node.
+  EXPECT_EQ(ApplicationLogLine({.file = "SMITH.APP",
+                                .applicant = "John Smith",
+                                .bbs = "",
+                                .time = 1798207416,
+                                .node = 3}),
+            "application SMITH.APP from \"John Smith\", BBS \"\", at 2026-12-25T14:03:36Z on "
+            "node 3");
   // Code page 437 letters as UTF-8; a quote cannot end the quoted text early, a control byte
   // cannot start a line of its own.
-  EXPECT_EQ(
-      ApplicationLogLine(
-          {.file = "M\x81LLER.APP", .applicant = "J\x82r\"me\n", .bbs = "\x1b[2J", .time = 0}),
-      "application M\xc3\xbcLLER.APP from \"J\xc3\xa9r'me\xe2\x97\x99\", BBS "
-      "\"\xe2\x86\x90[2J\", at 1970-01-01T00:00:00Z");
+  EXPECT_EQ(ApplicationLogLine({.file = "M\x81LLER.APP",
+                                .applicant = "J\x82r\"me\n",
+                                .bbs = "\x1b[2J",
+                                .time = 0,
+                                .node = std::nullopt}),
+            "application M\xc3\xbcLLER.APP from \"J\xc3\xa9r'me\xe2\x97\x99\", BBS "
+            "\"\xe2\x86\x90[2J\", at 1970-01-01T00:00:00Z");
 }
 
 }  // namespace

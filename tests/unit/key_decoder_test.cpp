@@ -34,6 +34,11 @@ KeyDecoderOptions Cp437() {
   options.encoding = InputEncoding::kCp437;
   return options;
 }
+KeyDecoderOptions EitherCharset() {
+  KeyDecoderOptions options;
+  options.encoding = InputEncoding::kUtf8OrCp437;
+  return options;
+}
 KeyDecoderOptions Own(std::vector<std::pair<std::string, std::string>> keys) {
   KeyDecoderOptions options;
   options.terminal_keys = std::move(keys);
@@ -284,6 +289,25 @@ const Row kDecodedRows[] = {
                    ESC "\x82"
                        "x",
                    {"x"}}),
+    // Bytes of either character set (a BBS's caller): UTF-8 where well-formed, else code
+    // page 437 byte by byte.
+    With(EitherCharset(), {"either: UTF-8 letters",
+                           "M\xc3\xbcller \xc3\xa9",
+                           {"M", "\x81", "l", "l", "e", "r", " ", "\x82"}}),
+    With(EitherCharset(),
+         {"either: code page 437 letters",
+          "M\x81ller Montr\x82"
+          "al",
+          {"M", "\x81", "l", "l", "e", "r", " ", "M", "o", "n", "t", "r", "\x82", "a", "l"}}),
+    With(EitherCharset(), {"either: a UTF-8 start before a letter is code page 437",
+                           "\xc3x\xe2\x94z",
+                           {"\xc3", "x", "\xe2", "\x94", "z"}}),
+    With(EitherCharset(),
+         {"either: a UTF-8 start waits, then is code page 437", "\xc3", {}, true, {"\xc3"}}),
+    With(EitherCharset(),
+         {"either: a UTF-8 character the code page lacks is unmappable", "\xe2\x82\xac", {kU}}),
+    With(EitherCharset(),
+         {"either: Alt with a high byte dropped", ESC "\x82x" ESC "\xc3\xa9y", {"x", "y"}}),
 };
 
 std::vector<std::string> Drain(KeyDecoder& decoder) {

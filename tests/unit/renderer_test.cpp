@@ -30,8 +30,9 @@ bool Contains(std::string_view bytes, std::string_view part) {
 
 // A renderer and the emulated terminal its bytes go to. The emulator is UTF-8 and erases in
 // the current background; the bytes are adapted to show what a terminal with the renderer's
-// capabilities would: raw code page 437 is decoded, and without back-colour-erase an erase
-// leaves the default background.
+// capabilities would: raw code page 437 is decoded, without back-colour-erase an erase
+// leaves the default background, and where LF does not move straight down every LF becomes
+// CR LF, as a BBS makes it of its door's.
 class Terminal {
  public:
   explicit Terminal(TerminalCapabilities capabilities, int rows = 25, int columns = 80)
@@ -52,6 +53,8 @@ class Terminal {
   VtermScreen& vterm() { return vterm_; }
   // Control bytes other than CR and LF found outside escape sequences so far.
   int stray_controls() const { return stray_controls_; }
+  // LFs without a CR before them, where LF does not move straight down.
+  int bare_line_feeds() const { return bare_line_feeds_; }
   // Bytes that could scroll the terminal: an LF on the last shown row, anything but a cursor
   // movement after a glyph in its last column.
   const std::string& scroll_risks() const { return scroll_risks_; }
@@ -89,6 +92,7 @@ class Terminal {
   std::string Show(std::string bytes) {
     std::string seen = capabilities_.cp437_glyphs ? DecodeCp437(bytes) : bytes;
     if (!capabilities_.back_colour_erase) seen = EraseInDefaultColours(seen);
+    if (!capabilities_.line_feed_moves_down) seen = LineFeedsAsNewLines(seen);
     for (std::size_t at = 0; at < seen.size();) {
       const std::size_t length = TokenLength(seen, at);
       FeedWatchingTheLastRow(std::string_view(seen).substr(at, length));
@@ -160,6 +164,18 @@ class Terminal {
     return out;
   }
 
+  std::string LineFeedsAsNewLines(std::string_view bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        if (i == 0 || bytes[i - 1] != '\r') ++bare_line_feeds_;
+        out += '\r';
+      }
+      out += bytes[i];
+    }
+    return out;
+  }
+
   static std::string EraseInDefaultColours(std::string bytes) {
     const std::string erase = "\x1b[2J";
     const std::string plain_erase =
@@ -177,6 +193,7 @@ class Terminal {
   Renderer renderer_;
   VtermScreen vterm_;
   int stray_controls_ = 0;
+  int bare_line_feeds_ = 0;
   std::string scroll_risks_;
   bool after_last_glyph_ = false;
 };
@@ -218,6 +235,14 @@ const Setup kSetups[] = {
       .cp437_glyphs = false,
       .linux_console_cursor = false,
       .erase_characters = false}},
+    // A BBS's door: the built-in capabilities, code page 437, and every LF made CR LF.
+    {"bbs_door",
+     {.colours = 8,
+      .back_colour_erase = false,
+      .cp437_glyphs = true,
+      .linux_console_cursor = false,
+      .erase_characters = false,
+      .line_feed_moves_down = false}},
 };
 
 void PrintTo(const Setup& setup, std::ostream* os) {
@@ -254,6 +279,7 @@ class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
   void TearDown() override {
     EXPECT_EQ(terminal_.vterm().ScrolledRows(), 0);
     EXPECT_EQ(terminal_.stray_controls(), 0);
+    EXPECT_EQ(terminal_.bare_line_feeds(), 0);
     EXPECT_EQ(terminal_.scroll_risks(), "");
   }
 

@@ -51,12 +51,17 @@ constexpr std::array kProgramOptions = {
     Option{.name = "--intake",
            .value_name = "DIR",
            .help = "serve one caller online: confirmed applications go into DIR"},
+    Option{.name = "--door",
+           .value_name = "DROPFILE",
+           .help = "with --intake: run as a BBS door for the caller the DOOR32.SYS or "
+                   "DOOR.SYS file describes"},
     Option{.name = "--idle",
            .value_name = "MINUTES",
            .help = "with --intake: end the session after MINUTES without a key (15)"},
     Option{.name = "--charset",
            .value_name = "auto|utf-8|cp437",
-           .help = "the terminal's glyphs: asked of it, or as given (online: auto)"},
+           .help = "the terminal's glyphs: asked of it, or as given (online: auto, as a door: "
+                   "cp437)"},
 };
 
 // The options that only go with --send, and the one that rules out another.
@@ -74,7 +79,7 @@ std::optional<std::string> SendMistake(const GivenOptions& given) {
 
 // The screen program's options go with no other task, and have values it can take.
 std::optional<std::string> ScreenRunMistake(const GivenOptions& given) {
-  for (const std::string_view name : {"--intake", "--idle", "--charset"}) {
+  for (const std::string_view name : {"--intake", "--door", "--idle", "--charset"}) {
     for (const std::string_view task : {"--send", "--applications"}) {
       if (given.Has(name) && given.Has(task)) {
         return "option " + std::string(name) + " does not go with " + std::string(task);
@@ -222,7 +227,8 @@ std::string HelpText(std::string_view program, const network::NetworkProfile& pr
          "Run without arguments on a terminal of at least 80 by 24 to fill in the\n"
          "application form, write the application file and view or print the echo list.\n"
          "With --intake it serves one caller online, who came in through telnetd, sshd or\n"
-         "a web terminal: their application goes into DIR.\n" +
+         "a web terminal: their application goes into DIR; with --door too, a BBS's\n"
+         "caller, whom it runs as a door.\n" +
          SendingText(profile) + "\nOptions:\n" + OptionList(ProgramOptions()) + "\nSee " +
          std::string(program) + "(1) for more.\n";
 }

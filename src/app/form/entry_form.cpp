@@ -33,12 +33,14 @@ void DrawForm(console::Console& console) {
   }
 }
 
-void EnterField(console::Console& console, const FieldLayout& layout, ApplicantRecord& record) {
+void EnterField(console::Console& console, const FieldLayout& layout, ApplicantRecord& record,
+                const ApplicantRecord& starting_values) {
   ui::SetColour(console, ui::kInputField);
   console.Locate(layout.row, kInputColumn);
   console.Print(console.Repeat(kInputWidth, ui::glyph::kLightShade), true);
   console.Locate(layout.row, kInputColumn);
-  record[layout.field] = console::LineInput(console, /*line_end_after=*/false);
+  record[layout.field] =
+      console::LineInput(console, /*line_end_after=*/false, starting_values[layout.field]);
   console.Locate(layout.row, kInputColumn);
   ui::SetColour(console, ui::kText);
   console.Print(std::string(kInputWidth, ' '), true);
@@ -61,9 +63,12 @@ Confirmation Confirm(console::Console& console) {
 
 }  // namespace
 
-Confirmation RunEntryForm(console::Console& console, ApplicantRecord& record) {
+Confirmation RunEntryForm(console::Console& console, ApplicantRecord& record,
+                          const ApplicantRecord& starting_values) {
   DrawForm(console);
-  for (const FieldLayout& layout : kFieldLayouts) EnterField(console, layout, record);
+  for (const FieldLayout& layout : kFieldLayouts) {
+    EnterField(console, layout, record, starting_values);
+  }
   return Confirm(console);
 }
 

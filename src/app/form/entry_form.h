@@ -9,7 +9,9 @@ namespace kelvor::form {
 enum class Confirmation { kWrite, kTypeAgain, kAbandon };
 
 // Draws the framed form over the main screen (no clear), reads the twelve fields into the
-// record one after the other, then asks for confirmation.
-Confirmation RunEntryForm(console::Console& console, ApplicantRecord& record);
+// record one after the other, each starting with its text in starting_values (editable; empty
+// as a rule), then asks for confirmation.
+Confirmation RunEntryForm(console::Console& console, ApplicantRecord& record,
+                          const ApplicantRecord& starting_values = {});
 
 }  // namespace kelvor::form

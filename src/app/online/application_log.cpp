@@ -35,7 +35,8 @@ std::string UtcTime(std::time_t time) {
 std::string ApplicationLogLine(const LoggedApplication& application) {
   return "application " + screen::cp437::ToUtf8(application.file) + " from " +
          Quoted(application.applicant) + ", BBS " + Quoted(application.bbs) + ", at " +
-         UtcTime(application.time);
+         UtcTime(application.time) +
+         (application.node ? " on node " + std::to_string(*application.node) : "");
 }
 
 SystemApplicationLog::SystemApplicationLog(std::string program) : program_(std::move(program)) {

@@ -44,6 +44,11 @@ std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOp
     if (folder->empty()) return std::string("option --intake needs a folder (DIR)");
     options.intake_folder = *folder;
   }
+  if (const std::string* drop_file = given.Value("--door")) {
+    if (!options.intake_folder) return std::string("option --door goes with --intake");
+    if (drop_file->empty()) return std::string("option --door needs a drop file (DROPFILE)");
+    options.door_drop_file = *drop_file;
+  }
   if (const std::string* idle = given.Value("--idle")) {
     if (!options.intake_folder) return std::string("option --idle goes with --intake");
     const auto limit = Minutes(*idle);
@@ -64,6 +69,7 @@ std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOp
 
 terminal::Charset RunCharset(const RunOptions& options) {
   if (options.charset) return *options.charset;
+  if (options.door_drop_file) return terminal::Charset::kCp437;
   return options.intake_folder ? terminal::Charset::kDetect : terminal::Charset::kFromLocale;
 }
 

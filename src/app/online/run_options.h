@@ -11,9 +11,12 @@
 
 namespace kelvor::online {
 
-// How the screen program runs, from --intake, --idle and --charset.
+// How the screen program runs, from --intake, --door, --idle and --charset.
 struct RunOptions {
   std::optional<std::string> intake_folder;  // online when set
+  // A BBS runs the session as a door and describes the caller in this drop file (with
+  // --intake).
+  std::optional<std::string> door_drop_file;
   std::chrono::milliseconds idle_limit = kDefaultIdleLimit;
   std::optional<terminal::Charset> charset;  // as given; else the mode's own default
 };
@@ -24,8 +27,9 @@ inline constexpr double kLongestIdleMinutes = 24 * 60;
 // Reads the options of a screen run out of the given ones, or says what is wrong with them.
 std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOptions& given);
 
-// The character set a run takes: the one given, else asking the terminal online (a caller's
-// locale says nothing of their terminal) and the locale's offline.
+// The character set a run takes: the one given, else code page 437 as a door (what a BBS
+// reads from its doors), asking the terminal online (a caller's locale says nothing of their
+// terminal) and the locale's offline.
 terminal::Charset RunCharset(const RunOptions& options);
 
 }  // namespace kelvor::online

@@ -8,7 +8,7 @@
 namespace kelvor::shell {
 
 void ShowOnlineExitScreen(console::Console& console, const std::optional<std::string>& stored_name,
-                          const network::NetworkSettings& settings) {
+                          const network::NetworkSettings& settings, bool wait_for_key) {
   DrawThanks(console, settings);
   ui::SetColour(console, ui::kPlain);
   if (stored_name) {
@@ -25,6 +25,11 @@ void ShowOnlineExitScreen(console::Console& console, const std::optional<std::st
                 "   Call again whenever you are ready to apply.");
   }
   DrawClosingCredit(console, settings);
+  if (wait_for_key) {
+    ui::SetColour(console, ui::kText);
+    ui::PrintAt(console, 21, network::kExitScreenColumn, "   Press any key to return to the BBS.");
+    console.WaitKey();
+  }
   console.EndProgram();
 }
 

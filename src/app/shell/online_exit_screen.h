@@ -10,9 +10,11 @@ namespace kelvor::shell {
 
 // The closing screen of an online session: the thanks, then that the application has reached
 // the coordinator under stored_name (code page 437), or that none was sent; the credit line.
-// Then the session ends with the screen left standing.
+// With wait_for_key (a BBS's door, whose screen the BBS clears once it ends), a prompt below
+// and a key waited for. Then the session ends with the screen left standing.
 [[noreturn]] void ShowOnlineExitScreen(console::Console& console,
                                        const std::optional<std::string>& stored_name,
-                                       const network::NetworkSettings& settings);
+                                       const network::NetworkSettings& settings,
+                                       bool wait_for_key = false);
 
 }  // namespace kelvor::shell

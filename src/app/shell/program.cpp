@@ -31,7 +31,18 @@ void WriteApplication(console::Console& console, const network::NetworkSettings&
       {.file = online->files.StoredName().value_or(""),
        .applicant = record[form::Field::kFirstName] + " " + record[form::Field::kLastName],
        .bbs = record[form::Field::kBbsName],
-       .time = std::time(nullptr)});
+       .time = std::time(nullptr),
+       .node = online->door ? std::optional(online->door->node) : std::nullopt});
+}
+
+// The fields' first texts: empty, but for a BBS's caller their name.
+form::ApplicantRecord StartingValues(const online::OnlineSession* online) {
+  form::ApplicantRecord values;
+  if (online != nullptr && online->door) {
+    values[form::Field::kFirstName] = online->door->first_name;
+    values[form::Field::kLastName] = online->door->last_name;
+  }
+  return values;
 }
 
 EntryPoint RunSequence(console::Console& console, const network::NetworkProfile& profile,
@@ -40,7 +51,7 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
   const network::NetworkSettings& settings = profile.settings;
   switch (entry) {
     case EntryPoint::kEntryForm:
-      switch (form::RunEntryForm(console, record)) {
+      switch (form::RunEntryForm(console, record, StartingValues(online))) {
         case form::Confirmation::kWrite:
           return EntryPoint::kApplicationFile;
         case form::Confirmation::kTypeAgain:
@@ -64,7 +75,10 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
       }
       return EntryPoint::kStart;
     case EntryPoint::kExitScreen:
-      if (online != nullptr) ShowOnlineExitScreen(console, online->files.StoredName(), settings);
+      if (online != nullptr) {
+        ShowOnlineExitScreen(console, online->files.StoredName(), settings,
+                             /*wait_for_key=*/online->door.has_value());
+      }
       ShowExitScreen(console, record, settings, program);
       break;
     // The menus and their drop-downs: DrawEntryPoint draws them and WaitInMenu waits there.
