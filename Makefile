@@ -10,7 +10,7 @@ endif
 NETWORK ?= network/default
 NETWORK_FLAGS = -DKELVOR_NETWORK=$(abspath $(NETWORK))
 
-.PHONY: all build run test test-build bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps lint lint-deps
+.PHONY: all build run test test-quick test-build bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps lint lint-deps
 
 all: build
 
@@ -54,6 +54,13 @@ endif
 # failing tests' output, the counts and the verdict last; everything in build-test/make-test.log.
 test: test-deps
 	@MAKE="$(MAKE)" JOBS=$(JOBS) scripts/run-tests.sh
+
+# The pure tests alone (ctest label pure: in-process, no server, no program run), built and
+# run in a minute or so; `make test` runs them with every other kind.
+test-quick: test-deps
+	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-test -j $(JOBS) --target kelvor_unit_tests kelvor_scenario_tests
+	@cd build-test && ctest -L pure -j $(JOBS) --output-on-failure
 
 test-build: test-deps
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null

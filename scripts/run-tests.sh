@@ -69,6 +69,11 @@ tests_output=$(cat "$stage_output")
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' <<<"$tests_output")
 total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
 failed=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
+# ctest's list of the tests that did not run: "  12 - Name (Skipped)", each with its reason
+# in the test's own output.
+skipped_list=$(sed -n '/^The following tests did not run:/,/^$/p' <<<"$tests_output" |
+  grep -E '^[[:space:]]+[0-9]+ - ' | sed -E 's/^[[:space:]]+[0-9]+ - //; s/  # GetParam\(\) = [^ ]*//')
+skipped=$(grep -c . <<<"$skipped_list")
 
 run_stage "building the fuzzers" "$make_cmd" --no-print-directory fuzz-build ||
   build_failed "the fuzz build"
@@ -106,11 +111,18 @@ if [[ $fuzz_status -ne 0 ]]; then
   grep -v -E ': clean, [0-9]+ seeds$' <<<"$fuzz_output"
 fi
 
+if [[ $skipped -gt 0 ]]; then
+  echo
+  echo "Skipped (the reason is in each test's output in the log):"
+  sed 's/^/  /' <<<"$skipped_list"
+fi
 echo
+skipped_words=""
+[[ $skipped -gt 0 ]] && skipped_words=" ($skipped skipped)"
 if [[ $tests_status -eq 0 && $fuzz_status -eq 0 && -n $summary ]]; then
-  echo "make test: ${total} tests and $fuzzers fuzz replays ($seeds seeds): passed"
+  echo "make test: ${total} tests${skipped_words} and $fuzzers fuzz replays ($seeds seeds): passed"
   exit 0
 fi
 echo "The full log: $log"
-echo "make test: ${failed:-?} of ${total:-?} tests and $fuzz_failed of $fuzzers fuzz replays failed: FAILED"
+echo "make test: ${failed:-?} of ${total:-?} tests${skipped_words} and $fuzz_failed of $fuzzers fuzz replays failed: FAILED"
 exit 1
