@@ -32,6 +32,9 @@ struct SignalState {  // NOLINT(bugprone-reserved-identifier)
   volatile sig_atomic_t window_changed = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t ending_signal = 0;
+  // Set by a handler after its byte is in the wake-up pipe: the pipe is read only then, never
+  // on the chance (the waits call Take after every key).
+  volatile sig_atomic_t woken = 0;
   volatile sig_atomic_t library_sockets[console::EndingSignalWatch::kSockets] = {-1, -1};
 };
 SignalState g_signals;
@@ -54,6 +57,7 @@ void Wake() {
   if (g_signals.wake_write_fd >= 0) {
     const char byte = 0;
     [[maybe_unused]] const auto written = write(g_signals.wake_write_fd, &byte, 1);
+    g_signals.woken = 1;
   }
 }
 
@@ -187,8 +191,14 @@ int SignalHandlers::WakeFd() const {
 }
 
 SignalEvents SignalHandlers::Take() {
-  char drain[64];
-  while (read(g_signals.wake_read_fd, drain, sizeof drain) > 0) {
+  // The handlers run on this one thread, each whole between two steps here: a byte in the pipe
+  // always has woken set after it, so clearing it before the drain loses no wake-up. A short
+  // read has emptied the pipe.
+  if (g_signals.woken != 0) {
+    g_signals.woken = 0;
+    char drain[64];
+    while (read(g_signals.wake_read_fd, drain, sizeof drain) == sizeof drain) {
+    }
   }
   SignalEvents events;
   events.ending_signal = g_signals.ending_signal;

@@ -309,8 +309,7 @@ TerminalHost::~TerminalHost() {
 // in poll(2) together with the wake-up pipe, so an ending signal ends it at once. Without
 // wait, what the terminal does not take at once is dropped.
 TerminalHost::Sent TerminalHost::Send(int fd, std::string_view bytes, bool wait) {
-  const int flags = fcntl(fd, F_GETFL);
-  const bool may_block = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  const bool may_block = MayBlock(fd);
   while (!bytes.empty()) {
     if (may_block) {
       if (const Sent ready = AwaitWritable(fd, wait); ready != Sent::kAll) return ready;
@@ -328,6 +327,15 @@ TerminalHost::Sent TerminalHost::Send(int fd, std::string_view bytes, bool wait)
     }
   }
   return Sent::kAll;
+}
+
+// The description the host opened itself never blocks, and no other process shares it: its
+// flags are known. A shared one (the standard output) is asked each time, as another process
+// on the terminal may change them.
+bool TerminalHost::MayBlock(int fd) const {
+  if (own_description_.valid() && fd == own_description_.get()) return false;
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_NONBLOCK) == 0;
 }
 
 TerminalHost::Sent TerminalHost::AwaitWritable(int fd, bool wait) {

@@ -64,6 +64,7 @@ class TerminalHost final : public console::Host {
   // How a write ended.
   enum class Sent { kAll, kDropped, kHungUp, kEnding };
   Sent Send(int fd, std::string_view bytes, bool wait);
+  bool MayBlock(int fd) const;
   Sent AwaitWritable(int fd, bool wait);
 
   void Restore(std::string_view closing_bytes);
@@ -102,8 +103,8 @@ class TerminalHost final : public console::Host {
   bool confirm_end_ = false;                              // TerminalSettings::confirm_end
   // The charset question got no answer (yet): the terminal may answer no question at all.
   bool question_unanswered_ = false;
-  std::string program_;  // TerminalSettings::program
-  bool bbs_door_ = false;                                 // TerminalSettings::bbs_door
+  std::string program_;    // TerminalSettings::program
+  bool bbs_door_ = false;  // TerminalSettings::bbs_door
   // Until when a charset answer that came too late is still taken.
   std::optional<std::chrono::steady_clock::time_point> late_answer_until_;
   // When the caller last sent anything: the idle limit counts from there.
