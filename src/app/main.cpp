@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -97,14 +95,9 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), what);
   };
   online::DistrustCallerEnvironment();
-  const std::string& folder_path = *options.intake_folder;
-  kelvor::base::UniqueFd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid() || ::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    std::fprintf(stderr, "%.*s: cannot take applications into %s: %s\n",
-                 static_cast<int>(program.size()), program.data(), folder_path.c_str(),
-                 std::strerror(errno));
-    return kelvor::console::kExitFailure;
-  }
+  // A folder that cannot take applications is the coordinator's to hear of, in the log; the
+  // caller is told only that none can be taken now (RunProgram).
+  online::IntakeFiles files(*options.intake_folder, options.intake_limits);
   try {
     kelvor::terminal::TerminalHost host(streams, {.program = std::string(program),
                                                   .charset = online::RunCharset(options),
@@ -112,7 +105,6 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
                                                   .stall_limit = options.idle_limit,
                                                   .confirm_end = true,
                                                   .bbs_door = door.has_value()});
-    online::IntakeFiles files(std::move(folder));
     online::SystemApplicationLog log{std::string(program)};
     kelvor::console::NoPrinter no_printer;
     kelvor::console::Console console(host, files, no_printer);
@@ -122,7 +114,7 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
         kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile(), program, &session);
     host.Finish(console.screen());
     // The cause of an error that ended the session is the coordinator's to read: it names
-    // their folder.
+    // their folder, and why it took no application.
     if (const auto& error = console.EndingError()) {
       log.RecordFailure(kelvor::console::ErrorLine(program, *error));
     }

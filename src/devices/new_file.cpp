@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <random>
@@ -190,6 +191,51 @@ std::optional<FileFailure> NewFile::PutUnderFreeName(const std::string& name, Fr
   outcome = FreeName::kTaken;
   in_place_ = true;
   if (!temp_name_.empty()) ::unlinkat(directory_, std::exchange(temp_name_, {}).c_str(), 0);
+  return Finish();
+}
+
+namespace {
+
+// Whether name in directory is the very file that fd is open on.
+bool IsFileOf(int directory, const std::string& name, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+}  // namespace
+
+std::optional<FileFailure> NewFile::PutInPlaceOf(const std::string& name, int held,
+                                                 FreeName& outcome) {
+  outcome = FreeName::kInUse;
+  if (auto error = SyncOnce()) return error;
+  if (temp_name_.empty()) {
+    if (auto error = LinkUnnamed()) return error;
+  }
+  const char* hidden = temp_name_.c_str();
+  if (::renameat2(directory_, hidden, directory_, name.c_str(), RENAME_EXCHANGE) == 0) {
+    if (!IsFileOf(directory_, temp_name_, held)) {
+      // Another file had the name: it goes back as it was.
+      if (::renameat2(directory_, hidden, directory_, name.c_str(), RENAME_EXCHANGE) != 0) {
+        return Failed(FileStep::kWrite);
+      }
+      return std::nullopt;
+    }
+    ::unlinkat(directory_, hidden, 0);  // the file replaced, under the hidden name now
+  } else if (errno == ENOENT) {
+    return std::nullopt;  // nothing has the name any more
+  } else if (errno == EINVAL || errno == ENOSYS) {
+    if (!IsFileOf(directory_, name, held)) return std::nullopt;
+    if (::renameat(directory_, hidden, directory_, name.c_str()) != 0) {
+      return Failed(FileStep::kWrite);
+    }
+  } else {
+    return Failed(FileStep::kWrite);
+  }
+  temp_name_.clear();
+  in_place_ = true;
+  outcome = FreeName::kTaken;
   return Finish();
 }
 

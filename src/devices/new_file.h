@@ -57,6 +57,14 @@ class NewFile {
   // try another name. The error of a failing step otherwise.
   [[nodiscard]] std::optional<FileFailure> PutUnderFreeName(const std::string& name,
                                                             FreeName& outcome);
+  // Puts the file in place of the one `held` is open on, only while name still holds that
+  // very file (an open file's inode is never reused, so the comparison is certain): the two
+  // are exchanged in one step (renameat2 RENAME_EXCHANGE), the one taken out is compared with
+  // held, and exchanged back untouched when it is another. kInUse leaves the name as it was
+  // and the file unnamed to it, free to try PutUnderFreeName. Where the file system cannot
+  // exchange names, the name is compared and then replaced.
+  [[nodiscard]] std::optional<FileFailure> PutInPlaceOf(const std::string& name, int held,
+                                                        FreeName& outcome);
   // The errno of the system call whose failure Create, PutInPlace or PutUnderFreeName
   // returned; 0 for a failure of no call (the name taken by something other than a file, no
   // hidden name free).

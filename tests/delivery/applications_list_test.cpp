@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/form/receipt_code.h"
 #include "send_run.h"
 #include "support/binkd_node.h"
 #include "support/temp_directory.h"
@@ -98,28 +99,36 @@ TEST(ApplicationsListTest, ListsAMixedDeskNewestFirst) {
   EXPECT_EQ(run.status->code, 0) << run.standard_error;
   const std::string smith = "John Smith\tThe Night Owl\t";
   const std::string rest = "\t555-0100\tFrontDoor\tWildcat!\t";
-  EXPECT_EQ(
-      run.standard_output,
-      "arrived\thow\tfile\tpacket\tname\tbbs\tcity\tphone\tmailer\tsoftware\taddress\tproblem\n"
-      "2025-12-25 03:00:00\tbinkp\t" +
-          inbound + "/" + again + "\t\t" + smith + "Springfield" + rest + "1:3941/9999\t\n" +
-          "2025-12-25 02:30:00\tfile\t" + by_hand.path() +
-          "/BROWN.APP\t\tJohn "
-          "Brown\tThe Night Owl\tTamarack Falls" +
-          rest + "\t\n" + "2025-12-25 02:00:00\tbinkp\t" + inbound + "/SMITH.APP.1\t" + inbound +
-          "/" + second + "\t" + smith + "Shelbyville" + rest + "2:5020/1042.7\t\n" +
-          "2025-12-25 01:30:00\tonline\t" + intake.path() +
-          "/JONES-2.APP\t\tJohn "
-          "Jones\tThe Night Owl\tOak Hill" +
-          rest + "\t\n" + "2025-12-25 01:00:00\tbinkp\t" + inbound + "/SMITH.APP\t" + inbound +
-          "/" + first + "\t" + smith + "Springfield" + rest + "1:3941/9999\t\n" +
-          "2025-12-25 00:30:00\tonline\t" + intake.path() +
-          "/JONES.APP\t\tJohn "
-          "Jones\tThe Night Owl\tElm Grove" +
-          rest + "\t\n" + "2025-12-25 00:01:00\tfile\t" + by_hand.path() +
-          "/EDITED.APP\t\t\t\t\t\t\t\t\tline 1 ends without a carriage return\n" +
-          "2025-12-25 00:00:30\tfile\t" + by_hand.path() +
-          "/PIPE.APP\t\t\t\t\t\t\t\t\tnot a regular file\n");
+  // The receipt is the application's own: a netmail has the one of the file it was made from.
+  const auto receipt = [](const std::string& bytes) { return "\t" + form::ReceiptCode(bytes); };
+  const std::string smiths = receipt(SmithApplication());
+  EXPECT_EQ(smiths, "\t5NFZ-CQWS");
+  EXPECT_EQ(run.standard_output,
+            "arrived\thow\tfile\tpacket\tname\tbbs\tcity\tphone\tmailer\tsoftware\taddress\tproblem"
+            "\treceipt\n"
+            "2025-12-25 03:00:00\tbinkp\t" +
+                inbound + "/" + again + "\t\t" + smith + "Springfield" + rest + "1:3941/9999\t" +
+                smiths + "\n" + "2025-12-25 02:30:00\tfile\t" + by_hand.path() +
+                "/BROWN.APP\t\tJohn "
+                "Brown\tThe Night Owl\tTamarack Falls" +
+                rest + "\t" + receipt(Application("Brown", "Tamarack Falls")) + "\n" +
+                "2025-12-25 02:00:00\tbinkp\t" + inbound + "/SMITH.APP.1\t" + inbound + "/" +
+                second + "\t" + smith + "Shelbyville" + rest + "2:5020/1042.7\t" +
+                receipt(Application("Smith", "Shelbyville")) + "\n" +
+                "2025-12-25 01:30:00\tonline\t" + intake.path() +
+                "/JONES-2.APP\t\tJohn "
+                "Jones\tThe Night Owl\tOak Hill" +
+                rest + "\t" + receipt(Application("Jones", "Oak Hill")) + "\n" +
+                "2025-12-25 01:00:00\tbinkp\t" + inbound + "/SMITH.APP\t" + inbound + "/" + first +
+                "\t" + smith + "Springfield" + rest + "1:3941/9999\t" + smiths + "\n" +
+                "2025-12-25 00:30:00\tonline\t" + intake.path() +
+                "/JONES.APP\t\tJohn "
+                "Jones\tThe Night Owl\tElm Grove" +
+                rest + "\t" + receipt(Application("Jones", "Elm Grove")) + "\n" +
+                "2025-12-25 00:01:00\tfile\t" + by_hand.path() +
+                "/EDITED.APP\t\t\t\t\t\t\t\t\tline 1 ends without a carriage return\t\n" +
+                "2025-12-25 00:00:30\tfile\t" + by_hand.path() +
+                "/PIPE.APP\t\t\t\t\t\t\t\t\tnot a regular file\t\n");
   EXPECT_EQ(run.standard_error,
             "kelvor_example: 6 applications, 2 files that are not applications, 1 other file "
             "passed over (neither .APP nor .pkt)\n");
@@ -141,10 +150,11 @@ TEST(ApplicationsListTest, TextIsALineAnApplicationAndAFolderNotReadIsSaid) {
   const std::string pad(by_hand.path().size() + 12 - 4, ' ');
   EXPECT_EQ(run.standard_output,
             "ARRIVED           HOW   FILE" + pad +
-                "NAME        BBS            CITY         PHONE     MAILER     SOFTWARE\n"
+                "RECEIPT    NAME        BBS            CITY         PHONE     MAILER     SOFTWARE\n"
                 "2025-12-25 00:00  file  " +
                 file +
-                " John Smith  The Night Owl  Springfield  555-0100  FrontDoor  Wildcat!\n"
+                " 5NFZ-CQWS  John Smith  The Night Owl  Springfield  555-0100  FrontDoor  "
+                "Wildcat!\n"
                 "2025-12-24 23:59  file  " +
                 by_hand.path() + "/SHORT.APP  not an application: the last line has no line end\n");
   EXPECT_EQ(run.standard_error, "kelvor_example: cannot read " + missing +

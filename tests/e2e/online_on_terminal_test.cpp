@@ -304,17 +304,17 @@ TEST(OnlineOnTerminalTest, ATerminalThatTakesNothingEndsTheSession) {
   EXPECT_EQ(exit, (ExitStatus{.exited = true, .code = 129}));
 }
 
-TEST(OnlineOnTerminalTest, AFolderThatCannotTakeApplicationsIsSaidAtOnce) {
+// The caller hears only that no application can be taken now: no error number, no path.
+TEST(OnlineOnTerminalTest, AFolderThatCannotTakeApplicationsIsSaidPlainlyAtOnce) {
   const TempDirectory intake;
+  const std::string missing = intake.path() + "/missing";
   PtyOptions options;
-  options.arguments = {"--intake", intake.path() + "/missing"};
+  options.arguments = {"--intake", missing};
   ProgramOnTerminal run(options);
   EXPECT_EQ(run.session().WaitForExit(ProgramOnTerminal::kWaitBound),
             (ExitStatus{.exited = true, .code = 1}));
-  EXPECT_NE(run.session().output().find("cannot take applications into " + intake.path() +
-                                        "/missing: No such file or directory"),
-            std::string::npos)
-      << run.session().output();
+  EXPECT_TRUE(run.ShowsModel(RunOnlineScenario({}, missing).run.screen, 0));
+  EXPECT_EQ(run.session().output().find(missing), std::string::npos) << run.session().output();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/form/receipt_code.h"
 #include "online/online_service.h"
 #include "support/applicant_values.h"
 #include "support/program_on_terminal.h"
@@ -77,7 +78,8 @@ TEST_P(ApplyOnlineTest, ACallerApplies) {
   EXPECT_EQ(NamesIn(service.folder()), server_folder) << "a file beside the intake folder";
 }
 
-// Two callers named Smith at once: each keeps a file of their own, and is told its name.
+// Two callers named Smith at once: each keeps a file of their own, and is told its receipt,
+// not a name that would tell of the other.
 TEST_P(ApplyOnlineTest, TwoSmithsAtOnceEachKeepTheirOwn) {
   if (const std::string why = NotServedHere(GetParam()); !why.empty()) GTEST_SKIP() << why;
   const TempDirectory intake;
@@ -104,8 +106,11 @@ TEST_P(ApplyOnlineTest, TwoSmithsAtOnceEachKeepTheirOwn) {
   EXPECT_EQ(files.at("SMITH.APP"), ReadFixture("SMITH.APP"));
   ASSERT_EQ(files.count("SMITH-2.APP"), 1u) << "the second Smith's file";
   EXPECT_TRUE(files.at("SMITH-2.APP").starts_with("<YOURNET> Application for Jane Smith\r\n"));
-  EXPECT_NE(ShownText(jane_caller.screen()).find("SMITH-2.APP"), std::string::npos)
-      << ShownText(jane_caller.screen());
+  const std::string shown = ShownText(jane_caller.screen());
+  EXPECT_NE(shown.find("its receipt code is " + form::ReceiptCode(files.at("SMITH-2.APP"))),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("SMITH"), std::string::npos) << shown;
 }
 
 // A client that gives no window size (0x0) gets the PC's 80 x 25 screen.

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/form/receipt_code.h"
 #include "console/key_strings.h"
 #include "support/applicant_values.h"
 #include "support/scenario.h"
+#include "support/scratch_tmpfs.h"
 #include "support/screen_text.h"
 #include "support/scripted_host.h"
 #include "support/temp_directory.h"
@@ -56,14 +61,15 @@ TEST(OnlineScenarioTest, ConfirmedApplicationGoesIntoTheFolderAndIsLogged) {
 
   ASSERT_EQ(outcome.logged.size(), 1u);
   EXPECT_EQ(outcome.logged[0].file, "SMITH.APP");
+  EXPECT_EQ(outcome.logged[0].receipt, "5NFZ-CQWS");
   EXPECT_EQ(outcome.logged[0].applicant, "John Smith");
   EXPECT_EQ(outcome.logged[0].bbs, "The Night Owl");
   EXPECT_GT(outcome.logged[0].time, 0);
 
   const auto& s = outcome.run.screen;
   EXPECT_EQ(TextAt(s, 10, 18, 39), "        Thank you for joining <YOURNET>");
-  EXPECT_EQ(TextAt(s, 13, 18, 53), "   Your application has reached the echo coordinator,");
-  EXPECT_EQ(TextAt(s, 14, 18, 32), "   stored there as SMITH.APP.   ");
+  EXPECT_EQ(TextAt(s, 13, 18, 53), "   Your application has reached the echo coordinator;");
+  EXPECT_EQ(TextAt(s, 14, 18, 36), "   its receipt code is 5NFZ-CQWS.   ");
   EXPECT_EQ(TextAt(s, 19, 18, 8), " KELVOR ");
 }
 
@@ -90,9 +96,15 @@ TEST(OnlineScenarioTest, AnotherSessionsFileIsNeverReplaced) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries.at("SMITH.APP"), test_support::ReadFixture("SMITH.APP")) << "untouched";
   EXPECT_EQ(entries.at("SMITH-2.APP").rfind("<YOURNET> Application for Jane Smith\r\n", 0), 0u);
-  EXPECT_EQ(TextAt(second.run.screen, 14, 18, 34), "   stored there as SMITH-2.APP.   ");
   ASSERT_EQ(second.logged.size(), 1u);
   EXPECT_EQ(second.logged[0].file, "SMITH-2.APP");
+  EXPECT_EQ(second.logged[0].receipt, form::ReceiptCode(entries.at("SMITH-2.APP")));
+  EXPECT_EQ(TextAt(second.run.screen, 14, 18, 33),
+            "   its receipt code is " + second.logged[0].receipt + ".");
+  for (int row = 1; row <= screen::kRows; ++row) {
+    EXPECT_EQ(TextAt(second.run.screen, row).find("SMITH"), std::string::npos)
+        << "nothing tells of the other Smith: row " << row;
+  }
 }
 
 TEST(OnlineScenarioTest, ConfirmingAgainReplacesOnlyTheSessionsOwnFile) {
@@ -120,7 +132,8 @@ TEST(OnlineScenarioTest, ConfirmingAgainReplacesOnlyTheSessionsOwnFile) {
   EXPECT_EQ(entries.size(), 3u) << "the session's SMITH-3.APP made way for SMYTHE.APP";
   EXPECT_TRUE(entries.contains("SMYTHE.APP"));
   EXPECT_FALSE(entries.contains("SMITH-3.APP"));
-  EXPECT_EQ(TextAt(renamed.run.screen, 14, 18, 33), "   stored there as SMYTHE.APP.   ");
+  EXPECT_EQ(TextAt(renamed.run.screen, 14, 18, 33),
+            "   its receipt code is " + form::ReceiptCode(entries.at("SMYTHE.APP")) + ".");
 }
 
 TEST(OnlineScenarioTest, NamesFromTheLastNameStayInTheFolder) {
@@ -131,7 +144,8 @@ TEST(OnlineScenarioTest, NamesFromTheLastNameStayInTheFolder) {
       {"../etc", "___ETC.APP"},   {"a/b", "A_B.APP"},           {"a\\b", "A_B.APP"},
       {"..", "__.APP"},           {".profile", "_PROFILE.APP"}, {"", "NONAME.APP"},
       {"CON", "_CON.APP"},        {"lpt1", "_LPT1.APP"},        {"C:x", "C_X.APP"},
-      {"St.John", "ST_JOHN.APP"}, {"*?<>|\"", "______.APP"},    {"O Brien", "O BRIEN.APP"},
+      {"St.John", "ST_JOHN.APP"}, {"*?<>|\"", "______.APP"},    {"O Brien", "O_BRIEN.APP"},
+      {"-rf", "_RF.APP"},         {"$(id)", "__ID_.APP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_name);
@@ -146,6 +160,85 @@ TEST(OnlineScenarioTest, NamesFromTheLastNameStayInTheFolder) {
               std::string::npos);
     EXPECT_TRUE(folders.current.Entries().empty());
   }
+}
+
+// What a caller sees of an intake folder that takes no application: the plain notice, no
+// error number, no path; the cause is the coordinator's (the ending error goes to the log).
+void ExpectTheClosedNotice(const test_support::OnlineOutcome& outcome, const std::string& folder) {
+  EXPECT_TRUE(outcome.run.ended);
+  EXPECT_EQ(outcome.run.status, 1);
+  const auto& s = outcome.run.screen;
+  EXPECT_EQ(TextAt(s, 11, 18, 53), "   The echo coordinator cannot take applications now.");
+  EXPECT_EQ(TextAt(s, 14, 18, 27), "   Please call again later.");
+  for (int row = 1; row <= screen::kRows; ++row) {
+    const std::string text = TextAt(s, row);
+    EXPECT_EQ(text.find("error"), std::string::npos) << row << ": " << text;
+    EXPECT_EQ(text.find(folder), std::string::npos) << row << ": " << text;
+  }
+  ASSERT_TRUE(outcome.ending_error.has_value());
+  EXPECT_NE(outcome.ending_error->cause.find(folder), std::string::npos)
+      << outcome.ending_error->cause;
+}
+
+TEST(OnlineScenarioTest, AFolderThatTakesNoApplicationIsSaidPlainlyBeforeTheForm) {
+  test_support::TempDirectory intake;
+  for (const char* name : {"A.APP", "B.APP"}) std::ofstream(intake.path() + "/" + name);
+  struct Case {
+    const char* what;
+    std::string folder;
+    online::IntakeLimits limits;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"a folder that is not there",
+       intake.path() + "/missing",
+       {},
+       "cannot take applications into {}/missing: No such file or directory"},
+      {"a folder at its most applications",
+       intake.path(),
+       {.most_applications = 2},
+       "the intake folder {} holds 2 applications, the most it takes (--max-applications 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The keys of a whole application: none of them gets a form.
+    const auto outcome =
+        RunOnlineScenario(FormKeys(kSmith) + Keys{"y"} + kLeave, c.folder, 15min, {}, c.limits);
+    ExpectTheClosedNotice(outcome, intake.path());
+    EXPECT_TRUE(outcome.logged.empty());
+    std::string cause = c.cause;
+    cause.replace(cause.find("{}"), 2, intake.path());
+    EXPECT_EQ(outcome.ending_error->cause, cause);
+    EXPECT_EQ(intake.Entries().size(), 2u);
+  }
+}
+
+// The free space runs short while a caller types: their confirmation is refused plainly, and
+// the application they had stored before stays, its receipt shown.
+TEST(OnlineScenarioTest, AFolderThatFillsMeanwhileRefusesTheConfirmationPlainly) {
+  test_support::TempDirectory scratch;
+  const test_support::ScratchTmpfs disk(scratch.path() + "/disk", "size=1m");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  const std::string intake = scratch.path() + "/disk";
+  struct statvfs space {};
+  ASSERT_EQ(::statvfs(intake.c_str(), &space), 0);
+  // Room for the first application (1632 bytes), not for a longer one once the first took its
+  // page.
+  const std::uint64_t free_now = std::uint64_t{space.f_bavail} * space.f_frsize;
+  ASSERT_EQ(space.f_frsize, 4096u);
+  const online::IntakeLimits limits{.keep_free_bytes = free_now - 2048};
+  std::vector<std::string> longer = kSmith;
+  longer[0] = std::string(200, 'J');
+  const auto outcome =
+      RunOnlineScenario(FormKeys(kSmith) + Keys{"y"} + FormKeys(longer) + Keys{"y"} + kLeave,
+                        intake, 15min, {}, limits);
+  ExpectTheClosedNotice(outcome, intake);
+  const auto entries = test_support::Entries(intake);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries.at("SMITH.APP"), test_support::ReadFixture("SMITH.APP"));
+  EXPECT_EQ(TextAt(outcome.run.screen, 13, 18, 53),
+            "   Your earlier application stays: receipt 5NFZ-CQWS.");
+  EXPECT_NE(outcome.ending_error->cause.find("(--keep-free)"), std::string::npos);
 }
 
 TEST(OnlineScenarioTest, PrintEchoListShowsANoticeInstead) {

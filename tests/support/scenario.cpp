@@ -51,11 +51,10 @@ OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
                                 const std::string& intake_folder,
                                 std::chrono::milliseconds idle_limit,
                                 const network::NetworkProfile& profile,
-                                const std::optional<online::DoorCaller>& door) {
-  base::UniqueFd folder(::open(intake_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) throw std::runtime_error("cannot open " + intake_folder);
+                                const std::optional<online::DoorCaller>& door,
+                                const online::IntakeLimits& limits) {
   ScriptedHost host(keys);
-  online::IntakeFiles files(std::move(folder));
+  online::IntakeFiles files(intake_folder, limits);
   RecordedLog log;
   console::NoPrinter no_printer;
   console::Console console(host, files, no_printer);
@@ -71,6 +70,7 @@ OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
   outcome.run.standard_output = host.standard_output();
   outcome.run.screens_at_waits = host.screens_at_waits();
   outcome.logged = std::move(log.logged);
+  outcome.ending_error = console.EndingError();
   outcome.idle_limit = host.idle_limit();
   return outcome;
 }

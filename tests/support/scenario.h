@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/online/application_log.h"
-#include "app/online/online_session.h"
+#include "app/online/intake_files.h"
+#include "console/error_code.h"
 #include "console/printer.h"
 #include "network/network_profile.h"
 #include "screen/screen.h"
@@ -47,15 +48,18 @@ struct OnlineOutcome {
   std::vector<online::LoggedApplication> logged;
   // The idle limit the program waited for keys with, at its last wait.
   std::optional<std::chrono::milliseconds> idle_limit;
+  // The error that ended it, with its cause: what the coordinator's log gets.
+  std::optional<console::RaisedError> ending_error;
 };
 
 // The whole program as an online session taking applications into intake_folder; the session
 // ends idle when the script pauses (PauseOf) for idle_limit or longer. With door, as a BBS's
-// door for that caller.
+// door for that caller. limits: the intake folder's bounds.
 OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
                                 const std::string& intake_folder,
                                 std::chrono::milliseconds idle_limit = std::chrono::minutes(15),
                                 const network::NetworkProfile& profile = {},
-                                const std::optional<online::DoorCaller>& door = std::nullopt);
+                                const std::optional<online::DoorCaller>& door = std::nullopt,
+                                const online::IntakeLimits& limits = {});
 
 }  // namespace kelvor::test_support

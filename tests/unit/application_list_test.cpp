@@ -5,6 +5,7 @@
 
 #include "app/applications/application_listing.h"
 #include "app/applications/folder_contents.h"
+#include "app/form/receipt_code.h"
 #include "app/send/application_check.h"
 #include "app/send/send_application.h"
 #include "ftn/netmail_packet.h"
@@ -180,13 +181,18 @@ std::tm Utc(std::time_t moment) {
   return time;
 }
 
-std::vector<ReceivedApplication> SampleList() {
-  FolderContents folder{.path = "in", .intake = false, .files = {}, .passed_over = 0};
-  const std::string odd = WithLine(
+// An application whose values a spreadsheet or a narrow column would trip on.
+std::string Odd() {
+  return WithLine(
       WithLine(WithLine(WithLine(Smith(), 1, "<YOURNET> Application for =Jo, \"the\" Smith"), 9,
                         "First Name:     =Jo, \"the\""),
                12, "City:           " + std::string(30, 'z')),
       18, "Mailer:         +BinkleyTerm \x84");
+}
+
+std::vector<ReceivedApplication> SampleList() {
+  FolderContents folder{.path = "in", .intake = false, .files = {}, .passed_over = 0};
+  const std::string odd = Odd();
   folder.files = {File("0000abcd.pkt", PacketOf(Smith()), 1'766'660'400),
                   File("SMITH.APP", Smith(), 1'766'000'000), File("ODD.APP", odd, 1'766'650'000),
                   File("BAD\x1b[2J.APP", "x", 1'766'600'000)};
@@ -198,38 +204,42 @@ std::vector<ReceivedApplication> SampleList() {
 TEST(ApplicationListTest, TabSeparatedValuesAreWholeWithAHeading) {
   EXPECT_EQ(
       FormatList(SampleList(), ListFormat::kTsv, Utc),
-      "arrived\thow\tfile\tpacket\tname\tbbs\tcity\tphone\tmailer\tsoftware\taddress\tproblem\n"
+      "arrived\thow\tfile\tpacket\tname\tbbs\tcity\tphone\tmailer\tsoftware\taddress\tproblem"
+      "\treceipt\n"
       "2025-12-25 11:00:00\tbinkp\tin/SMITH.APP\tin/0000abcd.pkt\tJohn Smith\tThe Night "
-      "Owl\tSpringfield\t555-0100\tFrontDoor\tWildcat!\t1:3941/9999\t\n"
+      "Owl\tSpringfield\t555-0100\tFrontDoor\tWildcat!\t1:3941/9999\t\t5NFZ-CQWS\n"
       "2025-12-25 08:06:40\tfile\tin/ODD.APP\t\t=Jo, \"the\" Smith\tThe Night Owl\t" +
-          std::string(30, 'z') +
-          "\t555-0100\t+BinkleyTerm ä\tWildcat!\t\t\n"
+          std::string(30, 'z') + "\t555-0100\t+BinkleyTerm ä\tWildcat!\t\t\t" +
+          form::ReceiptCode(Odd()) +
+          "\n"
           "2025-12-24 18:13:20\tfile\tin/BAD?[2J.APP\t\t\t\t\t\t\t\t\tthe last line has no line "
-          "end\n");
+          "end\t\n");
 }
 
 TEST(ApplicationListTest, CommaSeparatedValuesAreQuotedAndNeverFormulas) {
   EXPECT_EQ(
       FormatList(SampleList(), ListFormat::kCsv, Utc),
-      "arrived,how,file,packet,name,bbs,city,phone,mailer,software,address,problem\r\n"
+      "arrived,how,file,packet,name,bbs,city,phone,mailer,software,address,problem,receipt\r\n"
       "2025-12-25 11:00:00,binkp,in/SMITH.APP,in/0000abcd.pkt,John Smith,The Night "
-      "Owl,Springfield,555-0100,FrontDoor,Wildcat!,1:3941/9999,\r\n"
+      "Owl,Springfield,555-0100,FrontDoor,Wildcat!,1:3941/9999,,5NFZ-CQWS\r\n"
       "2025-12-25 08:06:40,file,in/ODD.APP,,\"'=Jo, \"\"the\"\" Smith\",The Night Owl," +
-          std::string(30, 'z') +
-          ",555-0100,'+BinkleyTerm ä,Wildcat!,,\r\n"
-          "2025-12-24 18:13:20,file,in/BAD?[2J.APP,,,,,,,,,the last line has no line end\r\n");
+          std::string(30, 'z') + ",555-0100,'+BinkleyTerm ä,Wildcat!,,," +
+          form::ReceiptCode(Odd()) +
+          "\r\n"
+          "2025-12-24 18:13:20,file,in/BAD?[2J.APP,,,,,,,,,the last line has no line end,\r\n");
 }
 
 TEST(ApplicationListTest, TextLinesUpColumnsAndCutsLongValues) {
-  EXPECT_EQ(FormatList(SampleList(), ListFormat::kText, Utc),
-            "ARRIVED           HOW    FILE            NAME              BBS            "
-            "CITY                      PHONE     MAILER          SOFTWARE\n"
-            "2025-12-25 11:00  binkp  in/SMITH.APP    John Smith        The Night Owl  "
-            "Springfield               555-0100  FrontDoor       Wildcat!\n"
-            "2025-12-25 08:06  file   in/ODD.APP      =Jo, \"the\" Smith  The Night Owl  "
-            "zzzzzzzzzzzzzzzzzzzzzzz…  555-0100  +BinkleyTerm ä  Wildcat!\n"
-            "2025-12-24 18:13  file   in/BAD?[2J.APP  not an application: the last line has no "
-            "line end\n");
+  EXPECT_EQ(
+      FormatList(SampleList(), ListFormat::kText, Utc),
+      "ARRIVED           HOW    FILE            RECEIPT    NAME              BBS            "
+      "CITY                      PHONE     MAILER          SOFTWARE\n"
+      "2025-12-25 11:00  binkp  in/SMITH.APP    5NFZ-CQWS  John Smith        The Night Owl  "
+      "Springfield               555-0100  FrontDoor       Wildcat!\n"
+      "2025-12-25 08:06  file   in/ODD.APP      GBTX-4K3K  =Jo, \"the\" Smith  The Night Owl  "
+      "zzzzzzzzzzzzzzzzzzzzzzz…  555-0100  +BinkleyTerm ä  Wildcat!\n"
+      "2025-12-24 18:13  file   in/BAD?[2J.APP  not an application: the last line has no "
+      "line end\n");
 }
 
 // A control character the applicant typed shows as its code page 437 glyph, as on their

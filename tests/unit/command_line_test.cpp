@@ -354,6 +354,16 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
             "option --idle needs a number of minutes above 0 and at most 1440, not '-1'"},
            {{"--intake", "in", "--idle", "5m\x1b"},
             "option --idle needs a number of minutes above 0 and at most 1440, not '5m?'"},
+           {{"--max-applications", "5"}, "option --max-applications goes with --intake"},
+           {{"--intake", "in", "--max-applications", "0"},
+            "option --max-applications needs a whole number from 1 to 1000000, not '0'"},
+           {{"--intake", "in", "--max-applications=1e3"},
+            "option --max-applications needs a whole number from 1 to 1000000, not '1e3'"},
+           {{"--keep-free", "5"}, "option --keep-free goes with --intake"},
+           {{"--intake", "in", "--keep-free", "-1"},
+            "option --keep-free needs a whole number of MiB from 0 to 1073741824, not '-1'"},
+           {{"--applications", "in", "--keep-free", "5"},
+            "option --keep-free does not go with --applications"},
            {{"--charset", "latin1"}, "option --charset takes auto, utf-8 or cp437, not 'latin1'"},
            {{"--send", "X.APP", "--intake", "in"}, "option --intake does not go with --send"},
            {{"--door", "door32.sys"}, "option --door goes with --intake"},
@@ -413,6 +423,14 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
     EXPECT_EQ(online::RunCharset(run), c.charset);
     EXPECT_EQ(run.door_drop_file, c.drop_file);
   }
+  const online::RunOptions bounded = command_line::ScreenRunOptions(
+      std::vector<std::string_view>{"--intake", "in", "--max-applications", "20", "--keep-free=0"});
+  EXPECT_EQ(bounded.intake_limits.most_applications, 20);
+  EXPECT_EQ(bounded.intake_limits.keep_free_bytes, 0u);
+  const online::RunOptions defaults =
+      command_line::ScreenRunOptions(std::vector<std::string_view>{"--intake", "in"});
+  EXPECT_EQ(defaults.intake_limits.most_applications, 1000);
+  EXPECT_EQ(defaults.intake_limits.keep_free_bytes, 100u * 1024 * 1024);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ enum Column : std::size_t {
   kMailer,
   kSoftware,
   kAddress,
-  kProblem
+  kProblem,
+  kReceipt
 };
 
 std::string Time(const FileTime& time, const TimeShown& time_shown, bool seconds) {
@@ -50,6 +51,7 @@ Row RowOf(const ReceivedApplication& entry, const TimeShown& time_shown, bool se
   row[kPacket] = Shown(entry.packet);
   row[kAddress] = entry.address;
   row[kProblem] = Shown(entry.problem);
+  row[kReceipt] = entry.receipt;
   if (entry.record) {
     const form::ApplicantRecord& record = *entry.record;
     const auto value = [&](Field field) { return screen::cp437::ToUtf8(record[field]); };
@@ -88,22 +90,22 @@ std::string Cut(const std::string& text, std::size_t most) {
 }
 
 std::string TextList(const std::vector<Row>& rows, const std::vector<bool>& valid) {
-  static constexpr std::array<Column, 9> kShown = {kArrived, kHow,   kFile,   kName,    kBbs,
-                                                   kCity,    kPhone, kMailer, kSoftware};
-  static constexpr std::array<std::string_view, 9> kHeadings = {
-      "ARRIVED", "HOW", "FILE", "NAME", "BBS", "CITY", "PHONE", "MAILER", "SOFTWARE"};
-  std::vector<std::array<std::string, 9>> cells;
-  std::array<std::size_t, 9> widths{};
-  const auto measure = [&](const std::array<std::string, 9>& line, bool all) {
+  static constexpr std::array<Column, 10> kShown = {kArrived, kHow,  kFile,  kReceipt, kName,
+                                                    kBbs,     kCity, kPhone, kMailer,  kSoftware};
+  static constexpr std::array<std::string_view, 10> kHeadings = {
+      "ARRIVED", "HOW", "FILE", "RECEIPT", "NAME", "BBS", "CITY", "PHONE", "MAILER", "SOFTWARE"};
+  std::vector<std::array<std::string, 10>> cells;
+  std::array<std::size_t, 10> widths{};
+  const auto measure = [&](const std::array<std::string, 10>& line, bool all) {
     for (std::size_t c = 0; c < (all ? line.size() : 3); ++c) {
       widths[c] = std::max(widths[c], Width(line[c]));
     }
   };
-  std::array<std::string, 9> heading;
+  std::array<std::string, 10> heading;
   std::copy(kHeadings.begin(), kHeadings.end(), heading.begin());
   measure(heading, true);
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::array<std::string, 9> line;
+    std::array<std::string, 10> line;
     for (std::size_t c = 0; c < kShown.size(); ++c) {
       const std::string& value = rows[r][kShown[c]];
       line[c] = c > kFile ? Cut(value.empty() ? "-" : value, kMostTextColumns) : value;
@@ -111,7 +113,7 @@ std::string TextList(const std::vector<Row>& rows, const std::vector<bool>& vali
     measure(line, valid[r]);
     cells.push_back(std::move(line));
   }
-  const auto write = [&](const std::array<std::string, 9>& line, std::size_t count,
+  const auto write = [&](const std::array<std::string, 10>& line, std::size_t count,
                          const std::string& rest) {
     std::string out;
     for (std::size_t c = 0; c < count; ++c) {

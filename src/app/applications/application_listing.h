@@ -26,9 +26,9 @@ using TimeShown = std::function<std::tm(std::time_t)>;
 std::tm LocalTime(std::time_t moment);
 
 // The list in the format, UTF-8, every line ended by LF (CR LF for csv, as RFC 4180 has it).
-// text: a heading, then a line each: ARRIVED (YYYY-MM-DD HH:MM), HOW, FILE, NAME, BBS, CITY,
-// PHONE, MAILER, SOFTWARE, lined up, a long value cut to 24 columns and ended with "…"; a file
-// that is not an application shows "not an application: " and why in place of its fields.
+// text: a heading, then a line each: ARRIVED (YYYY-MM-DD HH:MM), HOW, FILE, RECEIPT, NAME, BBS,
+// CITY, PHONE, MAILER, SOFTWARE, lined up, a long value cut to 24 columns and ended with "…"; a
+// file that is not an application shows "not an application: " and why in place of its fields.
 // tsv and csv: a heading of the column names (kColumnNames), then a line each, whole values.
 // A file's name shows its control bytes as '?' in every format; a value shows the control
 // characters the line editor types as their code page 437 glyphs (cp437::ToUtf8); in csv a
@@ -37,9 +37,10 @@ std::tm LocalTime(std::time_t moment);
 std::string FormatList(const std::vector<ReceivedApplication>& entries, ListFormat format,
                        const TimeShown& time_shown = LocalTime);
 
-// The tsv and csv columns, in order.
-inline constexpr std::string_view kColumnNames[] = {"arrived", "how",      "file",    "packet",
-                                                    "name",    "bbs",      "city",    "phone",
-                                                    "mailer",  "software", "address", "problem"};
+// The tsv and csv columns, in order (a column added goes at the end, so that scripts reading
+// them by position go on working).
+inline constexpr std::string_view kColumnNames[] = {
+    "arrived", "how",    "file",     "packet",  "name",    "bbs",    "city",
+    "phone",   "mailer", "software", "address", "problem", "receipt"};
 
 }  // namespace kelvor::applications

@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "app/form/receipt_code.h"
 #include "app/send/application_check.h"
 #include "base/ascii.h"
 #include "base/decimal.h"
@@ -80,6 +81,7 @@ std::vector<PacketNetmail> NetmailsOf(const FolderContents& folder, const Folder
     entry.address = ftn::FormatFtnAddress(message.from);
     try {
       entry.record = send::CheckApplicationFile(netmail.application_bytes).record;
+      entry.receipt = form::ReceiptCode(netmail.application_bytes);
     } catch (const send::NotAnApplication& error) {
       const std::string which =
           packet.messages.size() > 1 ? "message " + std::to_string(i + 1) + ", " : "";
@@ -136,6 +138,7 @@ std::vector<ReceivedApplication> ApplicationFiles(const FolderContents& folder,
     } else {
       try {
         entry.record = send::CheckApplicationFile(file->bytes).record;
+        entry.receipt = form::ReceiptCode(file->bytes);
         unpaired[file->bytes].push_back(files.size());
       } catch (const send::NotAnApplication& error) {
         entry.problem = error.what();

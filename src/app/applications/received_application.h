@@ -39,6 +39,9 @@ struct ReceivedApplication {
   std::string file;     // the stored file: its folder as given, then its name
   std::string packet;   // binkp: the packet that held the netmail ("" when `file` is it)
   std::string address;  // binkp: the netmail's sender, zone:net/node[.point]
+  // The receipt code of the application's bytes (form::ReceiptCode), the one an online caller
+  // was shown; "" when it is not an application.
+  std::string receipt;
   // The application's fields; nullopt when the file is not an application.
   std::optional<form::ApplicantRecord> record;
   std::string problem;  // why it is not an application, when it is not

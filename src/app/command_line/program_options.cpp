@@ -58,6 +58,12 @@ constexpr std::array kProgramOptions = {
     Option{.name = "--idle",
            .value_name = "MINUTES",
            .help = "with --intake: end the session after MINUTES without a key (15)"},
+    Option{.name = "--max-applications",
+           .value_name = "N",
+           .help = "with --intake: take none while DIR holds N applications (1000)"},
+    Option{.name = "--keep-free",
+           .value_name = "MIB",
+           .help = "with --intake: take none that would leave less than MIB MiB free (100)"},
     Option{.name = "--charset",
            .value_name = "auto|utf-8|cp437",
            .help = "the terminal's glyphs: asked of it, or as given (online: auto, as a door: "
@@ -79,7 +85,8 @@ std::optional<std::string> SendMistake(const GivenOptions& given) {
 
 // The screen program's options go with no other task, and have values it can take.
 std::optional<std::string> ScreenRunMistake(const GivenOptions& given) {
-  for (const std::string_view name : {"--intake", "--door", "--idle", "--charset"}) {
+  for (const std::string_view name :
+       {"--intake", "--door", "--idle", "--max-applications", "--keep-free", "--charset"}) {
     for (const std::string_view task : {"--send", "--applications"}) {
       if (given.Has(name) && given.Has(task)) {
         return "option " + std::string(name) + " does not go with " + std::string(task);

@@ -33,9 +33,9 @@ std::string UtcTime(std::time_t time) {
 }  // namespace
 
 std::string ApplicationLogLine(const LoggedApplication& application) {
-  return "application " + screen::cp437::ToUtf8(application.file) + " from " +
-         Quoted(application.applicant) + ", BBS " + Quoted(application.bbs) + ", at " +
-         UtcTime(application.time) +
+  return "application " + screen::cp437::ToUtf8(application.file) + ", receipt " +
+         application.receipt + ", from " + Quoted(application.applicant) + ", BBS " +
+         Quoted(application.bbs) + ", at " + UtcTime(application.time) +
          (application.node ? " on node " + std::to_string(*application.node) : "");
 }
 

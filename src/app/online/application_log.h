@@ -10,15 +10,16 @@ namespace kelvor::online {
 // What the line says of one application; texts in code page 437, as typed.
 struct LoggedApplication {
   std::string file;         // the name it is stored under in the intake folder
+  std::string receipt;      // its receipt code, as the caller was shown it
   std::string applicant;    // first and last name
   std::string bbs;          // the name of the applicant's BBS
   std::time_t time = 0;     // when it was stored
   std::optional<int> node;  // the BBS's node of a door's caller
 };
 
-// The line: `application SMITH-2.APP from "John Smith", BBS "The Smith Board", at
-// 2026-12-25T14:03:36Z`, and ` on node 3` for a door's caller. UTF-8; what the caller typed
-// can add no line and no control byte.
+// The line: `application SMITH-2.APP, receipt 7KQ3-9XMA, from "John Smith", BBS "The Smith
+// Board", at 2026-12-25T14:03:36Z`, and ` on node 3` for a door's caller. UTF-8; what the
+// caller typed can add no line and no control byte.
 std::string ApplicationLogLine(const LoggedApplication& application);
 
 class ApplicationLog {

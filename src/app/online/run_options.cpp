@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+
+#include "base/decimal.h"
 
 namespace kelvor::online {
 namespace {
@@ -20,6 +23,13 @@ std::optional<std::chrono::milliseconds> Minutes(const std::string& text) {
   if (!(minutes > 0) || minutes > kLongestIdleMinutes) return std::nullopt;
   const auto milliseconds = std::llround(minutes * kMillisecondsPerMinute);
   return std::chrono::milliseconds(std::max<long long>(milliseconds, 1));
+}
+
+// A whole number from least to most, digits only.
+std::optional<long long> WholeNumber(const std::string& text, long long least, long long most) {
+  const auto number = base::ParseDecimal<long long>(text);
+  if (!number || *number < least || *number > most) return std::nullopt;
+  return number;
 }
 
 // A value as a message shows it: quoted, control bytes as '?'.
@@ -57,6 +67,24 @@ std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOp
              Quoted(*idle);
     }
     options.idle_limit = *limit;
+  }
+  if (const std::string* most = given.Value("--max-applications")) {
+    if (!options.intake_folder) return std::string("option --max-applications goes with --intake");
+    const auto number = WholeNumber(*most, 1, kMostMaxApplications);
+    if (!number) {
+      return "option --max-applications needs a whole number from 1 to " +
+             std::to_string(kMostMaxApplications) + ", not " + Quoted(*most);
+    }
+    options.intake_limits.most_applications = static_cast<int>(*number);
+  }
+  if (const std::string* keep = given.Value("--keep-free")) {
+    if (!options.intake_folder) return std::string("option --keep-free goes with --intake");
+    const auto number = WholeNumber(*keep, 0, kMostKeepFreeMebibytes);
+    if (!number) {
+      return "option --keep-free needs a whole number of MiB from 0 to " +
+             std::to_string(kMostKeepFreeMebibytes) + ", not " + Quoted(*keep);
+    }
+    options.intake_limits.keep_free_bytes = static_cast<std::uint64_t>(*number) * kBytesPerMebibyte;
   }
   if (const std::string* charset = given.Value("--charset")) {
     options.charset = CharsetNamed(*charset);

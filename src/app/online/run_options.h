@@ -11,18 +11,23 @@
 
 namespace kelvor::online {
 
-// How the screen program runs, from --intake, --door, --idle and --charset.
+// How the screen program runs, from --intake, --door, --idle, --max-applications, --keep-free
+// and --charset.
 struct RunOptions {
   std::optional<std::string> intake_folder;  // online when set
   // A BBS runs the session as a door and describes the caller in this drop file (with
   // --intake).
   std::optional<std::string> door_drop_file;
   std::chrono::milliseconds idle_limit = kDefaultIdleLimit;
+  IntakeLimits intake_limits;
   std::optional<terminal::Charset> charset;  // as given; else the mode's own default
 };
 
 // The longest --idle, in minutes: a day.
 inline constexpr double kLongestIdleMinutes = 24 * 60;
+// The largest --max-applications and --keep-free (MiB: a pebibyte).
+inline constexpr long long kMostMaxApplications = 1'000'000;
+inline constexpr long long kMostKeepFreeMebibytes = 1024LL * 1024 * 1024;
 
 // Reads the options of a screen run out of the given ones, or says what is wrong with them.
 std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOptions& given);

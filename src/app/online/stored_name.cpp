@@ -10,8 +10,12 @@ namespace {
 
 constexpr std::string_view kExtension = ".APP";
 constexpr std::string_view kEmptyBase = "NONAME";
-// Every character the name checks refuse, the dot beside them: a base holds none of these.
-constexpr std::string_view kReplaced = "\"+,:;<=>[]|*?/\\.";
+// Every character the name checks refuse, the dot beside them, and what a shell takes as
+// more than a letter of a name in an unquoted command (`rm *`, `for f in *`): a blank, `$`, a
+// backquote, parentheses, `;`, `&` and `|`. A base holds none of these.
+constexpr std::string_view kReplaced = "\"+,:;<=>[]|*?/\\. $`()&";
+// Nor does it start with this: `rm *` would take the name as an option.
+constexpr char kOptionMark = '-';
 constexpr char kReplacement = '_';
 
 constexpr std::array<std::string_view, 22> kDeviceNames = {
@@ -19,9 +23,7 @@ constexpr std::array<std::string_view, 22> kDeviceNames = {
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
 bool IsDeviceName(std::string_view stem) {
-  std::string upper = base::AsciiUpper(stem);
-  // "CON" and "CON " name the device alike where such names are devices.
-  while (!upper.empty() && upper.back() == ' ') upper.pop_back();
+  const std::string upper = base::AsciiUpper(stem);
   return std::find(kDeviceNames.begin(), kDeviceNames.end(), upper) != kDeviceNames.end();
 }
 
@@ -39,6 +41,7 @@ std::string ConfinedFileName(std::string_view name) {
     const bool control = static_cast<unsigned char>(c) < 32 || c == '\x7f';
     confined += control || kReplaced.find(c) != std::string_view::npos ? kReplacement : c;
   }
+  if (confined.starts_with(kOptionMark)) confined.front() = kReplacement;
   if (confined.empty()) confined = kEmptyBase;
   if (IsDeviceName(confined)) confined.insert(confined.begin(), kReplacement);
   return confined + std::string(extension);

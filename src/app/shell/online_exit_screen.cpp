@@ -7,16 +7,16 @@
 
 namespace kelvor::shell {
 
-void ShowOnlineExitScreen(console::Console& console, const std::optional<std::string>& stored_name,
+void ShowOnlineExitScreen(console::Console& console, const std::optional<std::string>& receipt,
                           const network::NetworkSettings& settings, bool wait_for_key) {
   DrawThanks(console, settings);
   ui::SetColour(console, ui::kPlain);
-  if (stored_name) {
+  if (receipt) {
     ui::PrintAt(console, 13, network::kExitScreenColumn,
-                "   Your application has reached the echo coordinator,");
+                "   Your application has reached the echo coordinator;");
     console.Locate(14, network::kExitScreenColumn);
-    console.Print("   stored there as ", false);
-    console.Print(*stored_name, false);
+    console.Print("   its receipt code is ", false);
+    console.Print(*receipt, false);
     console.Print(".", true);
   } else {
     ui::PrintAt(console, 13, network::kExitScreenColumn,

@@ -6,12 +6,14 @@
 #include "app/form/application_file.h"
 #include "app/form/entry_form.h"
 #include "app/online/idle_end.h"
+#include "app/online/intake_closed.h"
 #include "app/shell/exit_screen.h"
 #include "app/shell/menu_navigation.h"
 #include "app/shell/online_exit_screen.h"
 #include "console/program_end.h"
 
 #include <ctime>
+#include <utility>
 
 namespace kelvor::shell {
 namespace {
@@ -29,6 +31,7 @@ void WriteApplication(console::Console& console, const network::NetworkSettings&
   if (online->files.StoredCount() == stored_before) return;
   online->log.Record(
       {.file = online->files.StoredName().value_or(""),
+       .receipt = online->files.StoredReceipt().value_or(""),
        .applicant = record[form::Field::kFirstName] + " " + record[form::Field::kLastName],
        .bbs = record[form::Field::kBbsName],
        .time = std::time(nullptr),
@@ -76,7 +79,7 @@ EntryPoint RunSequence(console::Console& console, const network::NetworkProfile&
       return EntryPoint::kStart;
     case EntryPoint::kExitScreen:
       if (online != nullptr) {
-        ShowOnlineExitScreen(console, online->files.StoredName(), settings,
+        ShowOnlineExitScreen(console, online->files.StoredReceipt(), settings,
                              /*wait_for_key=*/online->door.has_value());
       }
       ShowExitScreen(console, record, settings, program);
@@ -101,11 +104,20 @@ int RunProgram(console::Console& console, const network::NetworkProfile& profile
                std::string_view program, online::OnlineSession* online) {
   form::ApplicantRecord record;
   try {
-    errors::InstallErrorHandler(console);
     if (online != nullptr) {
+      // Online the only operations that can fail are the intake folder's: a caller is told
+      // plainly that no application can be taken, and the cause goes to the log.
+      console.InstallErrorHandler([online](console::Console& failed, console::ErrorCode) {
+        online::EndIntakeClosed(failed, online->files.StoredReceipt());
+      });
       console.SetIdleEnd(online->idle_limit,
                          [](console::Console& idle) { online::EndIdleSession(idle); });
+      // A folder that cannot take an application is said before the caller types one.
+      if (auto failure = online->files.CheckCanTake()) {
+        console.RaiseError(failure->code, std::move(failure->cause));
+      }
     }
+    errors::InstallErrorHandler(console);
     EntryPoint next = EntryPoint::kStart;
     for (;;) {
       if (const auto state = DrawEntryPoint(console, profile.settings, next)) {
