@@ -13,6 +13,7 @@
 #include "support/applicant_values.h"
 #include "support/command_run.h"
 #include "support/cp437_locale.h"
+#include "support/private_syslog.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
@@ -304,17 +305,45 @@ TEST(OnlineOnTerminalTest, ATerminalThatTakesNothingEndsTheSession) {
   EXPECT_EQ(exit, (ExitStatus{.exited = true, .code = 129}));
 }
 
-// The caller hears only that no application can be taken now: no error number, no path.
-TEST(OnlineOnTerminalTest, AFolderThatCannotTakeApplicationsIsSaidPlainlyAtOnce) {
+// A session whose system log is the test's.
+PtyOptions LoggedTo(const PrivateSyslog& log, PtyOptions options) {
+  std::vector<std::string> command = {options.binary};
+  command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+  const std::vector<std::string> wrapped = log.Around(command);
+  options.binary = wrapped.front();
+  options.arguments.assign(wrapped.begin() + 1, wrapped.end());
+  return options;
+}
+
+// The caller hears only that no application can be taken now, with no error number and no
+// path; the coordinator's log gets the folder and the cause.
+TEST(OnlineOnTerminalTest, AFolderThatCannotTakeApplicationsIsPlainToTheCallerAndLogged) {
+  if (const std::string why = PrivateSyslog::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   const TempDirectory intake;
   const std::string missing = intake.path() + "/missing";
+  PrivateSyslog log;
+  ProgramOnTerminal run(LoggedTo(log, Online(intake)));
   PtyOptions options;
   options.arguments = {"--intake", missing};
-  ProgramOnTerminal run(options);
-  EXPECT_EQ(run.session().WaitForExit(ProgramOnTerminal::kWaitBound),
+  ProgramOnTerminal refused(LoggedTo(log, options));
+  EXPECT_EQ(refused.session().WaitForExit(ProgramOnTerminal::kWaitBound),
             (ExitStatus{.exited = true, .code = 1}));
-  EXPECT_TRUE(run.ShowsModel(RunOnlineScenario({}, missing).run.screen, 0));
-  EXPECT_EQ(run.session().output().find(missing), std::string::npos) << run.session().output();
+  EXPECT_TRUE(refused.ShowsModel(RunOnlineScenario({}, missing).run.screen, 0));
+  EXPECT_EQ(refused.session().output().find(missing), std::string::npos)
+      << refused.session().output();
+  EXPECT_EQ(
+      log.WaitForMessage("cannot take applications"),
+      "kelvor: error 76: cannot take applications into " + missing + ": No such file or directory");
+
+  // A stored application: its line, with the receipt the caller was shown.
+  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  run.Send((FilledForm() + TypedKeys::Text("y") + TypedKeys::Named("Left Enter"))
+               .Bytes(WireCharset::kUtf8));
+  ASSERT_EQ(run.session().WaitForExit(ProgramOnTerminal::kWaitBound),
+            (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_TRUE(log.WaitForMessage("application SMITH.APP")
+                  .starts_with("application SMITH.APP, receipt 5NFZ-CQWS, from \"John Smith\", "
+                               "BBS \"The Night Owl\", at "));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "app/form/receipt_code.h"
 #include "online/online_service.h"
 #include "support/applicant_values.h"
+#include "support/private_syslog.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
@@ -111,6 +113,44 @@ TEST_P(ApplyOnlineTest, TwoSmithsAtOnceEachKeepTheirOwn) {
             std::string::npos)
       << shown;
   EXPECT_EQ(shown.find("SMITH"), std::string::npos) << shown;
+}
+
+// An intake folder that takes no application, as the shipped configuration runs the program
+// with its default bounds: the caller sees only the plain notice (over SSH the program's
+// standard error would reach them too), and the coordinator's log says which folder and why.
+TEST_P(ApplyOnlineTest, AFolderThatTakesNoApplicationIsPlainToTheCallerAndLogged) {
+  if (const std::string why = NotServedHere(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = PrivateSyslog::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  const TempDirectory parent;
+  struct Case {
+    const char* what;
+    std::string folder;
+    int applications;  // .APP files in it beforehand
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"not there", parent.path() + "/missing", 0,
+       "cannot take applications into " + parent.path() + "/missing: No such file or directory"},
+      {"at the default most", parent.path(), 1000,
+       "the intake folder " + parent.path() +
+           " holds 1000 applications, the most it takes (--max-applications 1000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int n = 0; n < c.applications; ++n) {
+      std::ofstream(c.folder + "/A" + std::to_string(n) + ".APP") << "x";
+    }
+    PrivateSyslog log;
+    OnlineService service(GetParam(), c.folder, &log);
+    ProgramOnTerminal caller(service.Caller());
+    const screen::Screen notice = RunOnlineScenario({}, parent.path() + "/missing").run.screen;
+    EXPECT_TRUE(caller.WaitFor([&](const VtermScreen&) { return ShowsExitScreen(caller, notice); },
+                               kFirstScreenBound))
+        << ShownScreenDiff(caller.screen(), notice, notice.Row() - 1) << service.Log();
+    EXPECT_EQ(ShownText(caller.screen()).find(parent.path()), std::string::npos);
+    EXPECT_NE(log.WaitForMessage(c.logged), "") << service.Log();
+    EXPECT_TRUE(caller.session().WaitForExit(10s).has_value());
+  }
 }
 
 // A client that gives no window size (0x0) gets the PC's 80 x 25 screen.

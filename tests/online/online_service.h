@@ -38,16 +38,21 @@ inline std::string NotServedHere(Transport transport) {
 // The package's configuration for a transport, served on 127.0.0.1 into an intake folder.
 class OnlineService {
  public:
-  OnlineService(Transport transport, const std::string& intake) : transport_(transport) {
+  // syslog: where the server's programs log, when not the machine's log.
+  OnlineService(Transport transport, const std::string& intake,
+                const PrivateSyslog* syslog = nullptr)
+      : transport_(transport) {
     if (transport == Transport::kTelnet) {
       TelnetServer::Options options;
       options.intake = intake;
       options.environment = {kCoordinatorSecret};
+      options.syslog = syslog;
       telnet_ = std::make_unique<TelnetServer>(options);
     } else {
       SshServer::Options options;
       options.intake = intake;
       options.environment = {kCoordinatorSecret};
+      options.syslog = syslog;
       ssh_ = std::make_unique<SshServer>(options);
     }
   }

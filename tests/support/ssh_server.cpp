@@ -93,8 +93,9 @@ SshServer::SshServer(Options options)
     std::ofstream(directory_ + "/known_hosts")
         << "[127.0.0.1]:" << port_ << " " << ReadFileBytes(directory_ + "/host_key.pub");
     // -D: in the foreground, -e: its log on the standard error.
-    process_.emplace(std::vector<std::string>{kSshd, "-D", "-e", "-f", config},
-                     directory_ + "/sshd.log", options_.environment, directory_);
+    std::vector<std::string> command = {kSshd, "-D", "-e", "-f", config};
+    if (options_.syslog != nullptr) command = options_.syslog->Around(command);
+    process_.emplace(command, directory_ + "/sshd.log", options_.environment, directory_);
     const std::string listening = "Server listening on 127.0.0.1 port " + std::to_string(port_);
     bool ended = false;
     const bool said = WaitFor([&] {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/private_syslog.h"
 #include "support/pty_session.h"
 #include "support/spawned_process.h"
 
@@ -23,6 +24,8 @@ class SshServer {
     // NAME=value entries the server's environment has beside the tests' own: the
     // coordinator's, which no caller may see.
     std::vector<std::string> environment;
+    // Where the server and the programs it starts log, when not the machine's log.
+    const PrivateSyslog* syslog = nullptr;
   };
 
   // Starts listening (bounded); throws std::runtime_error with the log when it cannot.

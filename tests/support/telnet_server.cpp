@@ -50,8 +50,8 @@ TelnetServer::TelnetServer(Options options)
     std::vector<std::string> arguments = {kSocketActivator, "--inetd", "--accept",
                                           "--listen=" + listen};
     arguments.insert(arguments.end(), command_.begin(), command_.end());
-    process_.emplace(arguments, directory_ + "/telnet.log", options_.environment,
-                     directory_);
+    if (options_.syslog != nullptr) arguments = options_.syslog->Around(arguments);
+    process_.emplace(arguments, directory_ + "/telnet.log", options_.environment, directory_);
     if (ListensOrEnds(*process_, "Listening on " + listen)) return;
     process_->Stop();
   }
