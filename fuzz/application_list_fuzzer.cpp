@@ -10,10 +10,11 @@
 // why not, never both; a packet's entries came by binkp, a lone .APP online exactly when the
 // folder is an intake folder; the packet reader throws nothing but PacketError, and what it
 // reads keeps to its fields' room; each format has its heading and one line an entry, the
-// separated ones the twelve columns on every line, and no format writes a control byte other
-// than its separators and line ends.
+// separated ones every column on every line, an application has its receipt code and nothing
+// else has one, and no format writes a control byte other than its separators and line ends.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -67,7 +68,8 @@ void CheckFormats(const std::vector<ReceivedApplication>& entries) {
   const std::string csv = applications::FormatList(entries, applications::ListFormat::kCsv, utc);
   Require(Count(text, "\n") == lines && Count(tsv, "\n") == lines && Count(csv, "\r\n") == lines,
           "a heading and one line an entry in every format");
-  Require(Count(tsv, "\t") == lines * 11, "every tsv line has the twelve columns");
+  Require(Count(tsv, "\t") == lines * (std::size(applications::kColumnNames) - 1),
+          "every tsv line has every column");
   for (const std::string* out : {&text, &tsv, &csv}) {
     for (const char c : *out) {
       const auto byte = static_cast<unsigned char>(c);
@@ -111,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<ReceivedApplication> entries = applications::ApplicationsIn(folder);
   for (const ReceivedApplication& entry : entries) {
     Require(entry.valid() == entry.problem.empty(), "an application or why not, never both");
+    Require(entry.receipt.size() == (entry.valid() ? 9 : 0), "an application's receipt alone");
     if (files.contains(entry.file)) ++files[entry.file];
     if (packets.contains(entry.file)) packets[entry.file] = true;
     if (packets.contains(entry.packet)) packets[entry.packet] = true;

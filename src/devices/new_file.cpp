@@ -209,6 +209,9 @@ bool IsFileOf(int directory, const std::string& name, int fd) {
 std::optional<FileFailure> NewFile::PutInPlaceOf(const std::string& name, int held,
                                                  FreeName& outcome) {
   outcome = FreeName::kInUse;
+  // Another file under the name is left alone before anything moves; the exchange below is
+  // for one that takes the name from here on.
+  if (!IsFileOf(directory_, name, held)) return std::nullopt;
   if (auto error = SyncOnce()) return error;
   if (temp_name_.empty()) {
     if (auto error = LinkUnnamed()) return error;
