@@ -16,7 +16,8 @@ const std::string kUsage =
     "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
     "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
     "              [--format FORMAT] [--intake DIR] [--door DROPFILE]\n"
-    "              [--idle MINUTES] [--charset auto|utf-8|cp437]";
+    "              [--idle MINUTES] [--max-applications N] [--keep-free MIB]\n"
+    "              [--charset auto|utf-8|cp437]";
 const std::string kCopyright =
     "Copyright (C) 2026 The KELVOR authors.\n"
     "License MIT: <https://opensource.org/licenses/MIT>.\n"

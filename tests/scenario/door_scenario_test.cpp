@@ -118,5 +118,23 @@ TEST(DoorScenarioTest, TheClosingScreenWaitsForAKeyWithinTheIdleLimit) {
   EXPECT_EQ(TextAt(idle.run.screen, 12, 18, 29), "   so this session has ended.");
 }
 
+// A door's BBS clears the screen once the door ends: the notice that no application can be
+// taken waits for a key.
+TEST(DoorScenarioTest, AFolderThatTakesNoApplicationSaysSoUntilAKey) {
+  const test_support::TempDirectory parent;
+  const std::string missing = parent.path() + "/missing";
+  const auto waiting = RunDoor({}, missing);
+  EXPECT_FALSE(waiting.run.ended);
+  EXPECT_EQ(TextAt(waiting.run.screen, 11, 18, 53),
+            "   The echo coordinator cannot take applications now.");
+  EXPECT_EQ(TextAt(waiting.run.screen, 21, 18, 38), "   Press any key to return to the BBS.");
+  const auto ended = RunDoor(Keys{" "}, missing);
+  EXPECT_TRUE(ended.run.ended);
+  EXPECT_EQ(ended.run.status, 1);
+  ASSERT_TRUE(ended.ending_error.has_value());
+  EXPECT_EQ(ended.ending_error->cause,
+            "cannot take applications into " + missing + ": No such file or directory");
+}
+
 }  // namespace
 }  // namespace kelvor

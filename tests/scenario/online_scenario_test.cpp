@@ -202,8 +202,8 @@ TEST(OnlineScenarioTest, AFolderThatTakesNoApplicationIsSaidPlainlyBeforeTheForm
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The keys of a whole application: none of them gets a form.
-    const auto outcome =
-        RunOnlineScenario(FormKeys(kSmith) + Keys{"y"} + kLeave, c.folder, 15min, {}, c.limits);
+    const auto outcome = RunOnlineScenario(FormKeys(kSmith) + Keys{"y"} + kLeave, c.folder, 15min,
+                                           {}, std::nullopt, c.limits);
     ExpectTheClosedNotice(outcome, intake.path());
     EXPECT_TRUE(outcome.logged.empty());
     std::string cause = c.cause;
@@ -231,7 +231,7 @@ TEST(OnlineScenarioTest, AFolderThatFillsMeanwhileRefusesTheConfirmationPlainly)
   longer[0] = std::string(200, 'J');
   const auto outcome =
       RunOnlineScenario(FormKeys(kSmith) + Keys{"y"} + FormKeys(longer) + Keys{"y"} + kLeave,
-                        intake, 15min, {}, limits);
+                        intake, 15min, {}, std::nullopt, limits);
   ExpectTheClosedNotice(outcome, intake);
   const auto entries = test_support::Entries(intake);
   ASSERT_EQ(entries.size(), 1u);

@@ -8,6 +8,7 @@
 
 #include "app/online/application_log.h"
 #include "app/online/intake_files.h"
+#include "app/online/online_session.h"
 #include "console/error_code.h"
 #include "console/printer.h"
 #include "network/network_profile.h"

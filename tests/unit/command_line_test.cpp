@@ -256,7 +256,8 @@ const std::string kUsage =
     "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
     "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
     "              [--format FORMAT] [--intake DIR] [--door DROPFILE]\n"
-    "              [--idle MINUTES] [--charset auto|utf-8|cp437]";
+    "              [--idle MINUTES] [--max-applications N] [--keep-free MIB]\n"
+    "              [--charset auto|utf-8|cp437]";
 
 TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
   const network::NetworkProfile profile = Profile("TamarackNet", 3);

@@ -6,7 +6,8 @@
 
 namespace kelvor::online {
 
-void EndIntakeClosed(console::Console& console, const std::optional<std::string>& kept_receipt) {
+void EndIntakeClosed(console::Console& console, const std::optional<std::string>& kept_receipt,
+                     bool wait_for_key) {
   console.ClearScreen();
   ui::SetColour(console, ui::kThanks);
   ui::PrintAt(console, 11, 18, "   The echo coordinator cannot take applications now.");
@@ -19,6 +20,10 @@ void EndIntakeClosed(console::Console& console, const std::optional<std::string>
   }
   ui::PrintAt(console, 14, 18, "   Please call again later.");
   ui::SetColour(console, ui::kText);
+  if (wait_for_key) {
+    ui::PrintAt(console, 21, 18, "   Press any key to return to the BBS.");
+    console.WaitKey();
+  }
   console.EndProgram(console::kExitFailure);
 }
 

@@ -108,7 +108,8 @@ int RunProgram(console::Console& console, const network::NetworkProfile& profile
       // Online the only operations that can fail are the intake folder's: a caller is told
       // plainly that no application can be taken, and the cause goes to the log.
       console.InstallErrorHandler([online](console::Console& failed, console::ErrorCode) {
-        online::EndIntakeClosed(failed, online->files.StoredReceipt());
+        online::EndIntakeClosed(failed, online->files.StoredReceipt(),
+                                /*wait_for_key=*/online->door.has_value());
       });
       console.SetIdleEnd(online->idle_limit,
                          [](console::Console& idle) { online::EndIdleSession(idle); });
