@@ -89,7 +89,7 @@ bench: test-deps
 FUZZ_SECONDS ?= 300
 
 fuzz-build: fuzz-deps
-	@cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 
 fuzz: fuzz-build

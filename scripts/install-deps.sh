@@ -5,8 +5,9 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev)
-# The fuzzers: clang with libFuzzer and its sanitizer runtimes.
-fuzz_packages=(clang-14 libclang-rt-14-dev)
+# The fuzzers: clang with libFuzzer and its sanitizer runtimes, of the release's own clang
+# version (14 on Debian 12, 19 on Debian 13).
+fuzz_packages=(clang libclang-rt-dev)
 # locales: localedef and the IBM437 character map, for the code page 437 terminal tests.
 # mandoc and groff-base: the man page's lint check.
 # strace: the start-up system calls that make bench counts.
@@ -23,9 +24,9 @@ test_packages=(googletest libgtest-dev libvterm-dev cups-daemon locales mandoc g
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
-  # clang-tidy-14 (with run-clang-tidy-14) and cppcheck read the compile commands of the
+  # clang-tidy (with run-clang-tidy) and cppcheck read the compile commands of the
   # tests' and the fuzzers' builds, which need those builds' packages to be configured.
-  --lint) packages+=("${test_packages[@]}" "${fuzz_packages[@]}" clang-tidy-14 cppcheck) ;;
+  --lint) packages+=("${test_packages[@]}" "${fuzz_packages[@]}" clang-tidy cppcheck) ;;
   # dpkg-dev: dpkg-shlibdeps for the package's library dependencies and dpkg-buildflags for
   # its hardening; file: CPack's look at which files are programs; lintian: the package's
   # check.

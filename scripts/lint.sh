@@ -21,7 +21,7 @@ echo "make lint: the full log is $log"
 configure() {
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON &&
-    cmake -S fuzz -B "$build/fuzz" -DCMAKE_CXX_COMPILER=clang++-14 \
+    cmake -S fuzz -B "$build/fuzz" -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 }
 printf '\n===== configuring\n' >>"$log"
@@ -63,8 +63,8 @@ ours="^$root/(src|tools|tests|bench)/"
 fuzzers="^$root/fuzz/"
 
 tidy() {
-  run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p "$build" -j "$jobs" -quiet "$ours" &&
-    run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p "$build/fuzz" -j "$jobs" -quiet \
+  run-clang-tidy -clang-tidy-binary clang-tidy -p "$build" -j "$jobs" -quiet "$ours" &&
+    run-clang-tidy -clang-tidy-binary clang-tidy -p "$build/fuzz" -j "$jobs" -quiet \
       "$fuzzers"
 }
 printf '\n===== clang-tidy\n' >>"$log"

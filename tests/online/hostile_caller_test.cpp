@@ -137,7 +137,7 @@ class HostileCallerTest : public ::testing::TestWithParam<HostileCase> {
         [&] {
           for (const std::string& program : service.ProgramsBeneath()) {
             // "": the process ended while it was looked at.
-            if (!program.empty() && program != service.ServerProgram() && program != program_) {
+            if (!program.empty() && !service.IsServerProgram(program) && program != program_) {
               strangers_.insert(program);
             }
           }

@@ -64,9 +64,12 @@ class OnlineService {
   pid_t pid() const { return telnet_ ? telnet_->pid() : ssh_->pid(); }
   std::string Log() const { return telnet_ ? telnet_->Log() : ssh_->Log(); }
   const std::string& folder() const { return telnet_ ? telnet_->folder() : ssh_->folder(); }
-  // The server's own program, which runs a process per caller beside the program.
-  std::string ServerProgram() const {
-    return transport_ == Transport::kTelnet ? "/usr/sbin/telnetd" : "/usr/sbin/sshd";
+  // The server's own programs, which run a process per caller beside the program: OpenSSH
+  // from 9.8 on runs each session in sshd-session, and its authentication in sshd-auth.
+  bool IsServerProgram(const std::string& program) const {
+    if (transport_ == Transport::kTelnet) return program == "/usr/sbin/telnetd";
+    return program == "/usr/sbin/sshd" || program == "/usr/lib/openssh/sshd-session" ||
+           program == "/usr/lib/openssh/sshd-auth";
   }
 
   // The processes running beneath the server, by program: what callers got to run.

@@ -5,6 +5,20 @@
 #include "screen/cp437.h"
 
 namespace kelvor::test_support {
+namespace {
+
+// The table of handlers for what the screen does not know: VTermParserCallbacks up to
+// libvterm 0.1, VTermStateFallbacks from 0.2 on; both have the csi entry used here.
+template <typename Setter>
+struct FallbacksTakenBy;
+template <typename Fallbacks>
+struct FallbacksTakenBy<void (*)(VTermScreen*, const Fallbacks*, void*)> {
+  using Type = Fallbacks;
+};
+using UnrecognisedFallbacks =
+    FallbacksTakenBy<decltype(&vterm_screen_set_unrecognised_fallbacks)>::Type;
+
+}  // namespace
 
 struct VtermScreen::Emulator {
   VTerm* vterm = nullptr;
@@ -31,7 +45,7 @@ struct VtermScreen::Emulator {
     return 1;
   }
   bool console_shape_hides_cursor = false;
-  VTermParserCallbacks fallbacks{};
+  UnrecognisedFallbacks fallbacks{};
   static int OnUnknownCsi(const char* leader, const long[], int, const char*, char command,
                           void* user) {
     Emulator& e = Of(user);
