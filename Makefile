@@ -9,34 +9,53 @@ endif
 # The network the program is built for: a profile folder (see network/README.md).
 NETWORK ?= network/default
 NETWORK_FLAGS = -DKELVOR_NETWORK=$(abspath $(NETWORK))
+# ARCH=arm64 or ARCH=armhf: for that machine (a Raspberry Pi with 64-bit or 32-bit Raspberry
+# Pi OS), cross-built with Debian's cross compiler (cmake/cross/), in folders of its own:
+# build-ARCH/, build-test-ARCH/ (the tests run under qemu-user) and build-fuzz-ARCH/. This
+# machine's own architecture, or none, builds natively.
+ARCH ?=
+ifneq ($(filter-out $(shell dpkg --print-architecture 2>/dev/null),$(ARCH)),)
+  ifeq ($(filter arm64 armhf,$(ARCH)),)
+    $(error ARCH is arm64 or armhf, or this machine's own)
+  endif
+  ARCH_SUFFIX := -$(ARCH)
+  CROSS_FLAGS := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/cross/$(ARCH).cmake
+  DEPS_ARCH := --arch $(ARCH)
+  # dpkg-shlibdeps looks for the libraries of the architecture the package is for.
+  CPACK_ENVIRONMENT := dpkg-architecture -a$(ARCH) -c
+endif
+BUILD_DIR := build$(ARCH_SUFFIX)
+TEST_DIR := build-test$(ARCH_SUFFIX)
+FUZZ_DIR := build-fuzz$(ARCH_SUFFIX)
 
 .PHONY: all build run test test-quick test-build bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps lint lint-deps
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh "" $(DEPS_ARCH)
 
 test-deps:
-	@scripts/install-deps.sh --test
+	@scripts/install-deps.sh --test $(DEPS_ARCH)
 
 fuzz-deps:
-	@scripts/install-deps.sh --fuzz
+	@scripts/install-deps.sh --fuzz $(DEPS_ARCH)
 
 package-deps:
-	@scripts/install-deps.sh --package
+	@scripts/install-deps.sh --package $(DEPS_ARCH)
 
 lint-deps:
 	@scripts/install-deps.sh --lint
 
 build: deps
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=OFF $(WERROR) $(NETWORK_FLAGS) $(BUILD_FLAGS) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build -j $(JOBS) --target kelvor
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=OFF $(WERROR) $(NETWORK_FLAGS) $(CROSS_FLAGS) $(BUILD_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kelvor
 
 run: build
-	@build/kelvor
+	@$(BUILD_DIR)/kelvor
 
-# The Debian package of the program for NETWORK, named after the network, in build/; its
+# The Debian package of the program for NETWORK, named after the network, in build/ (or
+# build-ARCH/, for ARCH's machines); its
 # build takes the hardening flags of Debian's own packages. Every time stamp it carries is the
 # last commit's (SOURCE_DATE_EPOCH, unless set; LICENSE's time outside git), and a second build
 # from a copy of the sources in another folder must give the same bytes (PACKAGE_CHECK=off
@@ -44,16 +63,17 @@ run: build
 package: BUILD_FLAGS += -DKELVOR_HARDENING=ON
 package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y LICENSE)
 package: package-deps build
-	@rm -f build/packages-made.txt
-	@cd build && cpack -G DEB
+	@rm -f $(BUILD_DIR)/packages-made.txt
+	@cd $(BUILD_DIR) && $(CPACK_ENVIRONMENT) cpack -G DEB
 ifneq ($(PACKAGE_CHECK),off)
-	@scripts/check-reproducible-package.sh "$(NETWORK)" $(JOBS)
+	@ARCH=$(ARCH) scripts/check-reproducible-package.sh "$(NETWORK)" $(JOBS) $(BUILD_DIR)
 endif
 
 # Every test and the fuzz seed replay, quietly (scripts/run-tests.sh): a line per stage, the
-# failing tests' output, the counts and the verdict last; everything in build-test/make-test.log.
+# failing tests' output, the counts and the verdict last; everything in build-test/make-test.log
+# (build-test-ARCH/).
 test: test-deps
-	@MAKE="$(MAKE)" JOBS=$(JOBS) scripts/run-tests.sh
+	@MAKE="$(MAKE)" JOBS=$(JOBS) TEST_DIR=$(TEST_DIR) FUZZ_DIR=$(FUZZ_DIR) scripts/run-tests.sh
 
 # The pure tests alone (ctest label pure: in-process, no server, no program run), built and
 # run in a minute or so; `make test` runs them with every other kind.
@@ -63,8 +83,8 @@ test-quick: test-deps
 	@cd build-test && ctest -L pure -j $(JOBS) --output-on-failure
 
 test-build: test-deps
-	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-test -j $(JOBS)
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CROSS_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 # Each tool prints its own figures and adds its rows to the table of goals printed last;
 # the run fails when a goal is missed (after the whole table).
@@ -89,14 +109,14 @@ bench: test-deps
 FUZZ_SECONDS ?= 300
 
 fuzz-build: fuzz-deps
-	@cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DKELVOR_WERROR=ON $(CROSS_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 fuzz: fuzz-build
-	@fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+	@fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 fuzz-replay: fuzz-build
-	@fuzz/replay_corpora.sh build-fuzz
+	@fuzz/replay_corpora.sh $(FUZZ_DIR)
 
 # clang-tidy (the checks of .clang-tidy) and cppcheck over every C and C++ file of ours, from
 # the compile commands of builds of their own (build-lint/, configured, not built); any
@@ -105,4 +125,4 @@ lint: lint-deps
 	@JOBS=$(JOBS) scripts/lint.sh
 
 clean:
-	rm -rf build build-test build-bench build-fuzz build-lint
+	rm -rf build build-test build-bench build-fuzz build-lint $(foreach a,arm64 armhf,build-$(a) build-test-$(a) build-fuzz-$(a))

@@ -22,12 +22,16 @@ int CursesColour(int pc_colour) {
   return kCursesColourOfPc[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0);
 }
 
-// The bytes as the initializer of a char array (a string literal that long is not portable C).
+// The bytes as the initializer of a char array (a string literal that long is not portable C),
+// each as a character constant: its value is a char's whether char is signed (x86) or
+// unsigned (ARM), where a number would not fit one of them.
 std::string CArray(const std::string& bytes) {
+  constexpr char kHexDigits[] = "0123456789abcdef";
   std::string out = "{";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out +=
-        (i % 16 == 0 ? "\n    " : " ") + std::to_string(static_cast<signed char>(bytes[i])) + ",";
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    out += i % 12 == 0 ? "\n    " : " ";
+    out += {'\'', '\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 15], '\'', ','};
   }
   return out + "\n}";
 }

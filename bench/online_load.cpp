@@ -220,7 +220,8 @@ void ReadOutput(std::vector<std::unique_ptr<Caller>>& callers,
   for (auto& caller : callers) fds.push_back({caller->session->output_descriptor(), POLLIN, 0});
   int timeout = 100;
   if (next_send) {
-    timeout = static_cast<int>(std::max<long>(
+    // The count's own type: long long where long has 32 bits.
+    timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
         0,
         std::chrono::duration_cast<std::chrono::milliseconds>(*next_send - Clock::now()).count()));
   }

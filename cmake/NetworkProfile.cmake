@@ -12,7 +12,8 @@ function(kelvor_network_program target profile)
   set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}_profile.cpp")
   add_custom_command(
     OUTPUT "${source}"
-    COMMAND "$<TARGET_FILE:kelvor_profile_compiler>" "${profile}" "${source}" "${source}.d"
+    # The target by name: a cross build runs it under its emulator.
+    COMMAND kelvor_profile_compiler "${profile}" "${source}" "${source}.d"
     DEPFILE "${source}.d"
     DEPENDS kelvor_profile_compiler
     COMMENT "Building the network profile ${profile} into ${target}"

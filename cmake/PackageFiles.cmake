@@ -70,11 +70,14 @@ function(kelvor_gzip input output)
                   COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-# kelvor_static_runtime_sources(<variable>): the Debian source packages of the C++ runtime the
-# program links into itself (KELVOR_STATIC_CXX_RUNTIME), as Built-Using names them:
-# "gcc-12 (= 12.2.0-14+deb12u1)"; empty when the runtime is not linked in.
-function(kelvor_static_runtime_sources variable)
+# kelvor_static_runtime_sources(<variable> <copyright variable>): the Debian source packages
+# of the C++ runtime the program links into itself (KELVOR_STATIC_CXX_RUNTIME), as Built-Using
+# names them: "gcc-12 (= 12.2.0-14+deb12u1)", or a cross compiler's "gcc-12-cross (= 15)";
+# empty when the runtime is not linked in. The copyright variable gets the copyright file of
+# the package the runtime comes from, which has the runtime's license.
+function(kelvor_static_runtime_sources variable copyright_variable)
   set(sources "")
+  set(copyright "")
   if(KELVOR_STATIC_CXX_RUNTIME)
     foreach(library libstdc++.a libgcc.a libgcc_eh.a)
       execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=${library}
@@ -91,9 +94,13 @@ function(kelvor_static_runtime_sources variable)
       elseif(failed)
         # Only a package build (make package) needs to know.
         set(sources "")
+        set(copyright "")
         break()
       endif()
       string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+      if(NOT copyright)
+        set(copyright "/usr/share/doc/${owner}/copyright")
+      endif()
       execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})"
                               "${owner}"
                       OUTPUT_VARIABLE source COMMAND_ERROR_IS_FATAL ANY)
@@ -103,18 +110,16 @@ function(kelvor_static_runtime_sources variable)
   endif()
   list(JOIN sources ", " sources)
   set(${variable} "${sources}" PARENT_SCOPE)
+  set(${copyright_variable} "${copyright}" PARENT_SCOPE)
 endfunction()
 
-# The GCC Runtime Library Exception, from the copyright file of the GCC whose runtime the
-# program carries (runtime sources "gcc-12 (= ...)": gcc-12-base's), as a copyright file's
-# License text (indented, blank lines as " ."); empty where it cannot be found.
-function(kelvor_gcc_runtime_exception runtime_sources variable)
+# The GCC Runtime Library Exception, from the copyright file of the package the program's
+# runtime comes from (libstdc++-12-dev's is gcc-12-base's; a cross compiler's
+# libstdc++-12-dev-arm64-cross has its own), as a copyright file's License text (indented,
+# blank lines as " ."); empty where it cannot be found.
+function(kelvor_gcc_runtime_exception gcc_copyright variable)
   set(${variable} "" PARENT_SCOPE)
-  if(NOT runtime_sources MATCHES "(gcc-[0-9]+) ")
-    return()
-  endif()
-  set(gcc_copyright "/usr/share/doc/${CMAKE_MATCH_1}-base/copyright")
-  if(NOT EXISTS "${gcc_copyright}")
+  if(NOT gcc_copyright OR NOT EXISTS "${gcc_copyright}")
     return()
   endif()
   file(READ "${gcc_copyright}" text)
@@ -132,11 +137,12 @@ function(kelvor_gcc_runtime_exception runtime_sources variable)
   set(${variable} "${exception}" PARENT_SCOPE)
 endfunction()
 
-# kelvor_copyright_file(<output> <upstream contact> <program> <runtime sources>): the
-# machine-readable copyright file, with the license of LICENSE and, where the program carries
-# the C++ runtime linked in (runtime sources, as from kelvor_static_runtime_sources), the
+# kelvor_copyright_file(<output> <upstream contact> <program> <runtime sources>
+#                       <runtime copyright>): the machine-readable copyright file, with the
+# license of LICENSE and, where the program carries the C++ runtime linked in (runtime sources
+# and the copyright file of their package, as from kelvor_static_runtime_sources), the
 # runtime's copyright and license.
-function(kelvor_copyright_file output contact program runtime_sources)
+function(kelvor_copyright_file output contact program runtime_sources runtime_copyright)
   set(license_file "${PROJECT_SOURCE_DIR}/LICENSE")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${license_file}")
   file(STRINGS "${license_file}" lines)
@@ -160,10 +166,11 @@ function(kelvor_copyright_file output contact program runtime_sources)
   string(REGEX REPLACE "^ \\.\n" "" text "${text}")
   set(runtime "")
   if(runtime_sources)
-    kelvor_gcc_runtime_exception("${runtime_sources}" exception)
+    kelvor_gcc_runtime_exception("${runtime_copyright}" exception)
     if(NOT exception)
-      message(FATAL_ERROR "The GCC Runtime Library Exception was not found in the compiler's "
-                          "copyright file: the package cannot give the runtime's license")
+      message(FATAL_ERROR "The GCC Runtime Library Exception was not found in the C++ "
+                          "runtime's copyright file (${runtime_copyright}): the package cannot "
+                          "give the runtime's license")
     endif()
     set(runtime "
 Files: usr/bin/${program}

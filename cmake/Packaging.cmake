@@ -39,8 +39,9 @@ kelvor_man_page("${man_page}" "${program}" "${network_name}")
 kelvor_gzip("${man_page}" "${man_page}.gz")
 # The C++ runtime linked into the program comes from another Debian source package: the
 # package says so (Built-Using), and its copyright file gives the runtime's license.
-kelvor_static_runtime_sources(runtime_sources)
-kelvor_copyright_file("${files}/copyright" "${maintainer}" "${program}" "${runtime_sources}")
+kelvor_static_runtime_sources(runtime_sources runtime_copyright)
+kelvor_copyright_file("${files}/copyright" "${maintainer}" "${program}" "${runtime_sources}"
+                      "${runtime_copyright}")
 kelvor_changelog("${files}/changelog" "${program}" "${package_version}" "${maintainer}"
                  "${network_name}" "${profile_version}")
 kelvor_gzip("${files}/changelog" "${files}/changelog.gz")
@@ -81,6 +82,12 @@ set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "comm")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's package is for the machine it is built for (CPack would name this one's).
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND dpkg-architecture -t "${CMAKE_LIBRARY_ARCHITECTURE}" -q DEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
 # The program loads libcups only to print (devices/cups_library.h), so dpkg-shlibdeps cannot see
 # it: named here, at the version that has every function the printer calls (httpConnect2). A
 # recommendation, not a dependency: without it everything but printing works, and Print Echo

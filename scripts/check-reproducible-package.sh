@@ -5,17 +5,19 @@
 # build. The packages a build made are the ones its build/packages-made.txt names (CPack's
 # post-build script cmake/PackageFileList.cmake writes it): build/ also keeps the packages of
 # other networks and earlier versions built in the same tree.
-# Usage: scripts/check-reproducible-package.sh NETWORK JOBS   (from the project folder)
+# Usage: scripts/check-reproducible-package.sh NETWORK JOBS [BUILD_DIR]   (from the project
+# folder; BUILD_DIR is build unless given: build-ARCH for ARCH, taken from the environment)
 set -euo pipefail
 
 network=$1
 jobs=$2
+build_dir=${3:-build}
 
 # The packages a build in FOLDER made, one path a line.
 packages_made() {
-  local list=$1/build/packages-made.txt name
+  local list=$1/$build_dir/packages-made.txt name
   [[ -s $list ]] || { echo "check-reproducible-package: $list is missing: did cpack run?" >&2; return 1; }
-  while IFS= read -r name; do echo "$1/build/$name"; done <"$list"
+  while IFS= read -r name; do echo "$1/$build_dir/$name"; done <"$list"
 }
 made=$(packages_made .) || exit 1
 mapfile -t built <<<"$made"
@@ -41,7 +43,7 @@ case $network_path in
 esac
 
 echo "Building the package again in $copy to check it is reproducible (log $work/build.log)"
-if ! make -C "$copy" --no-print-directory package NETWORK="$network" JOBS="$jobs" PACKAGE_CHECK=off \
+if ! make -C "$copy" --no-print-directory package NETWORK="$network" JOBS="$jobs" PACKAGE_CHECK=off ARCH="${ARCH:-}" \
     >"$work/build.log" 2>&1; then
   tail -n 30 "$work/build.log" >&2
   echo "check-reproducible-package: the second build failed" >&2
@@ -60,7 +62,7 @@ fi
 # Where two packages differ, for whoever mends it: the control fields, the file list, each file.
 differing=0
 for first in "${built[@]}"; do
-  other=$copy/build/$(basename "$first")
+  other=$copy/$build_dir/$(basename "$first")
   sha256sum "$first" "$other"
   cmp -s "$first" "$other" && continue
   differing=1

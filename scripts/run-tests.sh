@@ -4,13 +4,16 @@
 # that one line when it is a terminal); on a failure the failing tests' names and output, or
 # a build's messages; the counts and the verdict come last.
 # Usage: scripts/run-tests.sh   (from the project folder; make passes JOBS and CMAKE_FLAGS on
-# to the builds it calls through MAKEFLAGS)
+# to the builds it calls through MAKEFLAGS, and TEST_DIR and FUZZ_DIR, the build folders,
+# other than build-test and build-fuzz for ARCH)
 set -uo pipefail
 
 make_cmd=${MAKE:-make}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-mkdir -p build-test
-log=$PWD/build-test/make-test.log
+test_dir=${TEST_DIR:-build-test}
+fuzz_dir=${FUZZ_DIR:-build-fuzz}
+mkdir -p "$test_dir"
+log=$PWD/$test_dir/make-test.log
 : >"$log"
 stage_output=$(mktemp "${TMPDIR:-/tmp}/kelvor-test-stage.XXXXXX")
 trap 'rm -f "$stage_output"' EXIT
@@ -63,7 +66,7 @@ build_failed() {
 run_stage "building the tests" "$make_cmd" --no-print-directory test-build ||
   build_failed "the test build"
 
-run_stage "running the tests" sh -c "cd build-test && exec ctest --output-on-failure -j $jobs"
+run_stage "running the tests" sh -c "cd $test_dir && exec ctest --output-on-failure -j $jobs"
 tests_status=$?
 tests_output=$(cat "$stage_output")
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' <<<"$tests_output")
@@ -77,7 +80,7 @@ skipped=$(grep -c . <<<"$skipped_list")
 
 run_stage "building the fuzzers" "$make_cmd" --no-print-directory fuzz-build ||
   build_failed "the fuzz build"
-run_stage "replaying the fuzz seeds" fuzz/replay_corpora.sh build-fuzz
+run_stage "replaying the fuzz seeds" fuzz/replay_corpora.sh "$fuzz_dir"
 fuzz_status=$?
 fuzz_output=$(cat "$stage_output")
 fuzzers=$(grep -c -E '^fuzz replay [^ ]+: ' <<<"$fuzz_output")

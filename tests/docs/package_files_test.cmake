@@ -69,7 +69,7 @@ expect("the default build's man page" "${default_page}" "${source_page}")
 
 # The copyright file: machine-readable, the license's whole text; with the C++ runtime linked
 # in, the runtime's license for the program too.
-kelvor_copyright_file("${WORK_DIR}/copyright" "Jane Doe <jane@example.org>" "kelvor-x" "")
+kelvor_copyright_file("${WORK_DIR}/copyright" "Jane Doe <jane@example.org>" "kelvor-x" "" "")
 file(READ "${WORK_DIR}/copyright" copyright)
 expect_match("copyright format" "${copyright}"
   "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\nUpstream-Name: KELVOR\nUpstream-Contact: Jane Doe <jane@example.org>\n\nFiles: \\*\nCopyright: [0-9]+ The KELVOR authors\nLicense: Expat\n")
@@ -77,21 +77,21 @@ expect_match("license text" "${copyright}"
   "\n\nLicense: Expat\n Permission is hereby granted.*\n \\.\n THE SOFTWARE IS PROVIDED \"AS IS\".*SOFTWARE\\.\n$")
 string(FIND "${copyright}" "GCC" gcc_named)
 expect("the runtime named without the runtime linked in" "${gcc_named}" "-1")
-# The native compiler's base folder, gcc-N-base: a cross compiler's gcc-N-<triplet>-base
-# beside it names another source package.
-file(GLOB gcc_bases "/usr/share/doc/gcc-*-base/copyright")
-list(FILTER gcc_bases INCLUDE REGEX "/gcc-[0-9]+-base/copyright$")
-if(gcc_bases)
-  list(GET gcc_bases 0 gcc_base)
-  string(REGEX REPLACE ".*/(gcc-[0-9]+)-base/.*" "\\1" gcc "${gcc_base}")
+# The runtime's license as the copyright file of the runtime's package gives it: the native
+# compiler's (libstdc++-N-dev's, gcc-N-base's) and any cross compiler's
+# (libstdc++-N-dev-<arch>-cross has one of its own).
+file(GLOB runtime_copyrights "/usr/share/doc/gcc-*-base/copyright"
+     "/usr/share/doc/libstdc++-*-dev-*-cross/copyright")
+list(FILTER runtime_copyrights INCLUDE REGEX "/(gcc-[0-9]+-base|libstdc\\+\\+-[0-9]+-dev-[a-z0-9]+-cross)/copyright$")
+foreach(runtime_copyright IN LISTS runtime_copyrights)
   kelvor_copyright_file("${WORK_DIR}/copyright" "Jane Doe <jane@example.org>" "kelvor-x"
-                        "${gcc} (= 12.2.0-14)")
+                        "gcc-12 (= 12.2.0-14)" "${runtime_copyright}")
   file(READ "${WORK_DIR}/copyright" copyright)
-  expect_match("the runtime's files" "${copyright}"
-    "\nFiles: usr/bin/kelvor-x\nCopyright: Free Software Foundation, Inc\\.\nLicense: GPL-3\\+ with GCC-exception-3\\.1\nComment: [^\n]*\n [^\n]*${gcc} \\(= 12\\.2\\.0-14\\)")
-  expect_match("the runtime's license" "${copyright}"
+  expect_match("the runtime's files (${runtime_copyright})" "${copyright}"
+    "\nFiles: usr/bin/kelvor-x\nCopyright: Free Software Foundation, Inc\\.\nLicense: GPL-3\\+ with GCC-exception-3\\.1\nComment: [^\n]*\n [^\n]*gcc-12 \\(= 12\\.2\\.0-14\\)")
+  expect_match("the runtime's license (${runtime_copyright})" "${copyright}"
     "\nLicense: GPL-3\\+ with GCC-exception-3\\.1\n [^\n]*\n.*/usr/share/common-licenses/GPL-3\\.\n \\.\n GCC RUNTIME LIBRARY EXCEPTION\n \\.\n.*requirements of the license of GCC\\.\n\nLicense: Expat\n")
-endif()
+endforeach()
 
 # The changelog: one entry dpkg-parsechangelog reads.
 kelvor_changelog("${WORK_DIR}/changelog" "kelvor-tamaracknet" "0.1.0+2026.12.01"

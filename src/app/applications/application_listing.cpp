@@ -36,6 +36,9 @@ enum Column : std::size_t {
   kReceipt
 };
 
+// The build's 64-bit time (CMakeLists.txt) keeps every file time, on 32-bit machines too.
+static_assert(sizeof(std::time_t) >= sizeof(FileTime::seconds));
+
 std::string Time(const FileTime& time, const TimeShown& time_shown, bool seconds) {
   const std::tm local = time_shown(static_cast<std::time_t>(time.seconds));
   std::array<char, 32> text{};

@@ -15,6 +15,10 @@
 namespace kelvor::applications {
 namespace {
 
+// The build's 64-bit file offsets (CMakeLists.txt): readdir on a 32-bit machine takes a large
+// disk's inode numbers instead of failing with EOVERFLOW.
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8);
+
 std::string Reason(int error) {
   return std::string("cannot be read: ") + std::strerror(error);
 }
