@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "send_run.h"
+#include "support/emulation.h"
 
 // `--packet OUT.PKT` on the file system: made as the program makes every file (the umask, the
 // replaced file's mode, nothing left behind), replacing only a regular file other than the
@@ -56,6 +57,12 @@ class PacketFileTest : public ::testing::TestWithParam<PacketCase> {};
 
 TEST_P(PacketFileTest, WritesOnlyWhereItMayAndLeavesNothingBehind) {
   const PacketCase& c = GetParam();
+  if (c.shell_setup.starts_with("ulimit -f")) {
+    if (const std::string why = NotUnderEmulator("a file size limit ends the emulator itself");
+        !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+  }
   TempDirectory directory;
   const std::string application = directory.path() + "/SMITH.APP";
   { std::ofstream(application, std::ios::binary) << SmithApplication(); }

@@ -20,6 +20,7 @@
 
 #include "e2e/end_checks.h"
 #include "e2e/xterm_keys.h"
+#include "support/emulation.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 #include "support/temp_directory.h"
@@ -103,6 +104,13 @@ class AbruptEndTest : public ::testing::TestWithParam<AbruptEnd> {};
 // In a field of the form, where the cursor is shown in a shape of the program's.
 TEST_P(AbruptEndTest, GivesTheTerminalBackAndSaysWhichSignal) {
   const AbruptEnd& c = GetParam();
+  if (c.signal_number == SIGRTMAX) {
+    if (const std::string why = NotUnderEmulator("the emulator keeps the last real-time signal "
+                                                 "for itself: the program never gets it");
+        !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+  }
   ProgramOnTerminal run;
   ExpectRunningRaw(run);
   run.Send(TerminalBytes("Enter"));
@@ -156,6 +164,14 @@ class StartTest : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartTest, EndsAsItShouldWithTheTerminalBack) {
   const StartCase& c = GetParam();
+  if (c.standard_input == StandardInput::kClosed) {
+    if (const std::string why = NotUnderEmulator(
+            "binfmt_misc's O flag opens the program's file for the emulator at the lowest free "
+            "descriptor: the program starts with a standard input");
+        !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+  }
   PtyOptions options;
   options.standard_input = c.standard_input;
   options.term = c.term;

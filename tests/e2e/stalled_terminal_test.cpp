@@ -10,6 +10,7 @@
 
 #include "e2e/end_checks.h"
 #include "e2e/xterm_keys.h"
+#include "support/emulation.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 
@@ -57,6 +58,11 @@ std::vector<StallCase> StallCases() {
 class StalledTerminalTest : public ::testing::TestWithParam<StallCase> {};
 
 TEST_P(StalledTerminalTest, WaitsForTheTerminalAndEndsAtOnceOnASignal) {
+  if (const std::string why = NotUnderEmulator(
+          "what /proc/PID/syscall shows of the program is the emulator's own host system call");
+      !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   const StallCase& c = GetParam();
   PtyOptions options;
   options.nonblocking_terminal = c.nonblocking_description;

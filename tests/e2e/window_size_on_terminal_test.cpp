@@ -12,6 +12,7 @@
 #include "e2e/end_checks.h"
 #include "e2e/terminal_types.h"
 #include "e2e/xterm_keys.h"
+#include "support/emulation.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 #include "support/shown_screen_diff.h"
@@ -64,6 +65,11 @@ bool WaitsForTheBurstToSettle(const PtySession& session) {
 }
 
 TEST(WindowSizeOnTerminalTest, ResizesThatChangeNothingSendNothingAndABurstIsOneRepaint) {
+  if (const std::string why = NotUnderEmulator(
+          "what /proc/PID/syscall shows of the program is the emulator's own host system call");
+      !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   std::size_t start_bytes = 0;
   const std::size_t quiet = BytesToTheDropDown({"none", [](ProgramOnTerminal&) {}}, start_bytes);
   std::size_t ignored = 0;

@@ -50,8 +50,18 @@ std::vector<pid_t> DescendantsRunning(pid_t ancestor, const std::string& path) {
 }
 
 std::string ProgramOf(pid_t pid) {
+  const std::string process = "/proc/" + std::to_string(pid);
   std::error_code error;
-  return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+  const fs::path program = fs::read_symlink(process + "/exe", error);
+  if (!program.filename().string().starts_with("qemu-")) return program.string();
+  // A program of another architecture, run by qemu-user (a cross build's tests): the
+  // emulator's first argument is the program, as binfmt_misc or the test's command gave it.
+  const std::string arguments = ReadFileBytes(process + "/cmdline");
+  const std::size_t start = arguments.find('\0');
+  if (start == std::string::npos) return program.string();
+  fs::path emulated = arguments.substr(start + 1, arguments.find('\0', start + 1) - start - 1);
+  if (emulated.is_relative()) emulated = fs::read_symlink(process + "/cwd", error) / emulated;
+  return fs::weakly_canonical(emulated, error).string();
 }
 
 std::vector<std::string> EnvironmentOf(pid_t pid) {
