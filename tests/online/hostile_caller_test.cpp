@@ -8,6 +8,7 @@
 
 #include "online/online_service.h"
 #include "support/applicant_values.h"
+#include "support/emulation.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
@@ -22,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 // (A time point less a second is written out: cppcheck stops at `now() - 1s`.)
 
-constexpr auto kBound = 20s;
+constexpr auto kBound = 20s * kEmulatorSlowdown;
 
 // Where the caller is when they try it.
 enum class Where { kMenu, kField };

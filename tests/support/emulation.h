@@ -16,4 +16,12 @@ inline std::string NotUnderEmulator(const std::string& why) {
 #endif
 }
 
+// How many times longer a bound on the program's own work is under the emulator, where a
+// sanitizer build runs several times slower (a flood of keys, say).
+#ifdef KELVOR_UNDER_EMULATOR
+constexpr int kEmulatorSlowdown = 5;
+#else
+constexpr int kEmulatorSlowdown = 1;
+#endif
+
 }  // namespace kelvor::test_support
