@@ -78,9 +78,9 @@ test: test-deps
 # The pure tests alone (ctest label pure: in-process, no server, no program run), built and
 # run in a minute or so; `make test` runs them with every other kind.
 test-quick: test-deps
-	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-test -j $(JOBS) --target kelvor_unit_tests kelvor_scenario_tests
-	@cd build-test && ctest -L pure -j $(JOBS) --output-on-failure
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CROSS_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target kelvor_unit_tests kelvor_scenario_tests
+	@cd $(TEST_DIR) && ctest -L pure -j $(JOBS) --output-on-failure
 
 test-build: test-deps
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CROSS_FLAGS) $(CMAKE_FLAGS) >/dev/null
