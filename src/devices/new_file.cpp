@@ -206,30 +206,32 @@ bool IsFileOf(int directory, const std::string& name, int fd) {
 
 }  // namespace
 
-std::optional<FileFailure> NewFile::PutInPlaceOf(const std::string& name, int held,
+std::optional<FileFailure> NewFile::PutInPlaceOf(const std::string& name, base::UniqueFd& held,
                                                  FreeName& outcome) {
   outcome = FreeName::kInUse;
   // Another file under the name is left alone before anything moves; the exchange below is
   // for one that takes the name from here on.
-  if (!IsFileOf(directory_, name, held)) return std::nullopt;
+  if (!IsFileOf(directory_, name, held.get())) return std::nullopt;
   if (auto error = SyncOnce()) return error;
   if (temp_name_.empty()) {
     if (auto error = LinkUnnamed()) return error;
   }
   const char* hidden = temp_name_.c_str();
   if (::renameat2(directory_, hidden, directory_, name.c_str(), RENAME_EXCHANGE) == 0) {
-    if (!IsFileOf(directory_, temp_name_, held)) {
+    if (!IsFileOf(directory_, temp_name_, held.get())) {
       // Another file had the name: it goes back as it was.
       if (::renameat2(directory_, hidden, directory_, name.c_str(), RENAME_EXCHANGE) != 0) {
         return Failed(FileStep::kWrite);
       }
       return std::nullopt;
     }
+    held.Reset();
     ::unlinkat(directory_, hidden, 0);  // the file replaced, under the hidden name now
   } else if (errno == ENOENT) {
     return std::nullopt;  // nothing has the name any more
   } else if (errno == EINVAL || errno == ENOSYS) {
-    if (!IsFileOf(directory_, name, held)) return std::nullopt;
+    if (!IsFileOf(directory_, name, held.get())) return std::nullopt;
+    held.Reset();
     if (::renameat(directory_, hidden, directory_, name.c_str()) != 0) {
       return Failed(FileStep::kWrite);
     }

@@ -62,9 +62,11 @@ class NewFile {
   // are exchanged in one step (renameat2 RENAME_EXCHANGE), the one taken out is compared with
   // held, and exchanged back untouched when it is another. kInUse leaves the name as it was
   // and the file unnamed to it, free to try PutUnderFreeName. Where the file system cannot
-  // exchange names, the name is compared and then replaced.
-  [[nodiscard]] std::optional<FileFailure> PutInPlaceOf(const std::string& name, int held,
-                                                        FreeName& outcome);
+  // exchange names, the name is compared and then replaced. held is closed once its file is
+  // replaced, before the file goes, so that it goes at once (an open file unlinked would wait
+  // on the file system's orphan list).
+  [[nodiscard]] std::optional<FileFailure> PutInPlaceOf(const std::string& name,
+                                                        base::UniqueFd& held, FreeName& outcome);
   // The errno of the system call whose failure Create, PutInPlace or PutUnderFreeName
   // returned; 0 for a failure of no call (the name taken by something other than a file, no
   // hidden name free).

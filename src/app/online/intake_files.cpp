@@ -184,6 +184,7 @@ std::optional<console::RaisedError> IntakeFiles::Close(int channel) {
   }
   // One application a session: an earlier one under another name goes, if it is still ours.
   if (stored_ && stored_->host_name != placed.host_name && StillOurs(*stored_)) {
+    stored_->file.Reset();  // so that the file goes at once, not once the session ends
     ::unlinkat(folder_.get(), stored_->host_name.c_str(), 0);
   }
   stored_ = std::move(placed);
@@ -212,7 +213,7 @@ std::optional<devices::FileFailure> IntakeFiles::Place(Pending& pending, Stored&
   if (!placed.file.valid()) return devices::FailedCall(errno, devices::FileStep::kWrite);
   if (ours_there && stored_->asked_name == pending.host_name) {
     devices::FreeName outcome = devices::FreeName::kInUse;
-    if (auto failure = pending.file.PutInPlaceOf(stored_->host_name, stored_->file.get(), outcome))
+    if (auto failure = pending.file.PutInPlaceOf(stored_->host_name, stored_->file, outcome))
       return failure;
     if (outcome == devices::FreeName::kTaken) {
       placed.host_name = stored_->host_name;

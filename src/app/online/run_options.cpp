@@ -25,13 +25,6 @@ std::optional<std::chrono::milliseconds> Minutes(const std::string& text) {
   return std::chrono::milliseconds(std::max<long long>(milliseconds, 1));
 }
 
-// A whole number from least to most, digits only.
-std::optional<long long> WholeNumber(const std::string& text, long long least, long long most) {
-  const auto number = base::ParseDecimal<long long>(text);
-  if (!number || *number < least || *number > most) return std::nullopt;
-  return number;
-}
-
 // A value as a message shows it: quoted, control bytes as '?'.
 std::string Quoted(const std::string& value) {
   std::string text = "'";
@@ -43,6 +36,24 @@ std::optional<terminal::Charset> CharsetNamed(const std::string& name) {
   if (strcasecmp(name.c_str(), "auto") == 0) return terminal::Charset::kDetect;
   if (strcasecmp(name.c_str(), "utf-8") == 0) return terminal::Charset::kUtf8;
   if (strcasecmp(name.c_str(), "cp437") == 0) return terminal::Charset::kCp437;
+  return std::nullopt;
+}
+
+// A whole number from least to most (digits only) of the online mode's option name, when it is
+// given: into value; what is wrong with it otherwise. what: how the message names the number.
+std::optional<std::string> ReadWholeNumber(const command_line::GivenOptions& given,
+                                           const std::string& name, const RunOptions& options,
+                                           const std::string& what, long long least, long long most,
+                                           long long& value) {
+  const std::string* text = given.Value(name);
+  if (text == nullptr) return std::nullopt;
+  if (!options.intake_folder) return "option " + name + " goes with --intake";
+  const auto number = base::ParseDecimal<long long>(*text);
+  if (!number || *number < least || *number > most) {
+    return "option " + name + " needs " + what + " from " + std::to_string(least) + " to " +
+           std::to_string(most) + ", not " + Quoted(*text);
+  }
+  value = *number;
   return std::nullopt;
 }
 
@@ -68,24 +79,18 @@ std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOp
     }
     options.idle_limit = *limit;
   }
-  if (const std::string* most = given.Value("--max-applications")) {
-    if (!options.intake_folder) return std::string("option --max-applications goes with --intake");
-    const auto number = WholeNumber(*most, 1, kMostMaxApplications);
-    if (!number) {
-      return "option --max-applications needs a whole number from 1 to " +
-             std::to_string(kMostMaxApplications) + ", not " + Quoted(*most);
-    }
-    options.intake_limits.most_applications = static_cast<int>(*number);
+  long long most_applications = options.intake_limits.most_applications;
+  if (auto mistake = ReadWholeNumber(given, "--max-applications", options, "a whole number", 1,
+                                     kMostMaxApplications, most_applications)) {
+    return *mistake;
   }
-  if (const std::string* keep = given.Value("--keep-free")) {
-    if (!options.intake_folder) return std::string("option --keep-free goes with --intake");
-    const auto number = WholeNumber(*keep, 0, kMostKeepFreeMebibytes);
-    if (!number) {
-      return "option --keep-free needs a whole number of MiB from 0 to " +
-             std::to_string(kMostKeepFreeMebibytes) + ", not " + Quoted(*keep);
-    }
-    options.intake_limits.keep_free_bytes = static_cast<std::uint64_t>(*number) * kBytesPerMebibyte;
+  options.intake_limits.most_applications = static_cast<int>(most_applications);
+  long long keep_free = kDefaultKeepFreeMebibytes;
+  if (auto mistake = ReadWholeNumber(given, "--keep-free", options, "a whole number of MiB", 0,
+                                     kMostKeepFreeMebibytes, keep_free)) {
+    return *mistake;
   }
+  options.intake_limits.keep_free_bytes = static_cast<std::uint64_t>(keep_free) * kBytesPerMebibyte;
   if (const std::string* charset = given.Value("--charset")) {
     options.charset = CharsetNamed(*charset);
     if (!options.charset) {
