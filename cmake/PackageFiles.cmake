@@ -57,10 +57,30 @@ function(kelvor_man_page output program network_name)
     string(REPLACE ".TH KELVOR 1 " ".TH ${title} 1 " page "${page}")
     # The program's name where it stands as a command: alone or with its options.
     string(REGEX REPLACE "\n\\.B kelvor( |\n)" "\n.B ${program}\\1" page "${page}")
-    # Its documentation's folder, where the examples are.
-    string(REPLACE "/usr/share/doc/kelvor/" "/usr/share/doc/${program}/" page "${page}")
+    # Its folders (documentation, the online service's), the online service's account, package
+    # and units, all named after the program.
+    foreach(folder IN ITEMS /usr/share/doc /var/lib /etc /usr/libexec)
+      string(REPLACE "${folder}/kelvor/" "${folder}/${program}/" page "${page}")
+    endforeach()
+    string(REPLACE "-" "\\-" roff_program "${program}")
+    foreach(suffix IN ITEMS online telnet web notify)
+      string(REPLACE "kelvor\\-${suffix}" "${roff_program}\\-${suffix}" page "${page}")
+    endforeach()
+    string(REPLACE "\\fBkelvor\\fR" "\\fB${roff_program}\\fR" page "${page}")
+    string(REPLACE "\n.BR kelvor " "\n.BR ${roff_program} " page "${page}")
   endif()
   file(WRITE "${output}" "${page}")
+endfunction()
+
+# kelvor_guide(<output> <program>): docs/COORDINATORS.md for the program of that name. The
+# guide is written for the example network's program, kelvor-tamaracknet, and names its
+# account, folders and units after it: each of those names becomes the program's.
+function(kelvor_guide output program)
+  set(source "${PROJECT_SOURCE_DIR}/docs/COORDINATORS.md")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+  file(READ "${source}" guide)
+  string(REPLACE "kelvor-tamaracknet" "${program}" guide "${guide}")
+  file(WRITE "${output}" "${guide}")
 endfunction()
 
 # kelvor_gzip(<input> <output>): compressed as Debian wants its documentation: at the
@@ -227,20 +247,20 @@ function(kelvor_changelog output package version maintainer network_name profile
 ")
 endfunction()
 
-# kelvor_web_terminal_example(<folder> <program>): the example configuration that offers the
-# program in a browser through shellinabox, off as shipped (examples/), made for the program's
-# name: the defaults file `shellinabox` and the colours `shellinabox-pc-colours.css`.
-function(kelvor_web_terminal_example folder program)
-  configure_file("${PROJECT_SOURCE_DIR}/examples/shellinabox.in" "${folder}/shellinabox" @ONLY)
-  configure_file("${PROJECT_SOURCE_DIR}/examples/shellinabox-pc-colours.css"
-                 "${folder}/shellinabox-pc-colours.css" COPYONLY)
-endfunction()
-
-# kelvor_online_examples(<folder> <program>): the example configurations that offer the
-# program to telnet and SSH callers, off as shipped (examples/), made for the program's name:
-# the socket and service units of the telnet service and the sshd_config snippet.
-function(kelvor_online_examples folder program)
-  foreach(name IN ITEMS kelvor-telnet.socket kelvor-telnet@.service kelvor-sshd.conf)
-    configure_file("${PROJECT_SOURCE_DIR}/examples/${name}.in" "${folder}/${name}" @ONLY)
+# kelvor_online_files(<folder> <program>): the files of the online service's package
+# (packaging/online/), made for the program's name into <folder>: the systemd units under their
+# installed names (<program>-telnet.socket, <program>-telnet@.service, <program>-web.service,
+# <program>-notify.path and .service), the sshd_config snippet `sshd.conf`, the account's
+# login shell `online-login`, the web terminal's colours, and the maintainer scripts with
+# the conffiles list.
+function(kelvor_online_files folder program)
+  set(source "${PROJECT_SOURCE_DIR}/packaging/online")
+  foreach(unit IN ITEMS telnet.socket telnet@.service web.service notify.path notify.service)
+    configure_file("${source}/${unit}.in" "${folder}/${program}-${unit}" @ONLY)
   endforeach()
+  foreach(name IN ITEMS sshd.conf online-login postinst prerm postrm conffiles)
+    configure_file("${source}/${name}.in" "${folder}/${name}" @ONLY)
+  endforeach()
+  configure_file("${source}/shellinabox-pc-colours.css" "${folder}/shellinabox-pc-colours.css"
+                 @ONLY)
 endfunction()

@@ -17,6 +17,7 @@
 #include "support/applicant_values.h"
 #include "support/cups_server.h"
 #include "support/headless_browser.h"
+#include "support/online_service_files.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
@@ -36,7 +37,7 @@ constexpr std::chrono::seconds kPageBound{20};
 // plain program.
 constexpr char kInstalledProgram[] = "/usr/bin/kelvor";
 constexpr char kInstalledIntake[] = "/var/lib/kelvor/intake";
-constexpr char kInstalledColours[] = "/etc/shellinabox/kelvor-pc-colours.css";
+constexpr char kInstalledColours[] = "/usr/share/kelvor/shellinabox-pc-colours.css";
 constexpr char kServiceUser[] = "/:kelvor:kelvor:";
 
 // The PC colour of a colour number as shellinabox (and ANSI) numbers them: red 1, blue 4.
@@ -45,7 +46,7 @@ int PcColour(int ansi) {
   return kLow[static_cast<std::size_t>(ansi % 8)] + (ansi >= 8 ? 8 : 0);
 }
 
-// The PC's palette, which examples/shellinabox-pc-colours.css gives the page.
+// The PC's palette, which packaging/online/shellinabox-pc-colours.css gives the page.
 using Rgb = std::array<int, 3>;
 constexpr std::array<Rgb, 16> kPcPalette = {{{0x00, 0x00, 0x00},
                                              {0x00, 0x00, 0xaa},
@@ -181,8 +182,7 @@ std::vector<Key> operator+(std::vector<Key> keys, const std::vector<Key>& more) 
 class ApplicationInBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    defaults_ = ReadShellinaboxDefaults(KELVOR_SHELLINABOX_DEFAULTS);
-    server_.emplace(defaults_.arguments, ShellinaboxServer::Replacements{
+    server_.emplace(WebTerminalArguments(), ShellinaboxServer::Replacements{
                                              {kServiceUser, ServiceUser()},
                                              {kInstalledIntake, intake_.path()},
                                              {kInstalledProgram, KELVOR_BINARY},
@@ -248,25 +248,12 @@ class ApplicationInBrowserTest : public ::testing::Test {
 
   TempDirectory intake_;
   TempDirectory reference_folder_;
-  ShellinaboxDefaults defaults_;
   std::optional<ShellinaboxServer> server_;
   HeadlessBrowser browser_;
   std::optional<ProgramOnTerminal> reference_;
   std::string cells_script_;
   std::vector<std::string> typed_;  // the PC keys so far
 };
-
-TEST(ShellinaboxExample, IsOffAndListensOnTheLoopbackOnly) {
-  const ShellinaboxDefaults defaults = ReadShellinaboxDefaults(KELVOR_SHELLINABOX_DEFAULTS);
-  EXPECT_EQ(defaults.daemon_start, "0");
-  const std::set<std::string> arguments(defaults.arguments.begin(), defaults.arguments.end());
-  EXPECT_TRUE(arguments.contains("--localhost-only"));
-  EXPECT_TRUE(arguments.contains("--disable-ssl-menu"));
-  EXPECT_FALSE(arguments.contains("--disable-ssl")) << "plain HTTP is the tests' alone";
-  EXPECT_TRUE(arguments.contains(std::string("--service=") + kServiceUser + kInstalledIntake + ":" +
-                                 kInstalledProgram + " --intake " + kInstalledIntake))
-      << "the program alone in its online mode, as its own user";
-}
 
 // The local addresses of the sockets listening on a TCP port, as the kernel lists them
 // (/proc/net/tcp and tcp6: hex address and port, state 0A for LISTEN).
@@ -289,18 +276,6 @@ std::set<std::string> ListeningAddresses(int port) {
     }
   }
   return addresses;
-}
-
-// The one line of a file that starts (after blanks) with prefix; "" when none does.
-std::string LineStartingWith(const std::string& path, const std::string& prefix) {
-  std::istringstream lines(ReadFileBytes(path));
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t start = line.find_first_not_of(' ');
-    if (start != std::string::npos && line.compare(start, prefix.size(), prefix) == 0) {
-      return line.substr(start);
-    }
-  }
-  return {};
 }
 
 // Whether a cell of the screenshot has the colours of the emulator's cell: a blank its paper
@@ -335,13 +310,6 @@ std::size_t LinesThrough(const json& probed, std::size_t first, std::size_t coun
     through = both;
   }
   return through.size();
-}
-
-// The guide's arguments are the example's, which the browser test runs.
-TEST(ShellinaboxExample, TheGuideShowsItsArguments) {
-  const std::string example = LineStartingWith(KELVOR_SHELLINABOX_DEFAULTS, "SHELLINABOX_ARGS=");
-  ASSERT_FALSE(example.empty());
-  EXPECT_EQ(LineStartingWith(KELVOR_COORDINATORS_GUIDE, "SHELLINABOX_ARGS="), example);
 }
 
 // The whole application typed as key events lands in the intake folder byte for byte, and

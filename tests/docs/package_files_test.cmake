@@ -56,12 +56,22 @@ list(FIND page "kelvor-tamaracknet \\- KELVOR Application Creator: apply to join
 if(name_line LESS 0)
   message(SEND_ERROR "the NAME line does not name the program and its network")
 endif()
-list(FIND page ".IR /usr/share/doc/kelvor-tamaracknet/examples :" examples_line)
-if(examples_line LESS 0)
-  message(SEND_ERROR "the man page does not name the network's examples folder")
-endif()
-list(FILTER page INCLUDE REGEX "^\\.B kelvor( |$)")
-expect("'.B kelvor' lines left" "${page}" "")
+# Every name of the online service is the network program's: its guide, account, folder,
+# package and units.
+foreach(line IN ITEMS ".I /usr/share/doc/kelvor-tamaracknet/COORDINATORS.md.gz"
+                      ".IR /var/lib/kelvor-tamaracknet/intake ."
+                      ".B kelvor\\-tamaracknet\\-online"
+                      "the account \\fBkelvor\\-tamaracknet\\fR"
+                      ".BR kelvor\\-tamaracknet 's,"
+                      ".B kelvor\\-tamaracknet\\-web.service")
+  list(FIND page "${line}" found)
+  if(found LESS 0)
+    message(SEND_ERROR "the network's man page has no line \"${line}\"")
+  endif()
+endforeach()
+set(left "${page}")
+list(FILTER left INCLUDE REGEX "^\\.B kelvor( |$)|kelvor\\\\-(online|telnet|web|notify)|/kelvor/")
+expect("names of plain kelvor left" "${left}" "")
 kelvor_man_page("${WORK_DIR}/kelvor.1" "kelvor" "")
 file(READ "${WORK_DIR}/kelvor.1" default_page)
 file(READ "${PROJECT_SOURCE_DIR}/docs/kelvor.1" source_page)
@@ -107,15 +117,35 @@ if(PARSECHANGELOG)
   expect("dpkg-parsechangelog's complaints" "${complaints}" "")
 endif()
 
-# The telnet and SSH examples of a network's package run that network's program.
-kelvor_online_examples("${WORK_DIR}/online_examples" "kelvor-tamaracknet")
-file(READ "${WORK_DIR}/online_examples/kelvor-telnet@.service" service)
+# The online package's files for a network's program run that network's program, as its own
+# account, on its own folder; no placeholder is left in any of them.
+kelvor_online_files("${WORK_DIR}/online_files" "kelvor-tamaracknet")
+file(READ "${WORK_DIR}/online_files/kelvor-tamaracknet-telnet@.service" service)
 expect_match("the telnet service's command" "${service}"
-  "\nExecStart=/usr/sbin/telnetd --no-hostinfo --exec-login \"/usr/bin/kelvor-tamaracknet --intake /var/lib/kelvor/intake\"\n")
-file(READ "${WORK_DIR}/online_examples/kelvor-sshd.conf" snippet)
+  "\nExecStart=/usr/sbin/telnetd --no-hostinfo --exec-login \"/usr/bin/kelvor-tamaracknet --intake /var/lib/kelvor-tamaracknet/intake\"\nStandardInput=socket\nStandardError=journal\nUser=kelvor-tamaracknet\nGroup=kelvor-tamaracknet\n")
+file(READ "${WORK_DIR}/online_files/sshd.conf" snippet)
 expect_match("the sshd snippet's command" "${snippet}"
-  "\n\tForceCommand /usr/bin/kelvor-tamaracknet --intake /var/lib/kelvor/intake\n")
-foreach(text IN ITEMS "${service}" "${snippet}")
+  "\nMatch User kelvor-tamaracknet\n\tForceCommand /usr/bin/kelvor-tamaracknet --intake /var/lib/kelvor-tamaracknet/intake\n")
+file(READ "${WORK_DIR}/online_files/online-login" login)
+expect_match("the login shell's one command" "${login}"
+  "\nexec /usr/bin/kelvor-tamaracknet --intake /var/lib/kelvor-tamaracknet/intake\n$")
+file(GLOB made "${WORK_DIR}/online_files/*")
+list(LENGTH made count)
+expect("the online package's files" "${count}" "12")
+foreach(path IN LISTS made)
+  file(READ "${path}" text)
+  # The one @ that stays is the telnet service's template name.
+  string(REPLACE "telnet@.service" "" text "${text}")
   string(FIND "${text}" "@" at)
-  expect("an @ left in an example" "${at}" "-1")
+  expect("an @ left in ${path}" "${at}" "-1")
 endforeach()
+
+# The guide names the example network's program; a network's copy names its own.
+kelvor_guide("${WORK_DIR}/guide.md" "kelvor-othernet")
+file(READ "${WORK_DIR}/guide.md" guide)
+string(FIND "${guide}" "kelvor-tamaracknet" left)
+expect("kelvor-tamaracknet left in another network's guide" "${left}" "-1")
+string(FIND "${guide}" "/var/lib/kelvor-othernet/intake" named)
+if(named LESS 0)
+  message(SEND_ERROR "the guide of kelvor-othernet does not name its intake folder")
+endif()

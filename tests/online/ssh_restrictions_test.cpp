@@ -187,5 +187,19 @@ TEST(SshForwardingTest, ARemoteForwardIsRefused) {
       << caller.session().output();
 }
 
+// `ssh -N` opens no session, so no program runs and no idle end comes: the server itself
+// drops a connection that holds no channel (the snippet's UnusedConnectionTimeout).
+TEST(SshNoSessionTest, AConnectionWithoutASessionIsDropped) {
+  if (const std::string why = SshTerminalsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const TempDirectory intake;
+  SshServer server(Intake(intake.path()));
+  PtyOptions options = server.Caller();
+  options.arguments.insert(options.arguments.end() - 1, "-N");
+  ProgramOnTerminal caller(options);
+  const std::optional<ExitStatus> status = caller.session().WaitForExit(40s);
+  ASSERT_TRUE(status.has_value()) << "a connection without a session still stands";
+  EXPECT_NE(*status, (ExitStatus{.exited = true, .code = 0}));
+}
+
 }  // namespace
 }  // namespace kelvor::test_support

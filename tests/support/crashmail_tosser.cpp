@@ -54,33 +54,33 @@ int MessageNumber(const fs::path& path) {
   return std::stoi(path.stem().string());
 }
 
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
 }  // namespace
 
 TossResult TossWithCrashmail(const std::string& packet, const std::string& packet_name,
                              const std::string& aka) {
   TempDirectory directory;
   const std::string& root = directory.path();
-  for (const char* folder : {"inbound", "outbound", "temporary", "netmail", "bad"}) {
+  // The shipped settings, with the test's folder in place of /var/spool/ftn and
+  // /var/log/crashmail, and the node's address in place of the example's.
+  std::string settings_text = ReadFileBytes(KELVOR_CRASHMAIL_EXAMPLE);
+  if (settings_text.empty()) throw std::runtime_error("cannot read " KELVOR_CRASHMAIL_EXAMPLE);
+  ReplaceAll(settings_text, "/var/spool/ftn", root);
+  ReplaceAll(settings_text, "/var/log/crashmail", root + "/log");
+  ReplaceAll(settings_text, "1:3941/17", aka);
+  for (const char* folder : {"inb-nonsecure", "outb", "crashmail", "crashmail/temp",
+                             "crashmail/packets", "netmail", "bad", "log"}) {
     fs::create_directory(root + "/" + folder);
   }
-  std::ofstream(root + "/inbound/" + packet_name, std::ios::binary) << packet;
+  std::ofstream(root + "/inb-nonsecure/" + packet_name, std::ios::binary) << packet;
   const std::string prefs = root + "/crashmail.prefs";
-  {
-    std::ofstream out(prefs);
-    out << "SYSOP \"Coordinator\"\n"
-        << "LOGFILE \"" << root << "/crashmail.log\"\nLOGLEVEL 6\n"
-        << "DUPEFILE \"" << root << "/dupes\" 200\nDUPEMODE BAD\n"
-        << "INBOUND \"" << root << "/inbound\"\n"
-        << "OUTBOUND \"" << root << "/outbound\"\n"
-        << "TEMPDIR \"" << root << "/temporary\"\n"
-        << "CREATEPKTDIR \"" << root << "/temporary\"\n"
-        << "PACKETDIR \"" << root << "/outbound\"\n"
-        << "STATSFILE \"" << root << "/stats\"\n"
-        << "NOROUTE\n"
-        << "AKA " << aka << "\nDOMAIN \"FidoNet\"\n"
-        << "NETMAIL \"NETMAIL\" " << aka << " MSG \"" << root << "/netmail\"\n"
-        << "AREA \"BAD\" " << aka << " MSG \"" << root << "/bad\"\n";
-  }
+  std::ofstream(prefs) << settings_text;
   std::string program = kCrashmail;
   std::string settings = "SETTINGS";
   std::string settings_file = prefs;
@@ -102,7 +102,7 @@ TossResult TossWithCrashmail(const std::string& packet, const std::string& packe
   waitpid(pid, &status, 0);
 
   TossResult result;
-  result.log = ReadFileBytes(root + "/crashmail.log") + ReadFileBytes(output);
+  result.log = ReadFileBytes(root + "/log/crashmail.log") + ReadFileBytes(output);
   std::vector<fs::path> stored;
   for (const auto& entry : fs::directory_iterator(root + "/netmail")) {
     // 1.msg holds the area's high-water mark, not a message.

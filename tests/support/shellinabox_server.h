@@ -10,20 +10,10 @@
 
 namespace kelvor::test_support {
 
-// What a /etc/default/shellinabox file sets, read as Debian's init script reads it: the file
-// sourced by sh, SHELLINABOX_ARGS split by eval.
-struct ShellinaboxDefaults {
-  std::string daemon_start;  // SHELLINABOX_DAEMON_START
-  std::string port;          // SHELLINABOX_PORT
-  std::vector<std::string> arguments;
-};
-ShellinaboxDefaults ReadShellinaboxDefaults(const std::string& path);
-
-// Debian's shellinaboxd serving a defaults file's arguments, each with the replacements made
-// (installed paths and the service's user for the test's own), on a free port of 127.0.0.1 in
-// plain HTTP, with the style sheets Debian's init script offers the callers too (the
-// package's options-enabled). As root the server's own processes run as the test's user, as
-// the init script has them run as shellinabox.
+// Debian's shellinaboxd serving the web service's arguments, each with the replacements made
+// (installed paths and the service's user for the test's own), on a free port of 127.0.0.1.
+// As root the server's own processes run as the test's user, as the service has them run as
+// its account.
 class ShellinaboxServer {
  public:
   using Replacements = std::vector<std::pair<std::string, std::string>>;

@@ -13,7 +13,7 @@
 #include "support/command_run.h"
 #include "support/cups_server.h"
 #include "support/loopback_socket.h"
-#include "support/online_examples.h"
+#include "support/online_service_files.h"
 #include "support/temp_directory.h"
 
 namespace kelvor::test_support {

@@ -7,7 +7,7 @@
 
 #include "support/cups_server.h"
 #include "support/loopback_socket.h"
-#include "support/online_examples.h"
+#include "support/online_service_files.h"
 
 namespace kelvor::test_support {
 namespace {

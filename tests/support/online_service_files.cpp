@@ -1,5 +1,6 @@
-#include "support/online_examples.h"
+#include "support/online_service_files.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -63,16 +64,16 @@ std::vector<std::string> CommandWords(const std::string& line) {
 
 }  // namespace
 
-std::string ExampleFile(const std::string& name) {
-  const std::string path = std::string(KELVOR_ONLINE_EXAMPLES) + "/" + name;
+std::string OnlineFile(const std::string& name) {
+  const std::string path = std::string(KELVOR_ONLINE_FILES) + "/" + name;
   std::string text = ReadFileBytes(path);
   if (text.empty()) throw std::runtime_error("cannot read " + path);
   return text;
 }
 
 TelnetUnits ReadTelnetUnits(const OnlineSetting& setting) {
-  const std::string socket = ExampleFile("kelvor-telnet.socket");
-  const std::string service = ExampleFile("kelvor-telnet@.service");
+  const std::string socket = OnlineFile("kelvor-telnet.socket");
+  const std::string service = OnlineFile("kelvor-telnet@.service");
   if (UnitValue(socket, "Socket", "Accept") != "yes" ||
       UnitValue(service, "Service", "StandardInput") != "socket") {
     throw std::runtime_error(
@@ -86,8 +87,21 @@ TelnetUnits ReadTelnetUnits(const OnlineSetting& setting) {
   return units;
 }
 
+std::vector<std::string> WebTerminalArguments() {
+  const std::string service = OnlineFile("kelvor-web.service");
+  std::vector<std::string> words = CommandWords(UnitValue(service, "Service", "ExecStart"));
+  if (words.empty() || words[0] != "/usr/bin/shellinaboxd") {
+    throw std::runtime_error("the web service does not run shellinaboxd");
+  }
+  words.erase(words.begin());
+  const auto port = std::find(words.begin(), words.end(), "--port=${PORT}");
+  if (port == words.end()) throw std::runtime_error("the web service gives no --port=${PORT}");
+  words.erase(port);
+  return words;
+}
+
 std::string SshdSnippet(const OnlineSetting& setting) {
-  std::string snippet = WithSetting(ExampleFile("kelvor-sshd.conf"), setting);
+  std::string snippet = WithSetting(OnlineFile("sshd.conf"), setting);
   const std::string match = std::string("Match User ") + kInstalledAccount + "\n";
   if (snippet.find(match) == std::string::npos) {
     throw std::runtime_error("the sshd snippet has no \"" + match + "\" line");

@@ -5,11 +5,11 @@
 
 namespace kelvor::test_support {
 
-// The configurations the package ships for offering the program online (examples/, as the
-// build makes them for the program kelvor), made the tests' own: the same lines, with the
-// program the tests built, an intake folder and an account of the test's in place of
-// /usr/bin/kelvor, /var/lib/kelvor/intake and the account kelvor. The tests run what a coordinator
-// switches on, not a copy of it.
+// The configurations the online package installs (packaging/online/, as the build makes them
+// for the program kelvor), made the tests' own: the same lines, with the program the tests
+// built, an intake folder and an account of the test's in place of /usr/bin/kelvor,
+// /var/lib/kelvor/intake and the account kelvor. The tests run what a coordinator switches
+// on, not a copy of it.
 struct OnlineSetting {
   std::string program;  // the program's full path
   std::string intake;   // the folder applications go to
@@ -30,7 +30,13 @@ TelnetUnits ReadTelnetUnits(const OnlineSetting& setting);
 // The sshd_config snippet, with the setting's account, program and intake folder in place.
 std::string SshdSnippet(const OnlineSetting& setting);
 
-// The text of a shipped example file by its name, as the package installs it for kelvor.
-std::string ExampleFile(const std::string& name);
+// The web service's shellinaboxd arguments (its ExecStart= split into words as systemd splits
+// them), without the program's path and its --port=${PORT}: as installed, for the
+// replacements of the test's own.
+std::vector<std::string> WebTerminalArguments();
+
+// The text of one of the online package's files by its installed name, as the package
+// installs it for kelvor ("kelvor-telnet.socket", "sshd.conf").
+std::string OnlineFile(const std::string& name);
 
 }  // namespace kelvor::test_support
