@@ -28,7 +28,7 @@ BUILD_DIR := build$(ARCH_SUFFIX)
 TEST_DIR := build-test$(ARCH_SUFFIX)
 FUZZ_DIR := build-fuzz$(ARCH_SUFFIX)
 
-.PHONY: all build run test test-quick test-build bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps lint lint-deps
+.PHONY: all build run test test-quick test-build guide-test bench fuzz fuzz-build fuzz-replay deps test-deps fuzz-deps clean package package-deps lint lint-deps
 
 all: build
 
@@ -85,6 +85,16 @@ test-quick: test-deps
 test-build: test-deps
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CROSS_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
+
+# The coordinators' guide followed as it is written, with NETWORK's packages, in a throwaway
+# Debian root only (it installs packages, makes accounts, starts servers):
+#   /work/shared/tools/fresh-debian make guide-test NETWORK=network/example
+# (scripts/guide-test.sh). Not part of `make test`.
+guide-test: test-deps package-deps
+	@$(MAKE) package PACKAGE_CHECK=off
+	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-test -j $(JOBS) --target kelvor_guide_tests
+	@scripts/guide-test.sh "$(NETWORK)"
 
 # Each tool prints its own figures and adds its rows to the table of goals printed last;
 # the run fails when a goal is missed (after the whole table).
