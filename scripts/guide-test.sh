@@ -22,12 +22,16 @@ fail() { say "FAILED: $*" >&2; exit 1; }
 
 if [[ ${1:-} != --inside ]]; then
   [[ $(id -u) -eq 0 ]] || fail "needs root"
-  if [[ $(stat -c %d:%i /) == "$(stat -c %d:%i /proc/1/root/.)" ]]; then
+  # A chroot's root is no mount point of its own: the system's root is ("/" in mountinfo).
+  if [[ ! -r /proc/self/mountinfo ]] || awk '$5 == "/" { found = 1 } END { exit !found }' /proc/self/mountinfo; then
     fail "this is not a throwaway root: run it with /work/shared/tools/fresh-debian make guide-test"
   fi
   # What the guide's blocks and the callers need from the network, while there is one: the
   # servers and clients, Chromium for the browser, systemd for its tools, iproute2 for the
   # network of the test's own. The guide's own apt-get lines then find them installed.
+  # A Debian root is 0755, or no user but root reaches anything; a throwaway root unpacked from
+  # an archive can be left 0700.
+  chmod 755 /
   say "installing the servers and clients"
   export DEBIAN_FRONTEND=noninteractive
   apt-get install -y -qq -o DPkg::Lock::Timeout=120 adduser passwd login systemd iproute2 binkd \
