@@ -183,10 +183,10 @@ class ApplicationInBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_.emplace(WebTerminalArguments(), ShellinaboxServer::Replacements{
-                                             {kServiceUser, ServiceUser()},
-                                             {kInstalledIntake, intake_.path()},
-                                             {kInstalledProgram, KELVOR_BINARY},
-                                             {kInstalledColours, KELVOR_SHELLINABOX_COLOURS}});
+                                                {kServiceUser, ServiceUser()},
+                                                {kInstalledIntake, intake_.path()},
+                                                {kInstalledProgram, KELVOR_BINARY},
+                                                {kInstalledColours, KELVOR_SHELLINABOX_COLOURS}});
     browser_.Open(server_->url());
     ASSERT_TRUE(WaitFor(
         [&] {

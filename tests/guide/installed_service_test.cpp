@@ -14,6 +14,7 @@
 #include "support/cups_server.h"
 #include "support/headless_browser.h"
 #include "support/program_on_terminal.h"
+#include "support/shown_screen_diff.h"
 #include "support/temp_directory.h"
 
 // A caller applying once over each way the coordinators' guide switches on, on a machine where
@@ -84,19 +85,10 @@ TypedKeys Application() {
   return ::testing::AssertionSuccess();
 }
 
-std::string ScreenText(const VtermScreen& screen) {
-  std::string text;
-  for (int row = 1; row <= screen.rows(); ++row) {
-    for (int column = 1; column <= screen.columns(); ++column) text += screen.TextAt(row, column);
-    text += "\n";
-  }
-  return text;
-}
-
 // Until the caller's terminal shows the text somewhere.
 bool Shows(ProgramOnTerminal& caller, const std::string& text) {
   return caller.WaitFor(
-      [&](const VtermScreen& screen) { return ScreenText(screen).find(text) != std::string::npos; },
+      [&](const VtermScreen& screen) { return ShownText(screen).find(text) != std::string::npos; },
       kFirstScreenBound);
 }
 
@@ -105,16 +97,21 @@ bool ShowsTheMainScreen(ProgramOnTerminal& caller) {
   return Shows(caller, "Begin");
 }
 
+// From the main screen on: the whole application typed, confirmed, and the program left.
+void ApplyFromTheMainScreen(ProgramOnTerminal& caller, const std::set<std::string>& before) {
+  ASSERT_TRUE(ShowsTheMainScreen(caller)) << caller.session().output();
+  caller.Send(Application().Bytes(WireCharset::kUtf8));
+  EXPECT_TRUE(OneMoreApplication(before));
+  EXPECT_TRUE(caller.session().WaitForExit(20s).has_value()) << "the session did not end";
+}
+
 TEST(InstalledServiceTest, ACallerAppliesOverTelnet) {
   const std::set<std::string> before = Applications();
   PtyOptions options;
   options.binary = "/usr/bin/inetutils-telnet";
   options.arguments = {"127.0.0.1", "23"};
   ProgramOnTerminal caller(options);
-  ASSERT_TRUE(ShowsTheMainScreen(caller)) << caller.session().output();
-  caller.Send(Application().Bytes(WireCharset::kUtf8));
-  EXPECT_TRUE(OneMoreApplication(before));
-  EXPECT_TRUE(caller.session().WaitForExit(20s).has_value());
+  ApplyFromTheMainScreen(caller, before);
 }
 
 // With the empty password the guide gives the account: the client's prompt answered with
@@ -123,16 +120,16 @@ TEST(InstalledServiceTest, ACallerAppliesOverSsh) {
   const std::set<std::string> before = Applications();
   PtyOptions options;
   options.binary = "/usr/bin/ssh";
-  options.arguments = {"-F", "/dev/null", "-o", "StrictHostKeyChecking=no",
-                       "-o", "UserKnownHostsFile=/dev/null", "-o", "PubkeyAuthentication=no",
-                       "-o", "LogLevel=ERROR", "-t", Program() + "@127.0.0.1"};
+  options.arguments = {"-F", "/dev/null",
+                       "-o", "StrictHostKeyChecking=no",
+                       "-o", "UserKnownHostsFile=/dev/null",
+                       "-o", "PubkeyAuthentication=no",
+                       "-o", "LogLevel=ERROR",
+                       "-t", Program() + "@127.0.0.1"};
   ProgramOnTerminal caller(options);
   ASSERT_TRUE(Shows(caller, "password:")) << caller.session().output();
   caller.Send("\r");
-  ASSERT_TRUE(ShowsTheMainScreen(caller)) << caller.session().output();
-  caller.Send(Application().Bytes(WireCharset::kUtf8));
-  EXPECT_TRUE(OneMoreApplication(before));
-  EXPECT_TRUE(caller.session().WaitForExit(20s).has_value());
+  ApplyFromTheMainScreen(caller, before);
 }
 
 // The web service on its port, as the site's web server passes callers on to it.
@@ -143,8 +140,9 @@ TEST(InstalledServiceTest, ACallerAppliesInABrowser) {
   ASSERT_TRUE(WaitFor(
       [&] {
         return browser
-            .Execute("return !!(window.shellinabox && window.shellinabox.terminalWidth) && "
-                     "document.body.innerText.indexOf('Begin') >= 0")
+            .Execute(
+                "return !!(window.shellinabox && window.shellinabox.terminalWidth) && "
+                "document.body.innerText.indexOf('Begin') >= 0")
             .get<bool>();
       },
       kFirstScreenBound))

@@ -27,8 +27,7 @@ constexpr GuideBlock kGuideBlocks[] = {
     {"/etc/kelvor-tamaracknet/sshd.conf", "sshd.conf"},
     {"/lib/systemd/system/kelvor-tamaracknet-web.service", "kelvor-tamaracknet-web.service"},
     {"/lib/systemd/system/kelvor-tamaracknet-notify.path", "kelvor-tamaracknet-notify.path"},
-    {"/lib/systemd/system/kelvor-tamaracknet-notify.service",
-     "kelvor-tamaracknet-notify.service"},
+    {"/lib/systemd/system/kelvor-tamaracknet-notify.service", "kelvor-tamaracknet-notify.service"},
     {"/usr/libexec/kelvor-tamaracknet/online-login", "online-login"},
 };
 
@@ -81,8 +80,9 @@ TEST(OnlineServiceFilesTest, TheWebServiceListensOnTheLoopbackForAProxy) {
   };
   EXPECT_TRUE(has("--localhost-only"));
   EXPECT_TRUE(has("--disable-ssl"));
-  EXPECT_TRUE(has("--service=/:kelvor:kelvor:/var/lib/kelvor/intake:/usr/bin/kelvor --intake "
-                  "/var/lib/kelvor/intake --idle 5"))
+  EXPECT_TRUE(
+      has("--service=/:kelvor:kelvor:/var/lib/kelvor/intake:/usr/bin/kelvor --intake "
+          "/var/lib/kelvor/intake --idle 5"))
       << "the program alone in its online mode, as its own account";
 }
 
