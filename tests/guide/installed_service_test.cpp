@@ -114,8 +114,8 @@ TEST(InstalledServiceTest, ACallerAppliesOverTelnet) {
   ApplyFromTheMainScreen(caller, before);
 }
 
-// With the empty password the guide gives the account: the client's prompt answered with
-// Enter alone.
+// With the empty password the guide gives the account: OpenSSH's client gets in with none at
+// all, or asks and takes Enter alone.
 TEST(InstalledServiceTest, ACallerAppliesOverSsh) {
   const std::set<std::string> before = Applications();
   PtyOptions options;
@@ -127,8 +127,16 @@ TEST(InstalledServiceTest, ACallerAppliesOverSsh) {
                        "-o", "LogLevel=ERROR",
                        "-t", Program() + "@127.0.0.1"};
   ProgramOnTerminal caller(options);
-  ASSERT_TRUE(Shows(caller, "password:")) << caller.session().output();
-  caller.Send("\r");
+  bool asked = false;
+  ASSERT_TRUE(caller.WaitFor(
+      [&](const VtermScreen& screen) {
+        const std::string shown = ShownText(screen);
+        asked = shown.find("password:") != std::string::npos;
+        return asked || shown.find("Begin") != std::string::npos;
+      },
+      kFirstScreenBound))
+      << caller.session().output();
+  if (asked) caller.Send("\r");
   ApplyFromTheMainScreen(caller, before);
 }
 
