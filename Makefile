@@ -89,8 +89,10 @@ test-build: test-deps
 # The coordinators' guide followed as it is written, with NETWORK's packages, in a throwaway
 # Debian root only (it installs packages, makes accounts, starts servers):
 #   /work/shared/tools/fresh-debian make guide-test NETWORK=network/example
-# (scripts/guide-test.sh). Not part of `make test`.
+# (scripts/guide-test.sh); the plain program's packages are built and installed beside them, as
+# a second network's. Not part of `make test`.
 guide-test: test-deps package-deps
+	@$(MAKE) package PACKAGE_CHECK=off NETWORK=network/default
 	@$(MAKE) package PACKAGE_CHECK=off
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVOR_TESTS=ON -DKELVOR_SANITIZE=ON -DKELVOR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-test -j $(JOBS) --target kelvor_guide_tests

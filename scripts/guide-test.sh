@@ -133,4 +133,32 @@ printf '%s\n' "$day" | sed 's/^/    /'
 (cd ~coordinator && runuser -u coordinator -- env HOME=/home/coordinator bash -euo pipefail -c "$day") ||
   fail "step 5 as the coordinator"
 [[ -f ~coordinator/applications/handled/SMITH.APP ]] || fail "the handled file was not moved"
+
+# A second network's packages beside the first (make guide-test builds the plain program's,
+# kelvor, too): nothing of theirs collides, and purging the online one leaves the account
+# and the applications, as the guide says.
+if [[ $program != kelvor ]] && compgen -G 'build/kelvor_*_amd64.deb' >/dev/null; then
+  say "a second network's packages beside the first: kelvor and kelvor-online"
+  apt-get install -y -qq ./build/kelvor_*_amd64.deb ./build/kelvor-online_*_all.deb \
+    >build/guide-test-second.log 2>&1 || { cat build/guide-test-second.log; fail "the second network's packages"; }
+  for account in "$program" kelvor; do
+    getent passwd "$account" | grep -q ":/var/lib/$account:/usr/libexec/$account/online-login$" ||
+      fail "the account $account"
+    [[ $(stat -c %a:%U:%G "/var/lib/$account/intake") == "2770:$account:$account" ]] ||
+      fail "the intake folder of $account"
+  done
+  dpkg-query -W -f='${Conffiles}\n' kelvor-online | grep -q ' /etc/kelvor/sshd.conf ' ||
+    fail "/etc/kelvor/sshd.conf is no conffile"
+  ln -s /etc/kelvor/sshd.conf /etc/ssh/sshd_config.d/kelvor.conf
+  install -o kelvor -g kelvor -m 0640 /dev/null /var/lib/kelvor/intake/KEPT.APP
+  apt-get purge -y -qq kelvor-online >>build/guide-test-second.log 2>&1 || fail "purging kelvor-online"
+  getent passwd kelvor >/dev/null || fail "purging removed the account"
+  [[ -f /var/lib/kelvor/intake/KEPT.APP ]] || fail "purging removed an application"
+  [[ ! -e /etc/ssh/sshd_config.d/kelvor.conf && ! -L /etc/ssh/sshd_config.d/kelvor.conf ]] ||
+    fail "purging left the sshd link"
+  [[ ! -e /etc/kelvor ]] || fail "purging left /etc/kelvor"
+  /usr/sbin/sshd -t || fail "sshd's settings after the purge"
+  [[ -x /usr/libexec/$program/online-login ]] || fail "purging one network touched the other"
+  say "  side by side, and the purge kept the account and the applications"
+fi
 say "PASSED: the guide's steps 1, 2, 4 and 5 for $program"
