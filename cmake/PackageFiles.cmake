@@ -79,6 +79,22 @@ function(kelvor_guide output program)
   set(source "${PROJECT_SOURCE_DIR}/docs/COORDINATORS.md")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
   file(READ "${source}" guide)
+  # The paragraph that tells a reader of the sources how to read the names.
+  set(start "<!-- The names: the package's copy says this paragraph in its own words. -->\n")
+  set(end "<!-- The names end. -->\n")
+  string(FIND "${guide}" "${start}" at)
+  string(FIND "${guide}" "${end}" end_at)
+  if(at LESS 0 OR end_at LESS at)
+    message(FATAL_ERROR "${source}: the paragraph on the names is no longer marked as "
+                        "cmake/PackageFiles.cmake expects it")
+  endif()
+  string(SUBSTRING "${guide}" 0 ${at} before)
+  string(LENGTH "${end}" length)
+  math(EXPR end_at "${end_at} + ${length}")
+  string(SUBSTRING "${guide}" ${end_at} -1 after)
+  set(guide "${before}The lines below name this package's program, `${program}`, and its account, folders
+and units, which are named after it.
+${after}")
   string(REPLACE "kelvor-tamaracknet" "${program}" guide "${guide}")
   file(WRITE "${output}" "${guide}")
 endfunction()
