@@ -15,11 +15,11 @@
 #include "app/door/door_caller.h"
 #include "app/door/drop_file.h"
 
+#include "app/command_line/run_options.h"
 #include "app/online/application_log.h"
 #include "app/online/caller_environment.h"
 #include "app/online/intake_files.h"
 #include "app/online/online_session.h"
-#include "app/online/run_options.h"
 #include "app/shell/program.h"
 #include "console/console.h"
 #include "console/program_end.h"
@@ -87,7 +87,7 @@ int Run(std::string_view program, kelvor::console::Printer& printer,
 
 // One caller's session: the terminal is theirs, the applications go into the intake folder,
 // and there is no printer at all. With door, a BBS has handed the caller over.
-int RunOnline(std::string_view program, const kelvor::online::RunOptions& options,
+int RunOnline(std::string_view program, const kelvor::command_line::RunOptions& options,
               const kelvor::terminal::StandardStreams& streams,
               std::optional<kelvor::online::DoorCaller> door = std::nullopt) {
   namespace online = kelvor::online;
@@ -99,12 +99,13 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
   // caller is told only that none can be taken now (RunProgram).
   online::IntakeFiles files(*options.intake_folder, options.intake_limits);
   try {
-    kelvor::terminal::TerminalHost host(streams, {.program = std::string(program),
-                                                  .charset = online::RunCharset(options),
-                                                  .ansi_fallback = true,
-                                                  .stall_limit = options.idle_limit,
-                                                  .confirm_end = true,
-                                                  .bbs_door = door.has_value()});
+    kelvor::terminal::TerminalHost host(streams,
+                                        {.program = std::string(program),
+                                         .charset = kelvor::command_line::RunCharset(options),
+                                         .ansi_fallback = true,
+                                         .stall_limit = options.idle_limit,
+                                         .confirm_end = true,
+                                         .bbs_door = door.has_value()});
     online::SystemApplicationLog log{std::string(program)};
     kelvor::console::NoPrinter no_printer;
     kelvor::console::Console console(host, files, no_printer);
@@ -132,7 +133,7 @@ int RunOnline(std::string_view program, const kelvor::online::RunOptions& option
 
 // A BBS's caller: the drop file says who they are. One that cannot be taken is one line, on
 // the standard error (the sysop trying the door) and in the log (the sysop later).
-int RunDoor(std::string_view program, const kelvor::online::RunOptions& options,
+int RunDoor(std::string_view program, const kelvor::command_line::RunOptions& options,
             const kelvor::terminal::StandardStreams& streams) {
   auto drop_file = kelvor::door::ReadDropFile(*options.door_drop_file);
   if (const auto* why = std::get_if<std::string>(&drop_file)) {
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   const std::string_view program = ProgramName(argc, argv);
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const kelvor::online::RunOptions run = kelvor::command_line::ScreenRunOptions(arguments);
+  const kelvor::command_line::RunOptions run = kelvor::command_line::ScreenRunOptions(arguments);
   // Online the locale is the caller's to set, and says nothing of their terminal.
   if (!run.intake_folder) std::setlocale(LC_CTYPE, "");
   if (const auto answer = kelvor::command_line::AnswerCommandLine(
@@ -173,5 +174,5 @@ int main(int argc, char** argv) {
   kelvor::devices::CupsPrinter printer(
       kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));
   printer.EndWaitsOn(kelvor::terminal::TerminalHost::SignalWatch());
-  return Run(program, printer, streams, kelvor::online::RunCharset(run));
+  return Run(program, printer, streams, kelvor::command_line::RunCharset(run));
 }

@@ -418,17 +418,17 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
     SCOPED_TRACE(c.arguments.empty() ? "none" : std::string(c.arguments[0]));
     EXPECT_FALSE(command_line::AnswerCommandLine("kelvor", c.arguments, Profile("N", 1)))
         << "nothing to answer: the screen program runs";
-    const online::RunOptions run = command_line::ScreenRunOptions(c.arguments);
+    const command_line::RunOptions run = command_line::ScreenRunOptions(c.arguments);
     EXPECT_EQ(run.intake_folder, c.intake);
     EXPECT_EQ(run.idle_limit, c.idle);
-    EXPECT_EQ(online::RunCharset(run), c.charset);
+    EXPECT_EQ(command_line::RunCharset(run), c.charset);
     EXPECT_EQ(run.door_drop_file, c.drop_file);
   }
-  const online::RunOptions bounded = command_line::ScreenRunOptions(
+  const command_line::RunOptions bounded = command_line::ScreenRunOptions(
       std::vector<std::string_view>{"--intake", "in", "--max-applications", "20", "--keep-free=0"});
   EXPECT_EQ(bounded.intake_limits.most_applications, 20);
   EXPECT_EQ(bounded.intake_limits.keep_free_bytes, 0u);
-  const online::RunOptions defaults =
+  const command_line::RunOptions defaults =
       command_line::ScreenRunOptions(std::vector<std::string_view>{"--intake", "in"});
   EXPECT_EQ(defaults.intake_limits.most_applications, 1000);
   EXPECT_EQ(defaults.intake_limits.keep_free_bytes, 100u * 1024 * 1024);

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "app/applications/list_applications.h"
-#include "app/online/run_options.h"
+#include "app/command_line/run_options.h"
 #include "app/send/send_application.h"
 #include "base/display_text.h"
 #include "ftn/binkp_endpoint.h"
@@ -93,7 +93,7 @@ std::optional<std::string> ScreenRunMistake(const GivenOptions& given) {
       }
     }
   }
-  if (const auto run = online::ReadRunOptions(given); std::holds_alternative<std::string>(run)) {
+  if (const auto run = ReadRunOptions(given); std::holds_alternative<std::string>(run)) {
     return std::get<std::string>(run);
   }
   return std::nullopt;
@@ -273,12 +273,11 @@ std::optional<Answer> AnswerCommandLine(std::string_view program,
   return std::nullopt;  // options of the screen program (ScreenRunOptions)
 }
 
-online::RunOptions ScreenRunOptions(std::span<const std::string_view> arguments) {
+RunOptions ScreenRunOptions(std::span<const std::string_view> arguments) {
   const ReadLine line = Parse(arguments, ProgramOptions());
   if (line.mistake) return {};
-  if (const auto run = online::ReadRunOptions(line.given);
-      std::holds_alternative<online::RunOptions>(run)) {
-    return std::get<online::RunOptions>(run);
+  if (const auto run = ReadRunOptions(line.given); std::holds_alternative<RunOptions>(run)) {
+    return std::get<RunOptions>(run);
   }
   return {};
 }

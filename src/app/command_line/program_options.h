@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/command_line/command_line.h"
-#include "app/online/run_options.h"
+#include "app/command_line/run_options.h"
 #include "network/network_profile.h"
 
 // The program's own command line: what it accepts and what it answers without starting the
@@ -47,6 +47,6 @@ std::optional<Answer> AnswerCommandLine(std::string_view program,
                                         const network::NetworkProfile& profile);
 
 // How the screen program runs, for arguments that AnswerCommandLine had no answer to.
-online::RunOptions ScreenRunOptions(std::span<const std::string_view> arguments);
+RunOptions ScreenRunOptions(std::span<const std::string_view> arguments);
 
 }  // namespace kelvor::command_line

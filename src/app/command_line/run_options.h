@@ -9,7 +9,7 @@
 #include "app/online/online_session.h"
 #include "terminal/terminal_settings.h"
 
-namespace kelvor::online {
+namespace kelvor::command_line {
 
 // How the screen program runs, from --intake, --door, --idle, --max-applications, --keep-free
 // and --charset.
@@ -18,8 +18,8 @@ struct RunOptions {
   // A BBS runs the session as a door and describes the caller in this drop file (with
   // --intake).
   std::optional<std::string> door_drop_file;
-  std::chrono::milliseconds idle_limit = kDefaultIdleLimit;
-  IntakeLimits intake_limits;
+  std::chrono::milliseconds idle_limit = online::kDefaultIdleLimit;
+  online::IntakeLimits intake_limits;
   std::optional<terminal::Charset> charset;  // as given; else the mode's own default
 };
 
@@ -30,11 +30,11 @@ inline constexpr long long kMostMaxApplications = 1'000'000;
 inline constexpr long long kMostKeepFreeMebibytes = 1024LL * 1024 * 1024;
 
 // Reads the options of a screen run out of the given ones, or says what is wrong with them.
-std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOptions& given);
+std::variant<RunOptions, std::string> ReadRunOptions(const GivenOptions& given);
 
 // The character set a run takes: the one given, else code page 437 as a door (what a BBS
 // reads from its doors), asking the terminal online (a caller's locale says nothing of their
 // terminal) and the locale's offline.
 terminal::Charset RunCharset(const RunOptions& options);
 
-}  // namespace kelvor::online
+}  // namespace kelvor::command_line

@@ -1,4 +1,4 @@
-#include "app/online/run_options.h"
+#include "app/command_line/run_options.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "base/decimal.h"
 
-namespace kelvor::online {
+namespace kelvor::command_line {
 namespace {
 
 constexpr double kMillisecondsPerMinute = 60'000;
@@ -41,10 +41,9 @@ std::optional<terminal::Charset> CharsetNamed(const std::string& name) {
 
 // A whole number from least to most (digits only) of the online mode's option name, when it is
 // given: into value; what is wrong with it otherwise. what: how the message names the number.
-std::optional<std::string> ReadWholeNumber(const command_line::GivenOptions& given,
-                                           const std::string& name, const RunOptions& options,
-                                           const std::string& what, long long least, long long most,
-                                           long long& value) {
+std::optional<std::string> ReadWholeNumber(const GivenOptions& given, const std::string& name,
+                                           const RunOptions& options, const std::string& what,
+                                           long long least, long long most, long long& value) {
   const std::string* text = given.Value(name);
   if (text == nullptr) return std::nullopt;
   if (!options.intake_folder) return "option " + name + " goes with --intake";
@@ -59,7 +58,7 @@ std::optional<std::string> ReadWholeNumber(const command_line::GivenOptions& giv
 
 }  // namespace
 
-std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOptions& given) {
+std::variant<RunOptions, std::string> ReadRunOptions(const GivenOptions& given) {
   RunOptions options;
   if (const std::string* folder = given.Value("--intake")) {
     if (folder->empty()) return std::string("option --intake needs a folder (DIR)");
@@ -85,12 +84,13 @@ std::variant<RunOptions, std::string> ReadRunOptions(const command_line::GivenOp
     return *mistake;
   }
   options.intake_limits.most_applications = static_cast<int>(most_applications);
-  long long keep_free = kDefaultKeepFreeMebibytes;
+  long long keep_free = online::kDefaultKeepFreeMebibytes;
   if (auto mistake = ReadWholeNumber(given, "--keep-free", options, "a whole number of MiB", 0,
                                      kMostKeepFreeMebibytes, keep_free)) {
     return *mistake;
   }
-  options.intake_limits.keep_free_bytes = static_cast<std::uint64_t>(keep_free) * kBytesPerMebibyte;
+  options.intake_limits.keep_free_bytes =
+      static_cast<std::uint64_t>(keep_free) * online::kBytesPerMebibyte;
   if (const std::string* charset = given.Value("--charset")) {
     options.charset = CharsetNamed(*charset);
     if (!options.charset) {
@@ -106,4 +106,4 @@ terminal::Charset RunCharset(const RunOptions& options) {
   return options.intake_folder ? terminal::Charset::kDetect : terminal::Charset::kFromLocale;
 }
 
-}  // namespace kelvor::online
+}  // namespace kelvor::command_line
