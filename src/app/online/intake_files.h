@@ -17,7 +17,7 @@ namespace kelvor::online {
 // The defaults of the intake folder's bounds.
 inline constexpr int kDefaultMostApplications = 1000;
 inline constexpr std::uint64_t kDefaultKeepFreeMebibytes = 100;
-inline constexpr std::uint64_t kBytesPerMebibyte = 1024 * 1024;
+inline constexpr std::uint64_t kBytesPerMebibyte = std::uint64_t{1024} * 1024;
 
 // How much the intake folder may hold: a session stores nothing that would put more .APP
 // files in it than most_applications, or leave less than keep_free_bytes free on its file
