@@ -43,6 +43,11 @@ constexpr std::chrono::seconds kLateAnswerWindow{10};
 // key held down.
 constexpr int kMostReadsDropped = 64;
 
+// shellinabox names itself in every session it starts, whatever TERM it sets.
+bool UnderShellinabox() {
+  return getenv("SHELLINABOX_URL") != nullptr;
+}
+
 bool LocaleIsCp437() {
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr) return false;
@@ -139,8 +144,7 @@ void ReadTerminal(int display_fd, const TerminalSettings& settings,
   capabilities.linux_console_cursor =
       !settings.bbs_door && term != nullptr && strncmp(term, "linux", 5) == 0;
   capabilities.line_feed_moves_down = !settings.bbs_door;
-  // shellinabox names itself in every session it starts, whatever TERM it sets.
-  capabilities.cursor_shapes = getenv("SHELLINABOX_URL") == nullptr;
+  capabilities.cursor_shapes = !UnderShellinabox();
 }
 
 // The timeout of one wait for the terminal to take bytes: none when waiting without a limit,
@@ -191,7 +195,9 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
       cp437 = true;
       break;
     case Charset::kDetect:
-      setup.detect_charset_within = settings.charset_answer_limit;
+      // shellinabox never answers the cursor position request, and its terminal takes UTF-8:
+      // asking would only hold the first screen for the whole wait.
+      if (!UnderShellinabox()) setup.detect_charset_within = settings.charset_answer_limit;
       break;
     case Charset::kUtf8:
       break;

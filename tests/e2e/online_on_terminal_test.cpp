@@ -161,6 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(test_info.param.name);
     });
 
+// shellinabox never answers the charset question and takes UTF-8: under it (it names itself
+// in SHELLINABOX_URL) nothing is asked, so the first screen does not wait for an answer.
+TEST(OnlineOnTerminalTest, UnderShellinaboxNothingIsAskedAndTheGlyphsAreUtf8) {
+  const TempDirectory intake;
+  PtyOptions options = Online(intake);
+  options.term = "xterm";
+  options.extra_environment = {"SHELLINABOX_URL=http://127.0.0.1:4200/"};
+  ProgramOnTerminal run(options, Brights::kBold, WireCharset::kUtf8, TerminalAnswers::kSilent);
+  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  EXPECT_EQ(run.session().output().find("\x1b[6n"), std::string::npos);
+  const TypedKeys keys = TypedKeys::Named("Enter") + TypedKeys::Text("M\x81ller");
+  run.Send(keys.Bytes(WireCharset::kUtf8));
+  EXPECT_TRUE(run.ShowsModel(RunScenario(keys.PcKeys()).screen, 0));
+}
+
 // An entry of the caller's own, reached through TERMINFO: 256 colours (palette brights) and
 // the Up key's string given to Down.
 class HostileTerminfo {
