@@ -21,9 +21,11 @@
 #include "ncurses_output.h"
 #include "profile/profile_reader.h"
 #include "session_script.h"
+#include "support/command_run.h"
 #include "support/cp437_locale.h"
 #include "support/cp437_wire.h"
 #include "support/shown_screen_diff.h"
+#include "support/temp_directory.h"
 #include "support/vterm_screen.h"
 #include "terminal/renderer.h"
 
@@ -46,6 +48,46 @@ struct Configuration {
   bool cp437_locale;
   bool example_network;
   bool tight_floor_goal;
+  bool colorterm_24_bit = false;  // COLORTERM=truecolor: the PC's exact colours
+  // The entry ncurses draws with, when not term's: one with the same 24-bit colours.
+  const char* ncurses_term = nullptr;
+};
+
+// xterm-256color with direct colour (terminfo's RGB), its colours in the same ISO 8613-6 form
+// with semicolons as the program sends, so ncurses draws the same 24-bit colours; compiled
+// with tic into a folder of the benchmark's own.
+constexpr const char* kDirectColourEntry = "kelvor-direct";
+constexpr const char* kDirectColourSource =
+    "kelvor-direct|xterm-256color with 24-bit colours as 38;2;r;g;b,\n"
+    "\tRGB, colors#0x1000000, pairs#0x10000, ccc@, initc@, oc@,\n"
+    "\tsetaf=\\E[38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm,\n"
+    "\tsetab=\\E[48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm,\n"
+    "\tuse=xterm-256color,\n";
+
+// The direct-colour entry, compiled into a temporary folder that ncurses looks in first.
+class DirectColourTerminfo {
+ public:
+  DirectColourTerminfo() {
+    const std::string source = directory_.path() + "/direct.ti";
+    if (FILE* file = std::fopen(source.c_str(), "w")) {
+      std::fputs(kDirectColourSource, file);
+      std::fclose(file);
+    }
+    const std::string database = directory_.path() + "/db";
+    const kelvor::test_support::CommandResult result =
+        kelvor::test_support::RunCommand("/usr/bin/tic", {"-x", "-o", database, source});
+    if (result.status != kelvor::test_support::ExitStatus{.exited = true, .code = 0}) {
+      throw std::runtime_error("tic: " + result.standard_error);
+    }
+    // The empty entry after the colon is ncurses' own database.
+    setenv("TERMINFO_DIRS", (database + ":").c_str(), 1);
+  }
+  ~DirectColourTerminfo() { unsetenv("TERMINFO_DIRS"); }
+  DirectColourTerminfo(const DirectColourTerminfo&) = delete;
+  DirectColourTerminfo& operator=(const DirectColourTerminfo&) = delete;
+
+ private:
+  kelvor::test_support::TempDirectory directory_;
 };
 
 const std::vector<Configuration> kConfigurations = {
@@ -57,6 +99,10 @@ const std::vector<Configuration> kConfigurations = {
      "xterm-256color", true, false, false},
     {"example network", "TERM=xterm-256color, C.UTF-8, the example network's 41 echoes",
      "xterm-256color", false, true, false},
+    {"24-bit colour",
+     "TERM=xterm-256color with COLORTERM=truecolor (the PC's VGA colours), C.UTF-8, the default "
+     "network; ncurses on the same entry with terminfo's RGB",
+     "xterm-256color", false, false, false, true, kDirectColourEntry},
 };
 
 struct Bytes {
@@ -158,15 +204,23 @@ kelvor::network::NetworkProfile ProfileOf(const Configuration& configuration) {
 Bytes Measure(const Configuration& configuration, bool& failed) {
   const std::vector<PresentedStep> session =
       kelvor::bench::PresentSession(ProfileOf(configuration));
-  const TerminalCapabilities capabilities =
-      kelvor::bench::CapabilitiesOf(configuration.term, configuration.cp437_locale);
+  const TerminalCapabilities capabilities = kelvor::bench::CapabilitiesOf(
+      configuration.term, configuration.cp437_locale, configuration.colorterm_24_bit);
+  using kelvor::terminal::ColourForm;
   const WireFormat format{.cp437_bytes = capabilities.cp437_glyphs,
-                          .brights_as_bold = capabilities.colours < 16};
-  const Brights brights = format.brights_as_bold ? Brights::kBold : Brights::kPalette;
+                          .brights_as_bold = capabilities.colour_form == ColourForm::kBoldBrights,
+                          .vga_rgb = capabilities.colour_form == ColourForm::kVgaRgb};
+  const Brights brights = format.vga_rgb           ? Brights::kVgaRgb
+                          : format.brights_as_bold ? Brights::kBold
+                                                   : Brights::kPalette;
   const ConfigurationLocale locale(configuration.cp437_locale);
+  std::optional<DirectColourTerminfo> direct_colour;
+  if (configuration.ncurses_term != nullptr) direct_colour.emplace();
 
   kelvor::terminal::Renderer renderer(capabilities);
-  kelvor::bench::NcursesOutput ncurses(configuration.term, format.brights_as_bold);
+  kelvor::bench::NcursesOutput ncurses(
+      configuration.ncurses_term != nullptr ? configuration.ncurses_term : configuration.term,
+      format);
   kelvor::bench::Floors floors(format);
   CheckedOutput kelvor_shown("kelvor", format.cp437_bytes, brights);
   CheckedOutput ncurses_shown("ncurses", format.cp437_bytes, brights);

@@ -12,6 +12,7 @@ namespace kelvor::bench {
 struct WireFormat {
   bool cp437_bytes = false;      // one byte a glyph (a code page 437 locale), else UTF-8
   bool brights_as_bold = false;  // 8 colours: a bright foreground is bold with SGR 30-37
+  bool vga_rgb = false;          // every colour as the PC's own in 24-bit SGR (38;2, 48;2)
 };
 
 struct FloorBytes {
@@ -44,7 +45,8 @@ class Floors {
   FloorBytes Next(const screen::Screen& frame);
 
  private:
-  // The terminal's rendition in SGR numbers; -1 for a colour left at the terminal's default.
+  // The terminal's rendition, colours in its numbering; -1 for a colour left at the
+  // terminal's default.
   struct Pen {
     int foreground = -1;
     bool bold = false;

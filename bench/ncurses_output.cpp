@@ -12,6 +12,7 @@
 #include <ncursesw/curses.h>
 
 #include "screen/cp437.h"
+#include "terminal/colour_form.h"
 
 namespace kelvor::bench {
 namespace {
@@ -21,14 +22,16 @@ constexpr std::array<short, 8> kCursesColourOfPc = {COLOR_BLACK,  COLOR_BLUE, CO
                                                     COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                     COLOR_YELLOW, COLOR_WHITE};
 
-short CursesColour(int pc_colour) {
-  return static_cast<short>(kCursesColourOfPc[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0));
+int CursesColour(int pc_colour, bool vga_rgb) {
+  const int colour = kCursesColourOfPc[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0);
+  if (!vga_rgb) return colour;
+  const terminal::Rgb& rgb = terminal::kVgaPalette[static_cast<std::size_t>(colour)];
+  return rgb.red << 16 | rgb.green << 8 | rgb.blue;
 }
 
 }  // namespace
 
-NcursesOutput::NcursesOutput(const std::string& term, bool brights_as_bold)
-    : brights_as_bold_(brights_as_bold) {
+NcursesOutput::NcursesOutput(const std::string& term, WireFormat format) : format_(format) {
   output_ = std::tmpfile();
   input_ = std::fopen("/dev/null", "r");
   if (output_ == nullptr || input_ == nullptr) throw std::runtime_error("no file for ncurses");
@@ -50,8 +53,8 @@ short NcursesOutput::PairFor(int foreground, int background) {
   const int key = foreground + 16 * background;
   if (const auto found = pairs_.find(key); found != pairs_.end()) return found->second;
   const auto pair = static_cast<short>(pairs_.size() + 1);
-  if (pair >= COLOR_PAIRS ||
-      init_pair(pair, CursesColour(foreground), CursesColour(background)) != OK) {
+  if (pair >= COLOR_PAIRS || init_extended_pair(pair, CursesColour(foreground, format_.vga_rgb),
+                                                CursesColour(background, format_.vga_rgb)) != OK) {
     throw std::runtime_error("ncurses has no colour pair left");
   }
   pairs_.emplace(key, pair);
@@ -73,7 +76,7 @@ std::string NcursesOutput::Present(const screen::Screen& screen) {
           static_cast<wchar_t>(cell.glyph == 0 ? U' ' : screen::cp437::ToUnicode(cell.glyph)),
           L'\0'};
       const int foreground = screen::ForegroundOf(cell.attribute);
-      const bool bold = brights_as_bold_ && foreground >= 8;
+      const bool bold = format_.brights_as_bold && foreground >= 8;
       attr_t attributes = screen::BlinksIn(cell.attribute) ? A_BLINK : A_NORMAL;
       if (bold) attributes |= A_BOLD;
       cchar_t wide{};

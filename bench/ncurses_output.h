@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "glyph_floors.h"
 #include "screen/screen.h"
 
 typedef struct screen SCREEN;
@@ -15,12 +16,14 @@ namespace kelvor::bench {
 // the process has set: each frame is written into stdscr cell by cell (glyph as a wide
 // character, a colour pair for each PC colour pair, blink as A_BLINK, the cursor where the
 // model has it) and then refreshed. The bright foregrounds are colours 8-15, or on an
-// 8-colour terminal A_BOLD with colours 0-7; a pair is made when a frame first needs it. Its
+// 8-colour terminal A_BOLD with colours 0-7, or on a direct-colour entry (terminfo's RGB)
+// every colour is the PC's own VGA colour as 0xRRGGBB; a pair is made when a frame first
+// needs it. Its
 // output goes to a temporary file, so every byte it writes is counted. ncurses has one
 // current terminal per process: one of these at a time.
 class NcursesOutput {
  public:
-  NcursesOutput(const std::string& term, bool brights_as_bold);
+  NcursesOutput(const std::string& term, WireFormat format);
   ~NcursesOutput();
   NcursesOutput(const NcursesOutput&) = delete;
   NcursesOutput& operator=(const NcursesOutput&) = delete;
@@ -36,7 +39,7 @@ class NcursesOutput {
   // asked for.
   short PairFor(int foreground, int background);
 
-  bool brights_as_bold_;
+  WireFormat format_;
   std::map<int, short> pairs_;
 
   std::FILE* output_ = nullptr;

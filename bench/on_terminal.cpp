@@ -178,7 +178,7 @@ void MeasureIdle(int seconds) {
 // What the renderer sends over the whole fixed session in-process, for the check that the
 // program on the pty sends the same.
 std::size_t InProcessBytes(const kelvor::network::NetworkProfile& profile) {
-  kelvor::terminal::Renderer renderer({.colours = 256,
+  kelvor::terminal::Renderer renderer({.colour_form = kelvor::terminal::ColourForm::kBrightCodes,
                                        .back_colour_erase = true,
                                        .cp437_glyphs = false,
                                        .linux_console_cursor = false,

@@ -59,13 +59,13 @@ int Say(std::string_view program, const kelvor::command_line::Answer& answer) {
 // number on the screen; its cause in words goes to the standard error once the terminal is
 // given back.
 int Run(std::string_view program, kelvor::console::Printer& printer,
-        const kelvor::terminal::StandardStreams& streams, kelvor::terminal::Charset charset) {
+        const kelvor::terminal::StandardStreams& streams,
+        const kelvor::terminal::TerminalSettings& settings) {
   const auto say = [&](const char* what) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), what);
   };
   try {
-    kelvor::terminal::TerminalHost host(streams,
-                                        {.program = std::string(program), .charset = charset});
+    kelvor::terminal::TerminalHost host(streams, settings);
     kelvor::devices::OutputFiles files;
     kelvor::console::Console console(host, files, printer);
     const int status =
@@ -104,6 +104,7 @@ int RunOnline(std::string_view program, const kelvor::command_line::RunOptions& 
                                          .charset = kelvor::command_line::RunCharset(options),
                                          .ansi_fallback = true,
                                          .stall_limit = options.idle_limit,
+                                         .keep_palette = options.keep_palette,
                                          .confirm_end = true,
                                          .bbs_door = door.has_value()});
     online::SystemApplicationLog log{std::string(program)};
@@ -174,5 +175,8 @@ int main(int argc, char** argv) {
   kelvor::devices::CupsPrinter printer(
       kelvor::network::PrintOutTitle(kelvor::network::BuiltInProfile().settings));
   printer.EndWaitsOn(kelvor::terminal::TerminalHost::SignalWatch());
-  return Run(program, printer, streams, kelvor::command_line::RunCharset(run));
+  return Run(program, printer, streams,
+             {.program = std::string(program),
+              .charset = kelvor::command_line::RunCharset(run),
+              .keep_palette = run.keep_palette});
 }

@@ -63,6 +63,16 @@ std::size_t ForwardCost(int from, int to) {
   return to > from ? Csi(to - from, 'C').size() : 0;
 }
 
+// "38;2;r;g;b" (ISO 8613-6 with semicolons, the form every 24-bit terminal reads).
+void AppendRgb(std::string& params, std::string_view introducer, const Rgb& colour) {
+  params += introducer;
+  params += std::to_string(colour.red);
+  params += ';';
+  params += std::to_string(colour.green);
+  params += ';';
+  params += std::to_string(colour.blue);
+}
+
 bool LooksBlank(const screen::Cell& cell) {
   return (cell.glyph == ' ' || cell.glyph == 0) && screen::BackgroundOf(cell.attribute) == 0;
 }
@@ -93,12 +103,12 @@ Renderer::Pen Renderer::PenFor(screen::Attribute attribute) const {
   const int foreground = kTerminalColourOfPc[screen::ForegroundOf(attribute) & 7];
   Pen pen;
   pen.blink = screen::BlinksIn(attribute);
-  pen.background = 40 + kTerminalColourOfPc[screen::BackgroundOf(attribute)];
-  if (capabilities_.colours >= 16) {
-    pen.foreground = (bright ? 90 : 30) + foreground;
-  } else {
+  pen.background = kTerminalColourOfPc[screen::BackgroundOf(attribute)];
+  if (capabilities_.colour_form == ColourForm::kBoldBrights) {
     pen.bold = bright;
-    pen.foreground = 30 + foreground;
+    pen.foreground = foreground;
+  } else {
+    pen.foreground = (bright ? 8 : 0) + foreground;
   }
   return pen;
 }
@@ -402,24 +412,55 @@ void Renderer::SetPen(std::string& out, const Pen& pen) {
   if (pen.blink) reset += ";5";
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on `";" + std::to_string(...)`.
   reset += ';';
-  reset += std::to_string(pen.foreground);
+  AppendForeground(reset, pen.foreground);
   reset += ';';
-  reset += std::to_string(pen.background);
+  AppendBackground(reset, pen.background);
   std::string params = reset;
   if (pen_) {
     std::string change;
-    const auto add = [&change](int number) {
+    const auto next = [&change]() -> std::string& {
       if (!change.empty()) change += ';';
-      change += std::to_string(number);
+      return change;
     };
-    if (pen_->bold != pen.bold) add(pen.bold ? 1 : 22);
-    if (pen_->blink != pen.blink) add(pen.blink ? 5 : 25);
-    if (pen_->foreground != pen.foreground) add(pen.foreground);
-    if (pen_->background != pen.background) add(pen.background);
+    if (pen_->bold != pen.bold) next() += pen.bold ? "1" : "22";
+    if (pen_->blink != pen.blink) next() += pen.blink ? "5" : "25";
+    if (pen_->foreground != pen.foreground) AppendForeground(next(), pen.foreground);
+    if (pen_->background != pen.background) AppendBackground(next(), pen.background);
     if (change.size() < reset.size()) params = change;
   }
-  out += "\x1b[" + params + "m";
+  out += "\x1b[";
+  out += params;
+  out += 'm';
   pen_ = pen;
+}
+
+// 30-37 with 90-97 or 38;5;8-15 for the brights, or 38;2;r;g;b with the PC's own colour.
+void Renderer::AppendForeground(std::string& params, int colour) const {
+  switch (capabilities_.colour_form) {
+    case ColourForm::kVgaRgb:
+      AppendRgb(params, "38;2;", kVgaPalette[static_cast<std::size_t>(colour)]);
+      return;
+    case ColourForm::kIndexedBrights:
+      if (colour >= 8) {
+        params += "38;5;";
+        params += std::to_string(colour);
+        return;
+      }
+      break;
+    case ColourForm::kBoldBrights:
+    case ColourForm::kBrightCodes:
+      break;
+  }
+  params += std::to_string((colour >= 8 ? 90 : 30) + (colour & 7));
+}
+
+// 40-47, or 48;2;r;g;b with the PC's own colour.
+void Renderer::AppendBackground(std::string& params, int colour) const {
+  if (capabilities_.colour_form == ColourForm::kVgaRgb) {
+    AppendRgb(params, "48;2;", kVgaPalette[static_cast<std::size_t>(colour)]);
+  } else {
+    params += std::to_string(40 + colour);
+  }
 }
 
 void Renderer::MoveTo(std::string& out, const screen::Screen& screen, int row, int column) {

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "terminal/colour_form.h"
 
 namespace kelvor::terminal {
 
 struct TerminalCapabilities {
-  int colours = 256;                  // terminfo "colors": 16 or more gives SGR 90-97 brights
+  ColourForm colour_form = ColourForm::kBrightCodes;  // ChooseColourForm
   bool back_colour_erase = true;      // terminfo "bce": erasing paints the current background
   bool cp437_glyphs = false;          // the locale's code set is IBM437: glyphs go out as bytes
   bool linux_console_cursor = false;  // cursor shape by "ESC [ ? n c" instead of DECSCUSR
@@ -31,8 +32,9 @@ struct TerminalCapabilities {
 //
 // Rows 1-24 are always shown, row 25 only in a window of 25 rows or more; the area of a
 // bigger window beyond them is cleared once after Invalidate and never touched again.
-// Colours are always explicit (colour 0 is SGR 30/40, never the terminal's default), the
-// bright foregrounds are SGR 90-97, or bold with 30-37 on an 8-colour terminal. Glyphs go
+// Colours are always explicit (colour 0 is SGR 30/40, never the terminal's default), in the
+// capabilities' ColourForm: the bright foregrounds as SGR 90-97, or as bold with 30-37, or
+// every colour as the PC's own in 24-bit SGR. Glyphs go
 // out as UTF-8, or as raw code page 437 bytes where the terminal takes those. The last
 // cell of the last shown row is written without ever scrolling: only a cursor movement
 // follows a glyph in column 80. No alternate screen.
@@ -64,12 +66,13 @@ class Renderer {
   std::string Notice(const std::string& utf8_text);
 
  private:
-  // The terminal's graphic rendition, as SGR numbers.
+  // The terminal's graphic rendition: colours in the terminal's numbering (0 black, 1 red,
+  // ... 7 grey), a foreground of 8-15 for the bright ones unless they are bold with 0-7.
   struct Pen {
     bool bold = false;
     bool blink = false;
-    int foreground = 37;  // 30-37 or 90-97
-    int background = 40;  // 40-47
+    int foreground = 7;  // 0-15
+    int background = 0;  // 0-7
     bool operator==(const Pen&) const = default;
   };
   // What one cell of the terminal shows, when that is known.
@@ -118,6 +121,9 @@ class Renderer {
                    int last_changed);
   void MarkShown(const screen::Screen& screen, int row, int from, int to);
   void SetPen(std::string& out, const Pen& pen);
+  // The SGR parameters of a colour in the capabilities' form.
+  void AppendForeground(std::string& params, int colour) const;
+  void AppendBackground(std::string& params, int colour) const;
   void MoveTo(std::string& out, const screen::Screen& screen, int row, int column);
   // The cheapest way along a row from one column to another: CUF, CUB, or the glyphs of the
   // cells between when the terminal already shows them in the current pen.

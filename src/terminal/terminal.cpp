@@ -20,6 +20,7 @@
 #include "console/program_end.h"
 #include "terminal/caught_up.h"
 #include "terminal/charset_probe.h"
+#include "terminal/colour_form.h"
 #include "terminal/terminfo.h"
 #include "terminal/too_small_notice.h"
 
@@ -130,17 +131,23 @@ void ReadTerminal(int display_fd, const TerminalSettings& settings,
     throw TerminalUnavailable(std::string("this terminal (TERM=") + (term ? term : "") +
                               ") does not read the ANSI sequences this program draws with");
   }
+  ColourFacts colours{.term = term != nullptr ? term : "",
+                      .declares_24_bit = ColourTermDeclares24Bit(getenv("COLORTERM")),
+                      .shellinabox = UnderShellinabox(),
+                      .keep_palette = settings.keep_palette};
   if (known && TerminfoCanPlaceCursor()) {
     ReadTerminfoCapabilities(capabilities);
+    ReadTerminfoColours(colours);
     terminal_keys = TerminfoKeys();
   } else {
     // An unknown terminal, or a caller's that says it cannot do what it does (ANSI): the
-    // renderer's own sequences, the decoder's built-in keys, brights through bold, which work
-    // everywhere.
-    capabilities.colours = 8;
+    // renderer's own sequences, the decoder's built-in keys, 8 colours.
     capabilities.back_colour_erase = false;
     capabilities.erase_characters = false;
   }
+  // A door's terminal is the BBS caller's, unknown here: plain ANSI, bright through bold.
+  capabilities.colour_form =
+      settings.bbs_door ? ColourForm::kBoldBrights : ChooseColourForm(colours);
   capabilities.linux_console_cursor =
       !settings.bbs_door && term != nullptr && strncmp(term, "linux", 5) == 0;
   capabilities.line_feed_moves_down = !settings.bbs_door;

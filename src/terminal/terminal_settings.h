@@ -26,6 +26,9 @@ struct TerminalSettings {
   // A terminal that takes none of the screen's bytes for this long counts as gone, as after
   // a hangup (a caller's frozen link); without it the screen waits for the terminal.
   std::optional<std::chrono::milliseconds> stall_limit = std::nullopt;
+  // The terminal's own palette even where it declares 24-bit colour (which gets the PC's
+  // exact colours otherwise).
+  bool keep_palette = false;
   // How long the charset question waits for its answer.
   std::chrono::milliseconds charset_answer_limit{1500};
   // The end waits until the terminal has shown the last screen (caught_up.h), bounded: for a

@@ -91,9 +91,18 @@ bool TerminfoSpeaksAnsi() {
   return true;
 }
 
-void ReadTerminfoCapabilities(TerminalCapabilities& capabilities) {
+void ReadTerminfoColours(ColourFacts& facts) {
   const int colours = tigetnum(const_cast<char*>("colors"));
-  capabilities.colours = colours > 0 ? colours : 8;
+  facts.colours = colours > 0 ? colours : 8;
+  // ncurses' RGB (a flag, or a number or string giving the bits per colour) and tmux's Tc.
+  const auto given = [](const char* name) {
+    return tigetflag(const_cast<char*>(name)) > 0 || tigetnum(const_cast<char*>(name)) > 0 ||
+           !Capability(name).empty();
+  };
+  facts.declares_24_bit = facts.declares_24_bit || given("RGB") || given("Tc");
+}
+
+void ReadTerminfoCapabilities(TerminalCapabilities& capabilities) {
   capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
   capabilities.erase_characters = !Capability("ech").empty();
 }

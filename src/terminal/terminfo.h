@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "terminal/colour_form.h"
 #include "terminal/renderer.h"
 
 namespace kelvor::terminal {
@@ -23,8 +24,11 @@ bool TerminfoCanPlaceCursor();
 // ANSI terminal that ignores the colours; one with other forms (vt52) cannot read the screen.
 bool TerminfoSpeaksAnsi();
 
-// What the renderer may use of the loaded entry: colours, back-colour erase, ECH.
+// What the renderer may use of the loaded entry: back-colour erase, ECH.
 void ReadTerminfoCapabilities(TerminalCapabilities& capabilities);
+
+// What the loaded entry says of colours: their count, and 24-bit colour (the RGB or Tc flag).
+void ReadTerminfoColours(ColourFacts& facts);
 
 // The key strings of the loaded entry, each with the PC key string it stands for; "" for a
 // key the poll drops.

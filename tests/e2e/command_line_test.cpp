@@ -17,7 +17,7 @@ const std::string kUsage =
     "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
     "              [--format FORMAT] [--intake DIR] [--door DROPFILE]\n"
     "              [--idle MINUTES] [--max-applications N] [--keep-free MIB]\n"
-    "              [--charset auto|utf-8|cp437]";
+    "              [--charset auto|utf-8|cp437] [--palette pc|terminal]";
 const std::string kCopyright =
     "Copyright (C) 2026 The KELVOR authors.\n"
     "License MIT: <https://opensource.org/licenses/MIT>.\n"

@@ -168,7 +168,7 @@ TEST(OnlineOnTerminalTest, UnderShellinaboxNothingIsAskedAndTheGlyphsAreUtf8) {
   PtyOptions options = Online(intake);
   options.term = "xterm";
   options.extra_environment = {"SHELLINABOX_URL=http://127.0.0.1:4200/"};
-  ProgramOnTerminal run(options, Brights::kBold, WireCharset::kUtf8, TerminalAnswers::kSilent);
+  ProgramOnTerminal run(options, Brights::kPalette, WireCharset::kUtf8, TerminalAnswers::kSilent);
   ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
   EXPECT_EQ(run.session().output().find("\x1b[6n"), std::string::npos);
   const TypedKeys keys = TypedKeys::Named("Enter") + TypedKeys::Text("M\x81ller");

@@ -2,7 +2,10 @@
 
 #include <vterm.h>
 
+#include <algorithm>
+
 #include "screen/cp437.h"
+#include "terminal/colour_form.h"
 
 namespace kelvor::test_support {
 namespace {
@@ -119,7 +122,14 @@ namespace {
 constexpr int kPcColourOfTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int PaletteIndex(const VTermColor& colour, bool is_default) {
-  if (is_default || !VTERM_COLOR_IS_INDEXED(&colour)) return -1;
+  if (is_default) return -1;
+  if (VTERM_COLOR_IS_RGB(&colour)) {
+    const terminal::Rgb rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+    const auto* found = std::find(terminal::kVgaPalette.begin(), terminal::kVgaPalette.end(), rgb);
+    return found != terminal::kVgaPalette.end()
+               ? static_cast<int>(found - terminal::kVgaPalette.begin())
+               : -1;
+  }
   return colour.indexed.idx;
 }
 
@@ -138,6 +148,11 @@ TerminalCell VtermScreen::CellAt(int row, int column) const {
   }
   out.foreground = PaletteIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
   out.background = PaletteIndex(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  // A cell of one RGB colour and one palette colour is no PC cell: it counts as RGB, and the
+  // palette colour as none.
+  out.rgb = VTERM_COLOR_IS_RGB(&cell.fg) || VTERM_COLOR_IS_RGB(&cell.bg);
+  if (out.rgb && !VTERM_COLOR_IS_RGB(&cell.fg)) out.foreground = -1;
+  if (out.rgb && !VTERM_COLOR_IS_RGB(&cell.bg)) out.background = -1;
   out.bold = cell.attrs.bold != 0;
   out.blink = cell.attrs.blink != 0;
   return out;
@@ -148,7 +163,8 @@ std::optional<screen::Attribute> VtermScreen::AttributeAt(int row, int column,
   const TerminalCell cell = CellAt(row, column);
   if (cell.background < 0 || cell.background > 7 || cell.foreground < 0) return std::nullopt;
   int foreground = cell.foreground;
-  if (brights == Brights::kPalette) {
+  if (cell.rgb != (brights == Brights::kVgaRgb)) return std::nullopt;
+  if (brights != Brights::kBold) {
     if (foreground > 15 || cell.bold) return std::nullopt;
   } else {
     if (foreground > 7) return std::nullopt;

@@ -11,8 +11,9 @@
 namespace kelvor::test_support {
 
 // How a terminal shows the bright foregrounds 8-15: as palette colours 8-15 (SGR 90-97), or
-// as bold with colours 0-7 (an 8-colour terminal).
-enum class Brights { kPalette, kBold };
+// as bold with colours 0-7 (an 8-colour terminal), or every colour as the PC's own in 24-bit
+// colour (SGR 38;2 and 48;2).
+enum class Brights { kPalette, kBold, kVgaRgb };
 
 enum class TerminalCursorShape { kBlock, kUnderline, kBar };
 
@@ -24,6 +25,10 @@ struct TerminalCell {
   // default colour.
   int foreground = -1;
   int background = -1;
+  // The colours came as 24-bit RGB: then foreground and background are the index of the
+  // VGA palette colour they are (in the terminal's numbering, 8-15 the bright ones), or -1
+  // for any other RGB.
+  bool rgb = false;
   bool bold = false;
   bool blink = false;
 };

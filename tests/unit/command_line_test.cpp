@@ -257,7 +257,7 @@ const std::string kUsage =
     "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
     "              [--format FORMAT] [--intake DIR] [--door DROPFILE]\n"
     "              [--idle MINUTES] [--max-applications N] [--keep-free MIB]\n"
-    "              [--charset auto|utf-8|cp437]";
+    "              [--charset auto|utf-8|cp437] [--palette pc|terminal]";
 
 TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
   const network::NetworkProfile profile = Profile("TamarackNet", 3);
@@ -372,7 +372,9 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
            {{"--applications", "in", "--door", "door32.sys"},
             "option --door does not go with --applications"},
            {{"--applications", "in", "--charset", "cp437"},
-            "option --charset does not go with --applications"}}) {
+            "option --charset does not go with --applications"},
+           {{"--palette", "vga"}, "option --palette takes pc or terminal, not 'vga'"},
+           {{"--send", "X.APP", "--palette=pc"}, "option --palette does not go with --send"}}) {
     const auto mistake = answer(c.arguments);
     ASSERT_TRUE(mistake.has_value()) << c.message;
     EXPECT_EQ(mistake->status, command_line::kExitUsage) << c.message;
@@ -393,6 +395,7 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
     std::chrono::milliseconds idle;
     Charset charset;  // as the run takes it
     std::optional<std::string> drop_file = std::nullopt;
+    bool keep_palette = false;
   };
   const Case cases[] = {
       {{}, std::nullopt, 15min, Charset::kFromLocale},
@@ -413,6 +416,8 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
        15min,
        Charset::kDetect,
        "d.sys"},
+      {{"--palette", "terminal"}, std::nullopt, 15min, Charset::kFromLocale, std::nullopt, true},
+      {{"--palette=PC", "--intake", "in"}, "in", 15min, Charset::kDetect, std::nullopt, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "none" : std::string(c.arguments[0]));
@@ -423,6 +428,7 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
     EXPECT_EQ(run.idle_limit, c.idle);
     EXPECT_EQ(command_line::RunCharset(run), c.charset);
     EXPECT_EQ(run.door_drop_file, c.drop_file);
+    EXPECT_EQ(run.keep_palette, c.keep_palette);
   }
   const command_line::RunOptions bounded = command_line::ScreenRunOptions(
       std::vector<std::string_view>{"--intake", "in", "--max-applications", "20", "--keep-free=0"});

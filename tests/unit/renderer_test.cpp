@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -23,6 +24,20 @@ using test_support::VtermScreen;
 
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
+
+// How the emulated terminal is read for a colour form.
+Brights BrightsOf(ColourForm form) {
+  switch (form) {
+    case ColourForm::kBoldBrights:
+      return Brights::kBold;
+    case ColourForm::kBrightCodes:
+    case ColourForm::kIndexedBrights:
+      return Brights::kPalette;
+    case ColourForm::kVgaRgb:
+      return Brights::kVgaRgb;
+  }
+  return Brights::kPalette;
+}
 
 bool Contains(std::string_view bytes, std::string_view part) {
   return bytes.find(part) != std::string_view::npos;
@@ -62,7 +77,7 @@ class Terminal {
   // Every cell of rows [first, last] of the model shows on the terminal, offset rows up.
   ::testing::AssertionResult Shows(const screen::Screen& screen, int last_row = screen::kRows,
                                    int offset = 0, int first_row = 1) const {
-    const Brights brights = capabilities_.colours >= 16 ? Brights::kPalette : Brights::kBold;
+    const Brights brights = BrightsOf(capabilities_.colour_form);
     std::ostringstream faults;
     int count = 0;
     for (int row = first_row; row <= last_row; ++row) {
@@ -199,7 +214,7 @@ class Terminal {
 };
 
 // What terminfo says of xterm-256color: every capability the renderer can use.
-constexpr TerminalCapabilities kXterm = {.colours = 256,
+constexpr TerminalCapabilities kXterm = {.colour_form = ColourForm::kBrightCodes,
                                          .back_colour_erase = true,
                                          .cp437_glyphs = false,
                                          .linux_console_cursor = false,
@@ -212,25 +227,31 @@ struct Setup {
 const Setup kSetups[] = {
     {"xterm", kXterm},
     {"linux_console",
-     {.colours = 8,
+     {.colour_form = ColourForm::kBoldBrights,
       .back_colour_erase = true,
       .cp437_glyphs = false,
       .linux_console_cursor = true,
       .erase_characters = true}},
     {"no_bce",
-     {.colours = 16,
+     {.colour_form = ColourForm::kBrightCodes,
       .back_colour_erase = false,
       .cp437_glyphs = false,
       .linux_console_cursor = false,
       .erase_characters = true}},
     {"cp437",
-     {.colours = 256,
+     {.colour_form = ColourForm::kBrightCodes,
       .back_colour_erase = true,
       .cp437_glyphs = true,
       .linux_console_cursor = false,
       .erase_characters = true}},
+    {"vga_rgb",
+     {.colour_form = ColourForm::kVgaRgb,
+      .back_colour_erase = true,
+      .cp437_glyphs = false,
+      .linux_console_cursor = false,
+      .erase_characters = true}},
     {"no_erase",
-     {.colours = 256,
+     {.colour_form = ColourForm::kBrightCodes,
       .back_colour_erase = true,
       .cp437_glyphs = false,
       .linux_console_cursor = false,
@@ -258,7 +279,8 @@ class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
   }
   screen::Screen& screen() { return console_.screen(); }
   // What any renderer has to send for the cells that differ: their glyphs, and for each run
-  // of them in one colour along a row, a cursor move and a colour change: 15 bytes at most.
+  // of them in one colour along a row, a cursor move and a colour change: 15 bytes at most
+  // (45 with both colours in 24-bit SGR).
   std::size_t BytesNeeded(const screen::Screen& before, const screen::Screen& after) const {
     std::size_t bytes = 0;
     for (int row = 1; row <= screen::kRows; ++row) {
@@ -268,7 +290,8 @@ class RendererOnTerminal : public ::testing::TestWithParam<Setup> {
         const bool run_starts = column == 1 ||
                                 after.At(row, column - 1) == before.At(row, column - 1) ||
                                 after.At(row, column - 1).attribute != cell.attribute;
-        if (run_starts) bytes += 15;
+        if (run_starts)
+          bytes += GetParam().capabilities.colour_form == ColourForm::kVgaRgb ? 45 : 15;
         bytes += GetParam().capabilities.cp437_glyphs
                      ? 1
                      : screen::cp437::ToUtf8(std::string(1, static_cast<char>(cell.glyph))).size();
@@ -350,12 +373,14 @@ TEST_P(RendererOnTerminal, EveryGlyphAndAttributeShows) {
   EXPECT_TRUE(terminal_.Shows(screen()));
 }
 
-TEST(RendererColours, PcColoursAreSentInTheTerminalsNumbering) {
+// Each colour form states every PC colour: the terminal's numbering (red 1, blue 4) with the
+// brights as 90-97 or as bold, or the PC's exact VGA colour in 24-bit SGR.
+TEST(RendererColours, PcColoursAreSentInEachForm) {
   struct Case {
     screen::Attribute attribute;
-    int palette_foreground;  // with 16 colours or more
-    int eight_colour_foreground;
-    bool eight_colour_bold;
+    int palette_foreground;  // as 90-97 codes, and the VGA colour's index in 24-bit colour
+    int bold_foreground;
+    bool bold;
     int background;
     bool blink;
   };
@@ -365,22 +390,88 @@ TEST(RendererColours, PcColoursAreSentInTheTerminalsNumbering) {
       {0x08, 8, 0, true, 0, false},  {0x09, 12, 4, true, 0, false}, {0x7E, 11, 3, true, 7, false},
       {0x0F, 15, 7, true, 0, false}, {0x9B, 14, 6, true, 4, true},  {0x81, 4, 4, false, 0, true},
   };
-  for (const int colours : {256, 8}) {
-    Terminal terminal({colours, true, false, false});
+  for (const ColourForm form : {ColourForm::kBrightCodes, ColourForm::kIndexedBrights,
+                                ColourForm::kBoldBrights, ColourForm::kVgaRgb}) {
+    Terminal terminal({.colour_form = form, .back_colour_erase = true});
     screen::Screen screen;
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
       screen.At(1, 1 + i) = screen::Cell{'x', cases[i].attribute};
     }
-    terminal.Present(screen);
+    const std::string bytes = terminal.Present(screen);
+    EXPECT_EQ(Contains(bytes, "38;2;"), form == ColourForm::kVgaRgb);
+    EXPECT_EQ(Contains(bytes, "38;5;"), form == ColourForm::kIndexedBrights);
+    EXPECT_EQ(Contains(bytes, "\x1b[9") || Contains(bytes, ";9"), form == ColourForm::kBrightCodes);
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
       const Case& c = cases[i];
-      SCOPED_TRACE(std::to_string(colours) + " colours, attribute " + std::to_string(c.attribute));
+      SCOPED_TRACE("form " + std::to_string(static_cast<int>(form)) + ", attribute " +
+                   std::to_string(c.attribute));
       const test_support::TerminalCell cell = terminal.vterm().CellAt(1, 1 + i);
-      EXPECT_EQ(cell.foreground, colours == 8 ? c.eight_colour_foreground : c.palette_foreground);
-      EXPECT_EQ(cell.bold, colours == 8 && c.eight_colour_bold);
+      const bool bold_form = form == ColourForm::kBoldBrights;
+      EXPECT_EQ(cell.foreground, bold_form ? c.bold_foreground : c.palette_foreground);
+      EXPECT_EQ(cell.bold, bold_form && c.bold);
+      EXPECT_EQ(cell.rgb, form == ColourForm::kVgaRgb);
       EXPECT_EQ(cell.background, c.background);
       EXPECT_EQ(cell.blink, c.blink);
     }
+  }
+}
+
+// Each family of terminals gets the colour form it takes: the bright codes 90-97 on xterm and
+// its kin, screen and tmux whatever colours their entry counts; on shellinabox, which reads
+// neither 90-97 nor bold as a colour alone, the 256-colour indexes 8-15; bold only on the
+// Linux console, vt100-like and plain ANSI terminals; the PC's exact colours where the
+// terminal declares 24-bit colour, unless its palette is to be kept (and never on the console
+// or shellinabox). Pinned as the bytes of bright yellow on blue after the erase's grey on black.
+TEST(RendererColours, EachTerminalFamilyGetsItsColourForm) {
+  struct Case {
+    ColourFacts facts;
+    const char* sgr;
+  };
+  constexpr const char* kBrightCodes = "\x1b[93;44m";
+  constexpr const char* kBold = "\x1b[1;33;44m";
+  constexpr const char* kIndexed = "\x1b[38;5;11;44m";
+  constexpr const char* kVga = "\x1b[38;2;255;255;85;48;2;0;0;170m";
+  const Case cases[] = {
+      {{.term = "xterm", .colours = 8}, kBrightCodes},
+      {{.term = "xterm-256color", .colours = 256}, kBrightCodes},
+      {{.term = "xterm", .colours = 8, .shellinabox = true}, kIndexed},
+      {{.term = "xterm-256color", .colours = 256, .shellinabox = true}, kIndexed},
+      {{.term = "screen", .colours = 8}, kBrightCodes},
+      {{.term = "screen.xterm-256color", .colours = 256}, kBrightCodes},
+      {{.term = "tmux-256color", .colours = 256}, kBrightCodes},
+      {{.term = "rxvt-unicode", .colours = 88}, kBrightCodes},
+      {{.term = "putty", .colours = 8}, kBrightCodes},
+      {{.term = "konsole", .colours = 8}, kBrightCodes},
+      {{.term = "made-up-16", .colours = 16}, kBrightCodes},
+      {{.term = "linux", .colours = 8}, kBold},
+      {{.term = "linux-16color", .colours = 16}, kBold},
+      {{.term = "vt100", .colours = 8}, kBold},
+      {{.term = "vt220", .colours = 8}, kBold},
+      {{.term = "ansi", .colours = 8}, kBold},
+      {{.term = "pcansi", .colours = 8}, kBold},
+      {{.term = "ansi-bbs", .colours = 8}, kBold},
+      {{.term = "xterm-256color", .colours = 256, .declares_24_bit = true}, kVga},
+      {{.term = "foot", .colours = 256, .declares_24_bit = true}, kVga},
+      {{.term = "ansi", .colours = 8, .declares_24_bit = true}, kVga},
+      {{.term = "xterm-256color", .colours = 256, .declares_24_bit = true, .keep_palette = true},
+       kBrightCodes},
+      {{.term = "xterm", .colours = 8, .declares_24_bit = true, .shellinabox = true}, kIndexed},
+      {{.term = "linux", .colours = 8, .declares_24_bit = true}, kBold},
+  };
+  screen::Screen screen;
+  for (int column = 1; column <= screen::kColumns; ++column) {
+    screen.At(3, column) = screen::Cell{'=', 0x1E};
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.facts.term) + (c.facts.declares_24_bit ? ", 24-bit" : "") +
+                 (c.facts.shellinabox ? ", shellinabox" : "") +
+                 (c.facts.keep_palette ? ", palette kept" : ""));
+    Terminal terminal({.colour_form = ChooseColourForm(c.facts), .back_colour_erase = true});
+    const std::string bytes = terminal.Present(screen);
+    std::string start = bytes.substr(0, 60);
+    std::replace(start.begin(), start.end(), '\x1b', '^');
+    EXPECT_TRUE(Contains(bytes, c.sgr)) << start;
+    EXPECT_TRUE(terminal.Shows(screen));
   }
 }
 
@@ -463,7 +554,7 @@ TEST(RendererRuns, NeverARepeatAndEraseOnlyWhereTheTerminalHasIt) {
   EXPECT_LT(xterm.Present(blanked).size(), 40u);
   EXPECT_TRUE(xterm.Shows(blanked));
 
-  Terminal plain({.colours = 256,
+  Terminal plain({.colour_form = ColourForm::kBrightCodes,
                   .back_colour_erase = true,
                   .cp437_glyphs = false,
                   .linux_console_cursor = false,
@@ -481,7 +572,7 @@ TEST(RendererRuns, NeverARepeatAndEraseOnlyWhereTheTerminalHasIt) {
 // blank's foreground cannot be seen, so bright blanks are erased all the same. Blinking ones,
 // which an erase would show steady, are written.
 TEST(RendererRuns, BrightBlanksAreErasedOnAnEightColourTerminalAndBlinkingOnesWritten) {
-  const TerminalCapabilities linux_console = {.colours = 8,
+  const TerminalCapabilities linux_console = {.colour_form = ColourForm::kBoldBrights,
                                               .back_colour_erase = true,
                                               .cp437_glyphs = false,
                                               .linux_console_cursor = true,
@@ -511,9 +602,9 @@ TEST(RendererRuns, BrightBlanksAreErasedOnAnEightColourTerminalAndBlinkingOnesWr
 // not sent again, blanks in several foregrounds are erased as one run, and blanks take the
 // foreground of the glyph after them, so that one SGR serves both.
 TEST(RendererRuns, BlanksAreDrawnByTheirBackgroundAndBlinkAlone) {
-  for (const int colours : {256, 8}) {
-    SCOPED_TRACE(std::to_string(colours) + " colours");
-    Terminal terminal({.colours = colours,
+  for (const ColourForm form : {ColourForm::kBrightCodes, ColourForm::kBoldBrights}) {
+    SCOPED_TRACE(static_cast<int>(form));
+    Terminal terminal({.colour_form = form,
                        .back_colour_erase = true,
                        .cp437_glyphs = false,
                        .linux_console_cursor = false,
@@ -714,13 +805,17 @@ TEST(RendererCursor, VisibilityAndShapeAreSentWhenTheyChange) {
        "\x1b[0 q",
        TerminalCursorShape::kBlock},
       {"linux underline",
-       {.colours = 8, .back_colour_erase = true, .linux_console_cursor = true},
+       {.colour_form = ColourForm::kBoldBrights,
+        .back_colour_erase = true,
+        .linux_console_cursor = true},
        screen::CursorShape::kUnderline,
        "\x1b[?2c",
        "\x1b[?0c",
        std::nullopt},
       {"linux half block",
-       {.colours = 8, .back_colour_erase = true, .linux_console_cursor = true},
+       {.colour_form = ColourForm::kBoldBrights,
+        .back_colour_erase = true,
+        .linux_console_cursor = true},
        screen::CursorShape::kHalfBlock,
        "\x1b[?4c",
        "\x1b[?0c",

@@ -161,5 +161,51 @@ TEST(TerminfoAnsiTest, OnlyEntriesWithTheAnsiFormsPass) {
   }
 }
 
+// What an entry says of colours: the count, and 24-bit colour by ncurses' RGB (a flag or a
+// number) or tmux's Tc, which are extended capabilities (tic -x).
+TEST(TerminfoColoursTest, CountAndTwentyFourBitColour) {
+  const test_support::TempDirectory directory;
+  const std::string source = directory.path() + "/colours.src";
+  std::ofstream(source)
+      << "kelvor-rgb|RGB as a flag,\n\tRGB, colors#256, use=kelvor-ansi,\n"
+         "kelvor-rgb-bits|RGB as the bits per colour,\n\tRGB#8, use=kelvor-ansi,\n"
+         "kelvor-tc|tmux's Tc,\n\tTc, use=kelvor-ansi,\n"
+         "kelvor-plain|no colour count,\n\tcup=\\E[%i%p1%d;%p2%dH,\n"
+      << kTestEntries;
+  const std::string command = "tic -x -o '" + directory.path() + "' '" + source + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  struct Case {
+    const char* term;
+    int colours;
+    bool declares_24_bit;
+  };
+  const Case cases[] = {{"kelvor-rgb", 256, true},
+                        {"kelvor-rgb-bits", 8, true},
+                        {"kelvor-tc", 8, true},
+                        {"kelvor-ansi", 8, false},
+                        {"kelvor-plain", 8, false}};
+  const char* saved = std::getenv("TERMINFO");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("TERMINFO", directory.path().c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    int error = 0;
+    const bool loaded = setupterm(const_cast<char*>(c.term), fd, &error) == 0;
+    close(fd);
+    ASSERT_TRUE(loaded);
+    ColourFacts facts;
+    ReadTerminfoColours(facts);
+    EXPECT_EQ(facts.colours, c.colours);
+    EXPECT_EQ(facts.declares_24_bit, c.declares_24_bit);
+    del_curterm(cur_term);
+  }
+  if (saved != nullptr) {
+    setenv("TERMINFO", previous.c_str(), 1);
+  } else {
+    unsetenv("TERMINFO");
+  }
+}
+
 }  // namespace
 }  // namespace kelvor::terminal

@@ -68,6 +68,9 @@ constexpr std::array kProgramOptions = {
            .value_name = "auto|utf-8|cp437",
            .help = "the terminal's glyphs: asked of it, or as given (online: auto, as a door: "
                    "cp437)"},
+    Option{.name = "--palette",
+           .value_name = "pc|terminal",
+           .help = "on a 24-bit colour terminal: the PC's own colours, or the terminal's"},
 };
 
 // The options that only go with --send, and the one that rules out another.
@@ -85,8 +88,8 @@ std::optional<std::string> SendMistake(const GivenOptions& given) {
 
 // The screen program's options go with no other task, and have values it can take.
 std::optional<std::string> ScreenRunMistake(const GivenOptions& given) {
-  for (const std::string_view name :
-       {"--intake", "--door", "--idle", "--max-applications", "--keep-free", "--charset"}) {
+  for (const std::string_view name : {"--intake", "--door", "--idle", "--max-applications",
+                                      "--keep-free", "--charset", "--palette"}) {
     for (const std::string_view task : {"--send", "--applications"}) {
       if (given.Has(name) && given.Has(task)) {
         return "option " + std::string(name) + " does not go with " + std::string(task);

@@ -97,6 +97,12 @@ std::variant<RunOptions, std::string> ReadRunOptions(const GivenOptions& given) 
       return "option --charset takes auto, utf-8 or cp437, not " + Quoted(*charset);
     }
   }
+  if (const std::string* palette = given.Value("--palette")) {
+    if (strcasecmp(palette->c_str(), "terminal") != 0 && strcasecmp(palette->c_str(), "pc") != 0) {
+      return "option --palette takes pc or terminal, not " + Quoted(*palette);
+    }
+    options.keep_palette = strcasecmp(palette->c_str(), "terminal") == 0;
+  }
   return options;
 }
 

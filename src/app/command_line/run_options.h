@@ -11,8 +11,8 @@
 
 namespace kelvor::command_line {
 
-// How the screen program runs, from --intake, --door, --idle, --max-applications, --keep-free
-// and --charset.
+// How the screen program runs, from --intake, --door, --idle, --max-applications, --keep-free,
+// --charset and --palette.
 struct RunOptions {
   std::optional<std::string> intake_folder;  // online when set
   // A BBS runs the session as a door and describes the caller in this drop file (with
@@ -21,6 +21,7 @@ struct RunOptions {
   std::chrono::milliseconds idle_limit = online::kDefaultIdleLimit;
   online::IntakeLimits intake_limits;
   std::optional<terminal::Charset> charset;  // as given; else the mode's own default
+  bool keep_palette = false;                 // --palette terminal
 };
 
 // The longest --idle, in minutes: a day.
