@@ -135,7 +135,7 @@ std::string Differences(const PageScreen& page, const VtermScreen& expected, int
                                  ? cells[static_cast<std::size_t>(column - 1)]
                                  : PageCell{" ", -1, -1};
       const std::string text = expected.TextAt(row, column);
-      const auto attribute = expected.AttributeAt(row, column, Brights::kBold);
+      const auto attribute = expected.AttributeAt(row, column, Brights::kPalette);
       if (ShowsTheSame(shown, text, attribute)) continue;
       ++found;
       out += CellDifference(row, column, shown, text, attribute);
@@ -206,7 +206,7 @@ class ApplicationInBrowserTest : public ::testing::Test {
     options.columns = size[1].get<int>();
     options.arguments = {"--intake", reference_folder_.path()};  // as the service runs it
     options.working_directory = reference_folder_.path();
-    reference_.emplace(options, Brights::kBold);
+    reference_.emplace(options, Brights::kPalette);
     ASSERT_TRUE(reference_->ShowsModel(RunScenario({}).screen, 0)) << "the reference terminal";
     cells_script_ = Script("shellinabox_cells.js");
   }
@@ -362,7 +362,7 @@ TEST_F(ApplicationInBrowserTest, TypedApplicationLandsExactlyAndTheFormShowsAsDr
       const json& colours =
           shot["cells"][static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
       const std::string text = expected.TextAt(row, column);
-      const auto attribute = expected.AttributeAt(row, column, Brights::kBold);
+      const auto attribute = expected.AttributeAt(row, column, Brights::kPalette);
       ASSERT_TRUE(attribute.has_value()) << row << "," << column;
       if (!ScreenshotCellRight(colours, text, *attribute) && ++wrong_cells <= 8) {
         ADD_FAILURE() << "the screenshot's cell at row " << row << " column " << column << " ('"

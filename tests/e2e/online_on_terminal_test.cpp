@@ -208,7 +208,10 @@ TEST_P(OnlineTermTest, AnUnusableTermGetsTheAnsiSet) {
   const TempDirectory intake;
   PtyOptions options = Online(intake);
   options.term = GetParam();
-  ProgramOnTerminal run(options, Brights::kBold);
+  // xterm's entry is known: its bright colours go out as 90-97; the rest get the ANSI set's bold.
+  const Brights brights =
+      std::string_view(GetParam()) == "xterm" ? Brights::kPalette : Brights::kBold;
+  ProgramOnTerminal run(options, brights);
   ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
   const TypedKeys keys = TypedKeys::Named("Right Down");
   run.Send(keys.Bytes(WireCharset::kUtf8));

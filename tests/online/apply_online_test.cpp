@@ -186,7 +186,9 @@ TEST_P(CallersTermTest, TheScreenIsDrawnAndTheKeysWork) {
   if (const std::string why = NotServedHere(c.transport); !why.empty()) GTEST_SKIP() << why;
   const TempDirectory intake;
   OnlineService service(c.transport, intake.path());
-  ProgramOnTerminal caller(service.Caller(c.term), Brights::kBold);
+  // xterm's entry is known: its bright colours go out as 90-97; the rest get the ANSI set's bold.
+  const Brights brights = std::string_view(c.term) == "xterm" ? Brights::kPalette : Brights::kBold;
+  ProgramOnTerminal caller(service.Caller(c.term), brights);
   ASSERT_TRUE(caller.ShowsModel(RunScenario({}).screen, 0, kFirstScreenBound)) << service.Log();
   const TypedKeys keys = TypedKeys::Named("Right Down");
   caller.Send(keys.Bytes(WireCharset::kUtf8));

@@ -3,26 +3,48 @@
 #include <strings.h>
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "base/decimal.h"
 
 namespace kelvor::command_line {
 namespace {
 
-constexpr double kMillisecondsPerMinute = 60'000;
+constexpr std::uint64_t kMillisecondsPerMinute = 60'000;
+// Digits after the point that count (a ten-billionth of a minute is far below a millisecond).
+constexpr std::size_t kFractionDigits = 10;
 
-// A number of minutes above 0 and at most a day, whole or with a decimal fraction ("0.5").
+// A number of minutes above 0 and at most a day, whole or with a decimal fraction ("0.5"),
+// rounded to the nearest millisecond (1 at least). In integers: floating-point parsing and
+// rounding would bring the maths library into the program, and its memory at start.
 std::optional<std::chrono::milliseconds> Minutes(const std::string& text) {
-  if (text.empty() || (text.front() < '0' || text.front() > '9')) return std::nullopt;
-  double minutes = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), minutes, std::chars_format::fixed);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (!(minutes > 0) || minutes > kLongestIdleMinutes) return std::nullopt;
-  const auto milliseconds = std::llround(minutes * kMillisecondsPerMinute);
-  return std::chrono::milliseconds(std::max<long long>(milliseconds, 1));
+  const std::string_view whole = base::LeadingDigits(text);
+  if (whole.empty()) return std::nullopt;
+  const std::string_view rest = std::string_view(text).substr(whole.size());
+  std::string_view fraction;
+  if (!rest.empty()) {
+    if (rest.front() != '.') return std::nullopt;
+    fraction = rest.substr(1);
+    if (base::LeadingDigits(fraction).size() != fraction.size()) return std::nullopt;
+  }
+  const bool above_zero = text.find_first_of("123456789") != std::string::npos;
+  const bool fraction_above_zero = fraction.find_first_not_of('0') != std::string_view::npos;
+  const std::string_view significant =
+      whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
+  const std::uint64_t whole_minutes =
+      significant.empty() ? 0 : base::ParseDecimal<std::uint64_t>(significant).value_or(UINT64_MAX);
+  const auto longest = static_cast<std::uint64_t>(kLongestIdleMinutes);
+  if (!above_zero || whole_minutes > longest || (whole_minutes == longest && fraction_above_zero)) {
+    return std::nullopt;
+  }
+  fraction = fraction.substr(0, kFractionDigits);
+  std::uint64_t scale = 1;
+  for (std::size_t digit = 0; digit < fraction.size(); ++digit) scale *= 10;
+  const std::uint64_t parts = fraction.empty() ? 0 : *base::ParseDecimal<std::uint64_t>(fraction);
+  const std::uint64_t milliseconds =
+      whole_minutes * kMillisecondsPerMinute + (parts * kMillisecondsPerMinute + scale / 2) / scale;
+  return std::chrono::milliseconds(std::max<std::uint64_t>(milliseconds, 1));
 }
 
 // A value as a message shows it: quoted, control bytes as '?'.

@@ -25,7 +25,7 @@ struct RunOptions {
 };
 
 // The longest --idle, in minutes: a day.
-inline constexpr double kLongestIdleMinutes = 24 * 60;
+inline constexpr int kLongestIdleMinutes = 24 * 60;
 // The largest --max-applications and --keep-free (MiB: a pebibyte).
 inline constexpr long long kMostMaxApplications = 1'000'000;
 inline constexpr long long kMostKeepFreeMebibytes = 1024LL * 1024 * 1024;
