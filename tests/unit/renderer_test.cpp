@@ -258,7 +258,7 @@ const Setup kSetups[] = {
       .erase_characters = false}},
     // A BBS's door: the built-in capabilities, code page 437, and every LF made CR LF.
     {"bbs_door",
-     {.colours = 8,
+     {.colour_form = ColourForm::kBoldBrights,
       .back_colour_erase = false,
       .cp437_glyphs = true,
       .linux_console_cursor = false,
