@@ -103,13 +103,14 @@ guide-test: test-deps package-deps
 BENCH_GOALS = $(CURDIR)/build-bench/goals.md
 bench: test-deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=ON $(WERROR) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target kelvor kelvor_idle_cpu kelvor_on_terminal kelvor_bytes kelvor_profile_build kelvor_applications_list kelvor_online_load
+	@cmake --build build-bench -j $(JOBS) --target kelvor kelvor_idle_cpu kelvor_on_terminal kelvor_bytes kelvor_profile_build kelvor_applications_list kelvor_telnet_first_screen kelvor_online_load
 	@rm -f $(BENCH_GOALS)
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_idle_cpu
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_on_terminal
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_bytes
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_profile_build
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_applications_list
+	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_telnet_first_screen
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_online_load
 	@printf '\n| Figure | kelvor | peer / floor | Goal | |\n|---|---|---|---|---|\n'
 	@cat $(BENCH_GOALS)

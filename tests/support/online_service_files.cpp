@@ -82,6 +82,7 @@ TelnetUnits ReadTelnetUnits(const OnlineSetting& setting) {
   }
   TelnetUnits units;
   units.listen_stream = UnitValue(socket, "Socket", "ListenStream");
+  units.no_delay = UnitValue(socket, "Socket", "NoDelay") == "yes";
   units.command = CommandWords(WithSetting(UnitValue(service, "Service", "ExecStart"), setting));
   if (units.command.empty()) throw std::runtime_error("the telnet service has no ExecStart=");
   return units;

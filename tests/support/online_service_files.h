@@ -24,6 +24,8 @@ struct TelnetUnits {
   // The service's ExecStart=, split into words as systemd splits them, with the setting's
   // program and intake folder in place.
   std::vector<std::string> command;
+  // NoDelay=yes: each connection's TCP_NODELAY set, so no screen waits for Nagle's algorithm.
+  bool no_delay = false;
 };
 TelnetUnits ReadTelnetUnits(const OnlineSetting& setting);
 

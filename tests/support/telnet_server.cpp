@@ -49,6 +49,9 @@ TelnetServer::TelnetServer(Options options)
     // StandardInput=socket makes it; --accept: a command for each connection, as Accept=yes.
     std::vector<std::string> arguments = {kSocketActivator, "--inetd", "--accept",
                                           "--listen=" + listen};
+    // systemd sets TCP_NODELAY on each connection of a NoDelay=yes unit; the activator
+    // cannot, so a step of the tests' own does it before telnetd starts.
+    if (units.no_delay) arguments.emplace_back(KELVOR_NO_DELAY_EXEC);
     arguments.insert(arguments.end(), command_.begin(), command_.end());
     if (options_.syslog != nullptr) arguments = options_.syslog->Around(arguments);
     process_.emplace(arguments, directory_ + "/telnet.log", options_.environment, directory_);

@@ -13,8 +13,9 @@ namespace kelvor::test_support {
 
 // The package's telnet service on a free 127.0.0.1 port: systemd-socket-activate accepting
 // each connection as the socket unit does (Accept=yes) and starting, inetd-style, the
-// service's command for it (inetutils' telnetd running the program in place of login). Its
-// log and the socket activator's notes go to a temporary directory of its own.
+// service's command for it (inetutils' telnetd running the program in place of login), with
+// TCP_NODELAY on the connection where the unit says NoDelay=yes. Its log and the socket
+// activator's notes go to a temporary directory of its own.
 class TelnetServer {
  public:
   struct Options {

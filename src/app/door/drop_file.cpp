@@ -1,14 +1,17 @@
 #include "app/door/drop_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "base/ascii.h"
 #include "base/decimal.h"
 #include "base/display_text.h"
+#include "base/unique_fd.h"
 #include "screen/cp437.h"
 
 namespace kelvor::door {
@@ -120,12 +123,20 @@ std::variant<DropFile, std::string> ParseDropFile(std::string_view text) {
 
 std::variant<DropFile, std::string> ReadDropFile(const std::string& path) {
   const std::string shown = base::ShownText(path, '?');
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return "cannot read the drop file " + shown + ": " + std::strerror(errno);
+  // read(2), not a std::ifstream: the streams would bring the C++ locale machinery into the
+  // program, and with it memory it needs nowhere else.
+  const base::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return "cannot read the drop file " + shown + ": " + std::strerror(errno);
   std::string text(kLargestDropFile + 1, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file.bad()) return "cannot read the drop file " + shown + ": " + std::strerror(errno);
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  std::size_t size = 0;
+  while (size < text.size()) {
+    const ssize_t count = read(file.get(), text.data() + size, text.size() - size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return "cannot read the drop file " + shown + ": " + std::strerror(errno);
+    if (count == 0) break;
+    size += static_cast<std::size_t>(count);
+  }
+  text.resize(size);
   if (text.size() > kLargestDropFile) {
     return "the drop file " + shown + " cannot be taken: it is larger than 64 KiB";
   }
