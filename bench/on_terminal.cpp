@@ -57,7 +57,7 @@ using kelvor::test_support::PtyOptions;
 
 constexpr std::chrono::milliseconds kWaitBound = 10s;
 constexpr double kStartupGoal = 1.2;         // x the ncurses program, medians
-constexpr long kMemoryGoalKilobytes = 4096;  // 4 MB, before printing
+constexpr long kMemoryGoalKilobytes = 3072;  // 3 MB, before printing
 constexpr const char* kStrace = "/usr/bin/strace";
 // What leaves each of the three programs: Down, Enter (the program's Exit item); any key
 // for the two others.
@@ -247,7 +247,7 @@ void MeasurePeakMemory(const std::string& at_first_screen) {
 
   kelvor::bench::RecordGoal("peak memory before printing", std::to_string(before_printing) + " kB",
                             "at the first screen: " + at_first_screen,
-                            "at most " + std::to_string(kMemoryGoalKilobytes) + " kB (4 MB)",
+                            "at most " + std::to_string(kMemoryGoalKilobytes) + " kB (3 MB)",
                             before_printing <= kMemoryGoalKilobytes);
   kelvor::bench::RecordGoal("peak memory after printing", std::to_string(after_printing) + " kB",
                             "-", "-", std::nullopt);
