@@ -85,9 +85,11 @@ int main(int argc, char** argv) {
   const kelvor::screen::Screen model = kelvor::test_support::RunScenario({}).screen;
   const kelvor::test_support::TempDirectory intake;
   const kelvor::test_support::TelnetServer program(
-      {.program = KELVOR_BINARY, .intake = intake.path(), .environment = {}});
-  const kelvor::test_support::TelnetServer floor(
-      {.program = KELVOR_C_FIRST_SCREEN, .intake = intake.path(), .environment = {}});
+      {.program = KELVOR_BINARY, .intake = intake.path(), .environment = {}, .syslog = nullptr});
+  const kelvor::test_support::TelnetServer floor({.program = KELVOR_C_FIRST_SCREEN,
+                                                  .intake = intake.path(),
+                                                  .environment = {},
+                                                  .syslog = nullptr});
   const bool no_delay = kelvor::test_support::ReadTelnetUnits(
                             {.program = KELVOR_BINARY, .intake = intake.path(), .account = ""})
                             .no_delay;
