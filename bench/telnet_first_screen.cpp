@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "goal_rows.h"
-#include "support/online_examples.h"
+#include "support/online_service_files.h"
 #include "support/pty_session.h"
 #include "support/scenario.h"
 #include "support/shown_screen_diff.h"
