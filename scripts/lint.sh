@@ -59,7 +59,7 @@ count() {
 }
 
 # The program's own files only: the generated sources in the build trees are no one's to fix.
-ours="^$root/(src|tools|tests|bench)/"
+ours="^$root/(src|tests|bench)/"
 fuzzers="^$root/fuzz/"
 
 tidy() {

@@ -16,7 +16,7 @@ struct NetworkProfile {
 };
 
 // The profile this program was built with: defined by the source generated from the
-// profile folder the build names (see tools/profile_compiler).
+// profile folder the build names (see src/profile/compiler).
 const NetworkProfile& BuiltInProfile();
 
 }  // namespace kelvor::network
