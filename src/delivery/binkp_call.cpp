@@ -10,7 +10,7 @@ SessionOutcome CallAndSend(const ftn::BinkpEndpoint& endpoint, const SessionIden
   options.peer_name = ftn::FormatBinkpEndpoint(endpoint);
   options.times.send_deadline = Clock::now() + options.times.send;
   progress("connecting to " + options.peer_name);
-  TcpLink link(endpoint, options.times);
+  TcpLink link(endpoint, options.times, options.trace);
   return SendFiles(link, identity, files, options, progress);
 }
 

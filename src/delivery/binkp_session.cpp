@@ -10,6 +10,7 @@
 #include "base/display_text.h"
 #include "base/month_names.h"
 #include "delivery/binkp_frame.h"
+#include "delivery/binkp_trace.h"
 #include "delivery/delivery_error.h"
 #include "ftn/wire_file_name.h"
 
@@ -126,6 +127,7 @@ class Session {
       SendHandshake();
       Enter(Phase::kAddress);
       while (phase_ != Phase::kDone) Dispatch(NextFrame());
+      TraceStep("closing the connection");
       link_.Close(step_.until());
       if (!refusal_.empty()) Fail(refusal_);
     } catch (const DeliveryError& error) {
@@ -175,7 +177,28 @@ class Session {
          "): " + error.what());
   }
 
+  void Trace(const std::string& line) const {
+    if (options_.trace) options_.trace(line);
+  }
+
+  // A step is traced once, however many frames it takes.
+  void TraceStep(const std::string& doing) {
+    if (!options_.trace || doing == traced_step_) return;
+    traced_step_ = doing;
+    Trace("step: " + doing);
+  }
+
+  // Each frame of what we send, read back out of the bytes: what goes out is what is traced.
+  void TraceSent(const std::string& bytes) const {
+    if (!options_.trace) return;
+    FrameReader sent;
+    sent.Feed(bytes);
+    while (const auto frame = sent.Next()) Trace("binkp out: " + DescribedFrame(*frame));
+  }
+
   void Send(const std::string& bytes, std::string_view doing) {
+    TraceStep(std::string(doing));
+    TraceSent(bytes);
     try {
       link_.Send(bytes, step_.until());
     } catch (const LinkError& error) {
@@ -185,10 +208,14 @@ class Session {
 
   // The next frame, within the step: the deadline holds however much the other side sends.
   Frame NextFrame() {
+    TraceStep(Doing());
     for (;;) {
       if (step_.over()) LinkFailed(LinkError(LinkError::Kind::kTimedOut, "no answer"), Doing());
       try {
-        if (auto frame = reader_.Next()) return *std::move(frame);
+        if (auto frame = reader_.Next()) {
+          Trace("binkp in: " + DescribedFrame(*frame));
+          return *std::move(frame);
+        }
       } catch (const FrameError& error) {
         BrokeProtocol(error.what());
       }
@@ -377,6 +404,7 @@ class Session {
   std::vector<std::string> taken_;
   std::string refusal_;  // a file it refused, as the user's line says it
   bool remote_batch_ended_ = false;
+  std::string traced_step_;  // the last step the trace told
 };
 
 }  // namespace

@@ -31,15 +31,18 @@ struct OutboundFile {
   std::int64_t modified = 0;  // Unix time
 };
 
+// One line for the user a step (connected, each file sent, each receipt).
+using Progress = std::function<void(const std::string& line)>;
+
 struct SessionOptions {
   std::string peer_name;             // how the user's lines name the other side: its host and port
   ftn::FtnAddress expected_address;  // the node we mean to reach; it must present it
   SendTimes times;
   std::time_t now = 0;  // for the TIME line
+  // The trace (--send --verbose): a line for each step ("step: waiting for its address") and
+  // each frame sent and received ("binkp out: M_ADR 1:3941/9999"); none when empty.
+  Progress trace;
 };
-
-// One line for the user a step (connected, each file sent, each receipt).
-using Progress = std::function<void(const std::string& line)>;
 
 struct SessionOutcome {
   std::string remote_address;  // the address the other side presented that we meant

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -41,10 +42,35 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+// An address as numbers, "127.0.0.1" or "::1".
+std::string NumericText(const sockaddr* address, socklen_t length) {
+  std::array<char, NI_MAXHOST> host{};
+  if (getnameinfo(address, length, host.data(), host.size(), nullptr, 0, NI_NUMERICHOST) != 0) {
+    return "?";
+  }
+  return host.data();
+}
+
+std::string NumericAddress(const SocketAddress& address) {
+  return NumericText(reinterpret_cast<const sockaddr*>(&address.address), address.length);
+}
+
+std::string PeerAddress(int fd) {
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return "?";
+  return NumericText(reinterpret_cast<const sockaddr*>(&peer), length);
+}
+
 }  // namespace
 
-TcpLink::TcpLink(const ftn::BinkpEndpoint& endpoint, const SendTimes& times) {
+TcpLink::TcpLink(const ftn::BinkpEndpoint& endpoint, const SendTimes& times,
+                 const std::function<void(const std::string& line)>& trace) {
+  const auto step = [&trace](const std::string& line) {
+    if (trace) trace("step: " + line);
+  };
   const std::string where = ftn::FormatBinkpEndpoint(endpoint);
+  step("looking up " + endpoint.host);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -69,10 +95,18 @@ TcpLink::TcpLink(const ftn::BinkpEndpoint& endpoint, const SendTimes& times) {
       addresses.push_back(copy);
     }
   }
+  if (trace) {
+    std::string found_line = "addresses of " + endpoint.host + ":";
+    for (const SocketAddress& address : addresses) found_line += " " + NumericAddress(address);
+    step(found_line);
+  }
   ConnectFailure failure;
   fd_ = ConnectToFirstAnswering(
       addresses, {.each = times.step, .send_deadline = times.send_deadline}, failure);
-  if (fd_.valid()) return;
+  if (fd_.valid()) {
+    if (trace) step("connected over TCP to " + PeerAddress(fd_.get()) + " port " + port);
+    return;
+  }
   switch (failure.kind) {
     case ConnectFailure::Kind::kTimedOut:
       throw DeliveryError(where + " did not answer within " + WaitText(times.step));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "base/unique_fd.h"
 #include "delivery/link.h"
@@ -14,8 +16,10 @@ class TcpLink final : public Link {
  public:
   // Connects, each address within a step's time and all within the send's; throws
   // DeliveryError with the user's line when the name does not resolve, every address
-  // refuses, or none answers in time.
-  TcpLink(const ftn::BinkpEndpoint& endpoint, const SendTimes& times);
+  // refuses, or none answers in time. `trace`, when given, hears each step: the look-up,
+  // the addresses found, the one that answered.
+  TcpLink(const ftn::BinkpEndpoint& endpoint, const SendTimes& times,
+          const std::function<void(const std::string& line)>& trace = {});
   ~TcpLink() override;
   TcpLink(const TcpLink&) = delete;
   TcpLink& operator=(const TcpLink&) = delete;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <regex>
 #include <string>
@@ -96,6 +97,65 @@ TEST(BinkdDeliveryTest, BinkdReceivesThePacketAndTheApplicationByteForByte) {
   EXPECT_NE(log.find("rcvd msg ADR 1:3941/9999\n"), std::string::npos);
   EXPECT_NE(log.find("rcvd msg PWD -\n"), std::string::npos) << log;
   EXPECT_NE(log.find("send message OK non-secure"), std::string::npos);
+}
+
+// --verbose: each frame binkd's own log says it sent is traced as received, in order, and
+// each it says it received as sent, data frames by their size; the steps are traced beside
+// them; the user's lines stay as they are without it.
+TEST(BinkdDeliveryTest, VerboseTracesEachFrameAsBinkdLogsIt) {
+  BinkdNode node;
+  const CommandResult run = RunSend(
+      KELVOR_EXAMPLE_BINARY, {"--send", SmithApplicationPath(), "--to", node.endpoint(), "-v"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << run.standard_error;
+  ASSERT_TRUE(WaitFor([&] { return node.Log().find("session closed") != std::string::npos; }))
+      << node.Log();
+
+  std::vector<std::string> binkd_sent;
+  std::vector<std::string> binkd_received;
+  const std::regex message(".*\\] (send message|rcvd msg) ([A-Z]+) (.*)");
+  const std::regex data(".*\\] got block: (\\d+) \\(data\\)");
+  for (const std::string& line : LinesOf(node.Log())) {
+    std::smatch found;
+    if (std::regex_match(line, found, message)) {
+      const std::string frame =
+          "M_" + found[2].str() + (found[3].length() > 0 ? " " + found[3].str() : "");
+      (found[1] == "send message" ? binkd_sent : binkd_received).push_back(frame);
+    } else if (std::regex_match(line, found, data)) {
+      binkd_received.push_back("data, " + found[1].str() + " bytes");
+    }
+  }
+  std::vector<std::string> traced_in;
+  std::vector<std::string> traced_out;
+  std::vector<std::string> steps;
+  std::vector<std::string> said;
+  for (const std::string& line : LinesOf(run.standard_error)) {
+    ASSERT_TRUE(line.starts_with(kExample)) << line;
+    const std::string text = line.substr(kExample.size());
+    if (text.starts_with("binkp in: ")) {
+      traced_in.push_back(text.substr(10));
+    } else if (text.starts_with("binkp out: ")) {
+      traced_out.push_back(text.substr(11));
+    } else if (text.starts_with("step: ")) {
+      steps.push_back(text.substr(6));
+    } else {
+      said.push_back(text);
+    }
+  }
+  EXPECT_EQ(traced_in, binkd_sent) << run.standard_error;
+  EXPECT_EQ(traced_out, binkd_received) << run.standard_error;
+  ASSERT_GE(traced_out.size(), 10U);
+  EXPECT_EQ(traced_out[5], "M_ADR 1:3941/9999");
+  EXPECT_EQ(traced_out.back(), "M_EOB");
+  for (const std::string& step :
+       {"connected over TCP to 127.0.0.1 port " + std::to_string(node.port()),
+        std::string("waiting for its address"), std::string("waiting for it to accept the session"),
+        std::string("waiting for it to take SMITH.APP"), std::string("closing the connection")}) {
+    EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
+  }
+  ASSERT_EQ(said.size(), 7U) << run.standard_error;
+  EXPECT_EQ(said.front(), "connecting to " + node.endpoint());
+  EXPECT_EQ(said.back(), "the application was delivered to Odile Brännström at 1:3941/17");
 }
 
 // Started with its standard error closed, the program's lines go nowhere, never down the

@@ -1,4 +1,5 @@
 #include "delivery/binkp_frame.h"
+#include "delivery/binkp_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,35 @@ TEST(BinkpFrameTest, CommandFrameWithoutCommandIsRefused) {
   FrameReader reader;
   reader.Feed(std::string("\x80\x00", 2));
   EXPECT_THROW(reader.Next(), FrameError);
+}
+
+// The trace names each command and sizes each data frame; the other side's text is shown
+// printable and cut.
+TEST(BinkpTraceTest, FramesAreNamedOrSized) {
+  struct Case {
+    Frame frame;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{true, 0, "SYS The Lantern Room"}, "M_NUL SYS The Lantern Room"},
+      {{true, 1, "1:3941/17@fidonet"}, "M_ADR 1:3941/17@fidonet"},
+      {{true, 2, "-"}, "M_PWD -"},
+      {{true, 3, "SMITH.APP 565 1766000000 0"}, "M_FILE SMITH.APP 565 1766000000 0"},
+      {{true, 4, "non-secure"}, "M_OK non-secure"},
+      {{true, 5, ""}, "M_EOB"},
+      {{true, 6, "SMITH.APP 565 1766000000"}, "M_GOT SMITH.APP 565 1766000000"},
+      {{true, 7, "go away"}, "M_ERR go away"},
+      {{true, 8, "too busy"}, "M_BSY too busy"},
+      {{true, 9, "SMITH.APP 565 1766000000 100"}, "M_GET SMITH.APP 565 1766000000 100"},
+      {{true, 10, "SMITH.APP 565 1766000000"}, "M_SKIP SMITH.APP 565 1766000000"},
+      {{true, 42, "what"}, "command 42 what"},
+      {{true, 0, "SYS \x1b[2J\x84"}, "M_NUL SYS ?[2J?"},
+      {{true, 0, std::string(250, 'x')}, "M_NUL " + std::string(kMostTracedArgument, 'x') + "..."},
+      {{false, 0, std::string(8192, '\0')}, "data, 8192 bytes"},
+      {{false, 0, "x"}, "data, 1 byte"},
+      {{false, 0, ""}, "data, 0 bytes"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribedFrame(c.frame), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ constexpr std::array kProgramOptions = {
     Option{.name = "--packet",
            .value_name = "OUT.PKT",
            .help = "with --send: write the netmail packet; connect nowhere"},
+    Option{.name = "--verbose",
+           .short_name = 'v',
+           .value_name = "",
+           .help = "with --send: trace each step and each binkp frame in and out"},
     Option{.name = "--applications",
            .value_name = "",
            .help = "list the applications received in the folders, newest first",
@@ -75,7 +79,7 @@ constexpr std::array kProgramOptions = {
 
 // The options that only go with --send, and the one that rules out another.
 std::optional<std::string> SendMistake(const GivenOptions& given) {
-  for (const std::string_view name : {"--from", "--to", "--packet"}) {
+  for (const std::string_view name : {"--from", "--to", "--packet", "--verbose"}) {
     if (given.Has(name) && !given.Has("--send")) {
       return "option " + std::string(name) + " goes with --send";
     }
@@ -145,7 +149,8 @@ int Send(std::string_view program, const GivenOptions& given,
   const send::SendRequest request{.application_file = *given.Value("--send"),
                                   .from = Given(given, "--from"),
                                   .to = Given(given, "--to"),
-                                  .packet = Given(given, "--packet")};
+                                  .packet = Given(given, "--packet"),
+                                  .verbose = given.Has("--verbose")};
   const send::SendContext context{
       .program = program,
       .version = ProgramVersion(),

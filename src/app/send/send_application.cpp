@@ -169,6 +169,10 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
   const auto say = [&context](const std::string& line) {
     context.say(std::string(context.program) + ": " + line);
   };
+  const delivery::Progress trace = request.verbose ? delivery::Progress(say) : nullptr;
+  const auto step = [&trace](const std::string& line) {
+    if (trace) trace("step: " + line);
+  };
   if (!settings.coordinator_binkp) {
     throw Stop{kSendUsage,
                "this network takes applications by other means, not by --send: the "
@@ -180,6 +184,7 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
   const auto to = ftn::ParseFtnAddress(settings.coordinator_node.value_or(""));
   if (!to) throw Stop{kSendFailed, "this network names no coordinator's node address"};
 
+  step("reading " + Shown(request.application_file));
   const ReadFile file = ReadApplication(request.application_file);
   CheckedApplication application;
   try {
@@ -188,11 +193,15 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
     throw Stop{kSendFailed, Shown(request.application_file) +
                                 " is not an application file of this program: " + error.what()};
   }
+  step("it is the application of " + screen::cp437::ToUtf8(Applicant(application.record)) + " (" +
+       std::to_string(file.bytes.size()) + " bytes)");
   const ftn::NetmailMessage message = ApplicationMessage(
       application, from, *to, settings, context.now, context.serial, context.version);
   const std::string packet = ftn::WritePacket(message);
   const std::string coordinator =
       screen::cp437::ToUtf8(message.to_name) + " at " + ftn::FormatFtnAddress(*to);
+  step("the netmail from " + ftn::FormatFtnAddress(from) + " to " + coordinator + " is a " +
+       std::to_string(packet.size()) + "-byte packet");
 
   if (request.packet) {
     if (const auto failure = WritePacketFile(*request.packet, packet, file.identity)) {
@@ -221,6 +230,7 @@ int Run(const SendRequest& request, const network::NetworkProfile& profile,
   options.expected_address = *to;
   options.times = {.step = context.step_timeout, .send = context.send_timeout};
   options.now = context.now;
+  options.trace = trace;
   delivery::SessionOutcome outcome;
   try {
     outcome = delivery::CallAndSend(*endpoint, identity, files, options, say);

@@ -23,6 +23,8 @@ struct SendRequest {
   std::optional<std::string> to = std::nullopt;    // --to: where the coordinator's node answers
   std::optional<std::string> packet =
       std::nullopt;  // --packet: write the packet there, connect nowhere
+  // --verbose: each step, and each binkp frame in and out, a line on the standard error.
+  bool verbose = false;
 };
 
 struct SendContext {
