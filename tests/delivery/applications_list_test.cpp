@@ -100,12 +100,15 @@ TEST(ApplicationsListTest, ListsAMixedDeskNewestFirst) {
   const std::string smith = "John Smith\tThe Night Owl\t";
   const std::string rest = "\t555-0100\tFrontDoor\tWildcat!\t";
   // The receipt is the application's own: a netmail has the one of the file it was made from.
-  const auto receipt = [](const std::string& bytes) { return "\t" + form::ReceiptCode(bytes); };
+  // Then the street and state, where the reply goes with the city.
+  const auto receipt = [](const std::string& bytes) {
+    return "\t" + form::ReceiptCode(bytes) + "\t12 Main Street\tIL";
+  };
   const std::string smiths = receipt(SmithApplication());
-  EXPECT_EQ(smiths, "\t5NFZ-CQWS");
+  EXPECT_EQ(smiths, "\t5NFZ-CQWS\t12 Main Street\tIL");
   EXPECT_EQ(run.standard_output,
             "arrived\thow\tfile\tpacket\tname\tbbs\tcity\tphone\tmailer\tsoftware\taddress\tproblem"
-            "\treceipt\n"
+            "\treceipt\tstreet\tstate\n"
             "2025-12-25 03:00:00\tbinkp\t" +
                 inbound + "/" + again + "\t\t" + smith + "Springfield" + rest + "1:3941/9999\t" +
                 smiths + "\n" + "2025-12-25 02:30:00\tfile\t" + by_hand.path() +
@@ -126,9 +129,9 @@ TEST(ApplicationsListTest, ListsAMixedDeskNewestFirst) {
                 "Jones\tThe Night Owl\tElm Grove" +
                 rest + "\t" + receipt(Application("Jones", "Elm Grove")) + "\n" +
                 "2025-12-25 00:01:00\tfile\t" + by_hand.path() +
-                "/EDITED.APP\t\t\t\t\t\t\t\t\tline 1 ends without a carriage return\t\n" +
+                "/EDITED.APP\t\t\t\t\t\t\t\t\tline 1 ends without a carriage return\t\t\t\n" +
                 "2025-12-25 00:00:30\tfile\t" + by_hand.path() +
-                "/PIPE.APP\t\t\t\t\t\t\t\t\tnot a regular file\t\n");
+                "/PIPE.APP\t\t\t\t\t\t\t\t\tnot a regular file\t\t\t\n");
   EXPECT_EQ(run.standard_error,
             "kelvor_example: 6 applications, 2 files that are not applications, 1 other file "
             "passed over (neither .APP nor .pkt)\n");
@@ -148,19 +151,91 @@ TEST(ApplicationsListTest, TextIsALineAnApplicationAndAFolderNotReadIsSaid) {
   EXPECT_EQ(run.status->code, 1);
   const std::string file = by_hand.path() + "/SMITH.APP ";
   const std::string pad(by_hand.path().size() + 12 - 4, ' ');
-  EXPECT_EQ(run.standard_output,
-            "ARRIVED           HOW   FILE" + pad +
-                "RECEIPT    NAME        BBS            CITY         PHONE     MAILER     SOFTWARE\n"
-                "2025-12-25 00:00  file  " +
-                file +
-                " 5NFZ-CQWS  John Smith  The Night Owl  Springfield  555-0100  FrontDoor  "
-                "Wildcat!\n"
-                "2025-12-24 23:59  file  " +
-                by_hand.path() + "/SHORT.APP  not an application: the last line has no line end\n");
+  EXPECT_EQ(
+      run.standard_output,
+      "ARRIVED           HOW   FILE" + pad +
+          "RECEIPT    NAME        STREET          CITY         STATE  BBS            PHONE     "
+          "MAILER     SOFTWARE\n"
+          "2025-12-25 00:00  file  " +
+          file +
+          " 5NFZ-CQWS  John Smith  12 Main Street  Springfield  IL     The Night Owl  "
+          "555-0100  FrontDoor  Wildcat!\n"
+          "2025-12-24 23:59  file  " +
+          by_hand.path() + "/SHORT.APP  not an application: the last line has no line end\n");
   EXPECT_EQ(run.standard_error, "kelvor_example: cannot read " + missing +
                                     ": No such file or directory\n"
                                     "kelvor_example: 1 application, 1 file that is not an "
                                     "application\n");
+}
+
+// --show over the desk, each file as the list tells it: what binkd received (the .APP beside
+// its packet), a packet alone, an intake folder's file, and files that are no application
+// or cannot be shown.
+TEST(ApplicationsListTest, ShowPrintsEachApplicationWholeAndSaysWhyNot) {
+  BinkdNode node;
+  const std::string inbound = node.NonSecureInboundPath();
+  TempDirectory sender;
+  // Typed control characters and code page 437 letters, as the program writes them.
+  const std::string sent = WithLine(SmithApplication(), "Street Address: 12 Main Street",
+                                    "Street Address: \x10 K\x94nigstra\xE1"
+                                    "e 5");
+  Write(sender.path() + "/SMITH.APP", sent);
+  const std::string packet = Send(node, sender.path() + "/SMITH.APP", "1:3941/9999");
+  Touch(inbound + "/" + packet, kDay);
+  Touch(inbound + "/SMITH.APP", kDay);
+  TempDirectory packets;
+  Write(packets.path() + "/" + packet, ReadFileBytes(inbound + "/" + packet));
+  Touch(packets.path() + "/" + packet, kDay);
+  TempDirectory intake;
+  Write(intake.path() + "/.kelvor-intake", "");
+  Write(intake.path() + "/JONES.APP", Application("Jones", "Elm Grove"));
+  Touch(intake.path() + "/JONES.APP", kDay + 60);
+  Write(intake.path() + "/SHORT.APP", SmithApplication().substr(0, 100));
+  Touch(intake.path() + "/SHORT.APP", kDay + 120);
+
+  const CommandResult run =
+      RunCommand(KELVOR_EXAMPLE_BINARY,
+                 {"--show", inbound + "/SMITH.APP", packets.path() + "/" + packet,
+                  intake.path() + "/JONES.APP", intake.path() + "/SHORT.APP",
+                  intake.path() + "/MISSING.APP", intake.path() + "/notes.txt"},
+                 "", kCommandBound, {"TZ=UTC"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(run.status->code, 1);
+  // The receipt code, then the twelve fields.
+  const auto fields = [](const std::string& bytes, const std::string& last_name,
+                         const std::string& street, const std::string& city) {
+    return "  Receipt:         " + form::ReceiptCode(bytes) +
+           "\n"
+           "  First Name:      John\n"
+           "  Last Name:       " +
+           last_name + "\n  Street Address:  " + street + "\n  City:            " + city +
+           "\n"
+           "  State:           IL\n"
+           "  BBS Name:        The Night Owl\n"
+           "  BBS Number:      555-0100\n"
+           "  Voice Number:    555-0199\n"
+           "  Modem Speed:     33600\n"
+           "  Mailer:          FrontDoor\n"
+           "  Alias:\n"
+           "  BBS Software:    Wildcat!\n";
+  };
+  const std::string smith = fields(sent, "Smith", "► Königstraße 5", "Springfield");
+  EXPECT_EQ(run.standard_output,
+            inbound + "/SMITH.APP\n  Arrived:         2025-12-25 00:00:00 (binkp, netmail from " +
+                "1:3941/9999 in " + inbound + "/" + packet + ")\n" + smith + "\n" + packets.path() +
+                "/" + packet +
+                "\n  Arrived:         2025-12-25 00:00:00 (binkp, netmail from 1:3941/9999)\n" +
+                smith + "\n" + intake.path() +
+                "/JONES.APP\n  Arrived:         2025-12-25 00:01:00 (online)\n" +
+                fields(Application("Jones", "Elm Grove"), "Jones", "12 Main Street", "Elm Grove") +
+                "\n" + intake.path() +
+                "/SHORT.APP\n  Arrived:         2025-12-25 00:02:00 (online)\n"
+                "  not an application: the last line has no line end\n");
+  EXPECT_EQ(run.standard_error, "kelvor_example: " + intake.path() +
+                                    "/MISSING.APP: cannot be read: No such file or directory\n"
+                                    "kelvor_example: " +
+                                    intake.path() +
+                                    "/notes.txt: neither an .APP file nor a .pkt packet\n");
 }
 
 }  // namespace

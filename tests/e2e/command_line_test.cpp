@@ -14,9 +14,10 @@ namespace {
 const std::string kVersion(command_line::ProgramVersion());
 const std::string kUsage =
     "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
-    "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
-    "              [--format FORMAT] [--intake DIR] [--door DROPFILE]\n"
-    "              [--idle MINUTES] [--max-applications N] [--keep-free MIB]\n"
+    "              [--to HOST[:PORT]] [--packet OUT.PKT] [--verbose]\n"
+    "              [--applications DIR...] [--show FILE.APP...] [--format FORMAT]\n"
+    "              [--intake DIR] [--door DROPFILE] [--idle MINUTES]\n"
+    "              [--max-applications N] [--keep-free MIB]\n"
     "              [--charset auto|utf-8|cp437] [--palette pc|terminal]";
 const std::string kCopyright =
     "Copyright (C) 2026 The KELVOR authors.\n"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/applications/application_listing.h"
+#include "app/applications/application_view.h"
 #include "app/applications/folder_contents.h"
 #include "app/form/receipt_code.h"
 #include "app/send/application_check.h"
@@ -205,39 +206,43 @@ TEST(ApplicationListTest, TabSeparatedValuesAreWholeWithAHeading) {
   EXPECT_EQ(
       FormatList(SampleList(), ListFormat::kTsv, Utc),
       "arrived\thow\tfile\tpacket\tname\tbbs\tcity\tphone\tmailer\tsoftware\taddress\tproblem"
-      "\treceipt\n"
+      "\treceipt\tstreet\tstate\n"
       "2025-12-25 11:00:00\tbinkp\tin/SMITH.APP\tin/0000abcd.pkt\tJohn Smith\tThe Night "
-      "Owl\tSpringfield\t555-0100\tFrontDoor\tWildcat!\t1:3941/9999\t\t5NFZ-CQWS\n"
+      "Owl\tSpringfield\t555-0100\tFrontDoor\tWildcat!\t1:3941/9999\t\t5NFZ-CQWS\t12 Main "
+      "Street\tIL\n"
       "2025-12-25 08:06:40\tfile\tin/ODD.APP\t\t=Jo, \"the\" Smith\tThe Night Owl\t" +
           std::string(30, 'z') + "\t555-0100\t+BinkleyTerm ä\tWildcat!\t\t\t" +
           form::ReceiptCode(Odd()) +
-          "\n"
+          "\t12 Main Street\tIL\n"
           "2025-12-24 18:13:20\tfile\tin/BAD?[2J.APP\t\t\t\t\t\t\t\t\tthe last line has no line "
-          "end\t\n");
+          "end\t\t\t\n");
 }
 
 TEST(ApplicationListTest, CommaSeparatedValuesAreQuotedAndNeverFormulas) {
   EXPECT_EQ(
       FormatList(SampleList(), ListFormat::kCsv, Utc),
-      "arrived,how,file,packet,name,bbs,city,phone,mailer,software,address,problem,receipt\r\n"
+      "arrived,how,file,packet,name,bbs,city,phone,mailer,software,address,problem,receipt,"
+      "street,state\r\n"
       "2025-12-25 11:00:00,binkp,in/SMITH.APP,in/0000abcd.pkt,John Smith,The Night "
-      "Owl,Springfield,555-0100,FrontDoor,Wildcat!,1:3941/9999,,5NFZ-CQWS\r\n"
+      "Owl,Springfield,555-0100,FrontDoor,Wildcat!,1:3941/9999,,5NFZ-CQWS,12 Main Street,IL\r\n"
       "2025-12-25 08:06:40,file,in/ODD.APP,,\"'=Jo, \"\"the\"\" Smith\",The Night Owl," +
           std::string(30, 'z') + ",555-0100,'+BinkleyTerm ä,Wildcat!,,," +
           form::ReceiptCode(Odd()) +
-          "\r\n"
-          "2025-12-24 18:13:20,file,in/BAD?[2J.APP,,,,,,,,,the last line has no line end,\r\n");
+          ",12 Main Street,IL\r\n"
+          "2025-12-24 18:13:20,file,in/BAD?[2J.APP,,,,,,,,,the last line has no line "
+          "end,,,\r\n");
 }
 
+// Where the reply goes (street, city, state) follows the name.
 TEST(ApplicationListTest, TextLinesUpColumnsAndCutsLongValues) {
   EXPECT_EQ(
       FormatList(SampleList(), ListFormat::kText, Utc),
-      "ARRIVED           HOW    FILE            RECEIPT    NAME              BBS            "
-      "CITY                      PHONE     MAILER          SOFTWARE\n"
-      "2025-12-25 11:00  binkp  in/SMITH.APP    5NFZ-CQWS  John Smith        The Night Owl  "
-      "Springfield               555-0100  FrontDoor       Wildcat!\n"
-      "2025-12-25 08:06  file   in/ODD.APP      GBTX-4K3K  =Jo, \"the\" Smith  The Night Owl  "
-      "zzzzzzzzzzzzzzzzzzzzzzz…  555-0100  +BinkleyTerm ä  Wildcat!\n"
+      "ARRIVED           HOW    FILE            RECEIPT    NAME              STREET          "
+      "CITY                      STATE  BBS            PHONE     MAILER          SOFTWARE\n"
+      "2025-12-25 11:00  binkp  in/SMITH.APP    5NFZ-CQWS  John Smith        12 Main Street  "
+      "Springfield               IL     The Night Owl  555-0100  FrontDoor       Wildcat!\n"
+      "2025-12-25 08:06  file   in/ODD.APP      GBTX-4K3K  =Jo, \"the\" Smith  12 Main Street  "
+      "zzzzzzzzzzzzzzzzzzzzzzz…  IL     The Night Owl  555-0100  +BinkleyTerm ä  Wildcat!\n"
       "2025-12-24 18:13  file   in/BAD?[2J.APP  not an application: the last line has no "
       "line end\n");
 }
@@ -253,6 +258,47 @@ TEST(ApplicationListTest, TypedControlCharactersShowAsTheirGlyphs) {
     EXPECT_NE(list.find("☺Owl→►"), std::string::npos) << list;
     EXPECT_EQ(list.find_first_of("\x01\x1A\x10"), std::string::npos) << list;
   }
+}
+
+// --show: the whole application in UTF-8, each field under its label, how it came with it;
+// a value's code page 437 letters and typed control characters as the applicant saw them.
+TEST(ApplicationViewTest, ShowsOneApplicationWholeWithEveryFieldLabelled) {
+  const std::string smith = WithLine(WithLine(Smith(), 11,
+                                              "Street Address: K\x94nigstra\xE1"
+                                              "e 5"),
+                                     16,
+                                     "Voice Number:   \x01"
+                                     "555-0199\x1A");
+  FolderContents folder{.path = "in", .intake = false, .files = {}, .passed_over = 0};
+  folder.files = {File("SMITH.APP", smith, 1'766'660'400),
+                  File("0000abcd.pkt", PacketOf(smith), 1'766'660'400),
+                  File("BAD.APP", "x", 1'766'600'000)};
+  std::vector<ReceivedApplication> entries = ApplicationsIn(folder);
+  SortNewestFirst(entries);
+  ASSERT_EQ(entries.size(), 2U);
+  EXPECT_EQ(ShownApplication(entries[0], Utc),
+            "in/SMITH.APP\n"
+            "  Arrived:         2025-12-25 11:00:00 (binkp, netmail from 1:3941/9999 in "
+            "in/0000abcd.pkt)\n"
+            "  Receipt:         " +
+                form::ReceiptCode(smith) +
+                "\n"
+                "  First Name:      John\n"
+                "  Last Name:       Smith\n"
+                "  Street Address:  Königstraße 5\n"
+                "  City:            Springfield\n"
+                "  State:           IL\n"
+                "  BBS Name:        The Night Owl\n"
+                "  BBS Number:      555-0100\n"
+                "  Voice Number:    ☺555-0199→\n"
+                "  Modem Speed:     33600\n"
+                "  Mailer:          FrontDoor\n"
+                "  Alias:\n"
+                "  BBS Software:    Wildcat!\n");
+  EXPECT_EQ(ShownApplication(entries[1], Utc),
+            "in/BAD.APP\n"
+            "  Arrived:         2025-12-24 18:13:20 (file)\n"
+            "  not an application: the last line has no line end\n");
 }
 
 }  // namespace

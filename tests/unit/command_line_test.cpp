@@ -254,9 +254,10 @@ TEST(ProgramOptionsTest, VersionNamesTheProgramTheNetworkWhereSendGoesAndTheLice
 
 const std::string kUsage =
     "usage: kelvor [--help | --version] [--send FILE.APP] [--from ADDRESS]\n"
-    "              [--to HOST[:PORT]] [--packet OUT.PKT] [--applications DIR...]\n"
-    "              [--format FORMAT] [--intake DIR] [--door DROPFILE]\n"
-    "              [--idle MINUTES] [--max-applications N] [--keep-free MIB]\n"
+    "              [--to HOST[:PORT]] [--packet OUT.PKT] [--verbose]\n"
+    "              [--applications DIR...] [--show FILE.APP...] [--format FORMAT]\n"
+    "              [--intake DIR] [--door DROPFILE] [--idle MINUTES]\n"
+    "              [--max-applications N] [--keep-free MIB]\n"
     "              [--charset auto|utf-8|cp437] [--palette pc|terminal]";
 
 TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
@@ -345,6 +346,12 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
             "--format: 'xls' is none of text, tsv and csv"},
            {{"--applications", "in", "--send", "X.APP"},
             "options --applications and --send do not go together"},
+           {{"-v"}, "option --verbose goes with --send"},
+           {{"--show"}, "option --show needs FILE.APP... (one at least)"},
+           {{"--show", "X.APP", "--send", "Y.APP"},
+            "options --show and --send do not go together"},
+           {{"--show", "X.APP", "--format", "csv"}, "option --format goes with --applications"},
+           {{"--show", "X.APP", "--intake", "in"}, "option --intake does not go with --show"},
            {{"--intake="}, "option --intake needs a folder (DIR)"},
            {{"--idle", "5"}, "option --idle goes with --intake"},
            {{"--intake", "in", "--idle", "0"},

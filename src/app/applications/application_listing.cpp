@@ -33,22 +33,17 @@ enum Column : std::size_t {
   kSoftware,
   kAddress,
   kProblem,
-  kReceipt
+  kReceipt,
+  kStreet,
+  kState
 };
 
 // The build's 64-bit time (CMakeLists.txt) keeps every file time, on 32-bit machines too.
 static_assert(sizeof(std::time_t) >= sizeof(FileTime::seconds));
 
-std::string Time(const FileTime& time, const TimeShown& time_shown, bool seconds) {
-  const std::tm local = time_shown(static_cast<std::time_t>(time.seconds));
-  std::array<char, 32> text{};
-  std::strftime(text.data(), text.size(), seconds ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d %H:%M", &local);
-  return text.data();
-}
-
 Row RowOf(const ReceivedApplication& entry, const TimeShown& time_shown, bool seconds) {
   Row row;
-  row[kArrived] = Time(entry.arrived, time_shown, seconds);
+  row[kArrived] = ShownTime(entry.arrived, time_shown, seconds);
   row[kHow] = ArrivalName(entry.arrival);
   row[kFile] = Shown(entry.file);
   row[kPacket] = Shown(entry.packet);
@@ -61,8 +56,10 @@ Row RowOf(const ReceivedApplication& entry, const TimeShown& time_shown, bool se
     const std::string first = value(Field::kFirstName);
     const std::string last = value(Field::kLastName);
     row[kName] = first.empty() || last.empty() ? first + last : first + " " + last;
-    row[kBbs] = value(Field::kBbsName);
+    row[kStreet] = value(Field::kStreetAddress);
     row[kCity] = value(Field::kCity);
+    row[kState] = value(Field::kState);
+    row[kBbs] = value(Field::kBbsName);
     row[kPhone] = value(Field::kBbsNumber);
     row[kMailer] = value(Field::kMailer);
     row[kSoftware] = value(Field::kBbsSoftware);
@@ -93,22 +90,26 @@ std::string Cut(const std::string& text, std::size_t most) {
 }
 
 std::string TextList(const std::vector<Row>& rows, const std::vector<bool>& valid) {
-  static constexpr std::array<Column, 10> kShown = {kArrived, kHow,  kFile,  kReceipt, kName,
-                                                    kBbs,     kCity, kPhone, kMailer,  kSoftware};
-  static constexpr std::array<std::string_view, 10> kHeadings = {
-      "ARRIVED", "HOW", "FILE", "RECEIPT", "NAME", "BBS", "CITY", "PHONE", "MAILER", "SOFTWARE"};
-  std::vector<std::array<std::string, 10>> cells;
-  std::array<std::size_t, 10> widths{};
-  const auto measure = [&](const std::array<std::string, 10>& line, bool all) {
+  // Where the reply goes (street, city, state) right after the name.
+  static constexpr std::array<Column, 12> kShown = {kArrived, kHow,    kFile,   kReceipt,
+                                                    kName,    kStreet, kCity,   kState,
+                                                    kBbs,     kPhone,  kMailer, kSoftware};
+  static constexpr std::array<std::string_view, 12> kHeadings = {
+      "ARRIVED", "HOW",   "FILE", "RECEIPT", "NAME",   "STREET",
+      "CITY",    "STATE", "BBS",  "PHONE",   "MAILER", "SOFTWARE"};
+  using Line = std::array<std::string, kShown.size()>;
+  std::vector<Line> cells;
+  std::array<std::size_t, kShown.size()> widths{};
+  const auto measure = [&](const Line& line, bool all) {
     for (std::size_t c = 0; c < (all ? line.size() : 3); ++c) {
       widths[c] = std::max(widths[c], Width(line[c]));
     }
   };
-  std::array<std::string, 10> heading;
+  Line heading;
   std::copy(kHeadings.begin(), kHeadings.end(), heading.begin());
   measure(heading, true);
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::array<std::string, 10> line;
+    Line line;
     for (std::size_t c = 0; c < kShown.size(); ++c) {
       const std::string& value = rows[r][kShown[c]];
       line[c] = c > kFile ? Cut(value.empty() ? "-" : value, kMostTextColumns) : value;
@@ -116,8 +117,7 @@ std::string TextList(const std::vector<Row>& rows, const std::vector<bool>& vali
     measure(line, valid[r]);
     cells.push_back(std::move(line));
   }
-  const auto write = [&](const std::array<std::string, 10>& line, std::size_t count,
-                         const std::string& rest) {
+  const auto write = [&](const Line& line, std::size_t count, const std::string& rest) {
     std::string out;
     for (std::size_t c = 0; c < count; ++c) {
       out += line[c];
@@ -186,6 +186,13 @@ void SortNewestFirst(std::vector<ReceivedApplication>& entries) {
                      if (a.arrived != b.arrived) return a.arrived > b.arrived;
                      return a.file < b.file;
                    });
+}
+
+std::string ShownTime(const FileTime& time, const TimeShown& time_shown, bool seconds) {
+  const std::tm local = time_shown(static_cast<std::time_t>(time.seconds));
+  std::array<char, 32> text{};
+  std::strftime(text.data(), text.size(), seconds ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d %H:%M", &local);
+  return text.data();
 }
 
 std::tm LocalTime(std::time_t moment) {

@@ -25,10 +25,14 @@ void SortNewestFirst(std::vector<ReceivedApplication>& entries);
 using TimeShown = std::function<std::tm(std::time_t)>;
 std::tm LocalTime(std::time_t moment);
 
+// "YYYY-MM-DD HH:MM", or with ":SS".
+std::string ShownTime(const FileTime& time, const TimeShown& time_shown, bool seconds);
+
 // The list in the format, UTF-8, every line ended by LF (CR LF for csv, as RFC 4180 has it).
-// text: a heading, then a line each: ARRIVED (YYYY-MM-DD HH:MM), HOW, FILE, RECEIPT, NAME, BBS,
-// CITY, PHONE, MAILER, SOFTWARE, lined up, a long value cut to 24 columns and ended with "…"; a
-// file that is not an application shows "not an application: " and why in place of its fields.
+// text: a heading, then a line each: ARRIVED (YYYY-MM-DD HH:MM), HOW, FILE, RECEIPT, NAME,
+// STREET, CITY, STATE (where the reply goes), BBS, PHONE, MAILER, SOFTWARE, lined up, a long
+// value cut to 24 columns and ended with "…"; a file that is not an application shows "not an
+// application: " and why in place of its fields.
 // tsv and csv: a heading of the column names (kColumnNames), then a line each, whole values.
 // A file's name shows its control bytes as '?' in every format; a value shows the control
 // characters the line editor types as their code page 437 glyphs (cp437::ToUtf8); in csv a
@@ -40,7 +44,7 @@ std::string FormatList(const std::vector<ReceivedApplication>& entries, ListForm
 // The tsv and csv columns, in order (a column added goes at the end, so that scripts reading
 // them by position go on working).
 inline constexpr std::string_view kColumnNames[] = {
-    "arrived", "how",    "file",     "packet",  "name",    "bbs",    "city",
-    "phone",   "mailer", "software", "address", "problem", "receipt"};
+    "arrived", "how",      "file",    "packet",  "name",    "bbs",    "city", "phone",
+    "mailer",  "software", "address", "problem", "receipt", "street", "state"};
 
 }  // namespace kelvor::applications

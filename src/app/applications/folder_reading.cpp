@@ -60,6 +60,14 @@ void ReadInto(int folder, FolderFile& file, std::size_t most) {
 
 }  // namespace
 
+FolderFile ReadFolderFile(int folder, const std::string& name) {
+  FolderFile file;
+  file.name = name;
+  ReadInto(folder, file,
+           KindOfName(name) == FileKind::kPacket ? kMostPacketBytes : send::kMostApplicationBytes);
+  return file;
+}
+
 FolderContents ReadFolder(const std::string& path) {
   const base::UniqueDir folder(opendir(path.c_str()));
   if (!folder.valid()) throw FolderError(std::strerror(errno));
@@ -85,11 +93,7 @@ FolderContents ReadFolder(const std::string& path) {
       ++contents.passed_over;
       continue;
     }
-    FolderFile file;
-    file.name = name;
-    ReadInto(descriptor, file,
-             kind == FileKind::kApplication ? send::kMostApplicationBytes : kMostPacketBytes);
-    contents.files.push_back(std::move(file));
+    contents.files.push_back(ReadFolderFile(descriptor, std::string(name)));
   }
   return contents;
 }

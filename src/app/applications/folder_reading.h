@@ -18,4 +18,8 @@ class FolderError : public std::runtime_error {
 // Throws FolderError when the folder itself cannot be read.
 FolderContents ReadFolder(const std::string& path);
 
+// One such file, `name` in the folder open as `folder` (AT_FDCWD: a path from the current
+// folder), read as ReadFolder reads each.
+FolderFile ReadFolderFile(int folder, const std::string& name);
+
 }  // namespace kelvor::applications

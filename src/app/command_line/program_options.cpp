@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/applications/list_applications.h"
+#include "app/applications/show_applications.h"
 #include "app/command_line/run_options.h"
 #include "app/send/send_application.h"
 #include "base/display_text.h"
@@ -49,6 +50,10 @@ constexpr std::array kProgramOptions = {
            .value_name = "",
            .help = "list the applications received in the folders, newest first",
            .operands = "DIR..."},
+    Option{.name = "--show",
+           .value_name = "",
+           .help = "show each application file whole, every field labelled",
+           .operands = "FILE.APP..."},
     Option{.name = "--format",
            .value_name = "FORMAT",
            .help = "with --applications: text (the default), tsv or csv"},
@@ -94,7 +99,7 @@ std::optional<std::string> SendMistake(const GivenOptions& given) {
 std::optional<std::string> ScreenRunMistake(const GivenOptions& given) {
   for (const std::string_view name : {"--intake", "--door", "--idle", "--max-applications",
                                       "--keep-free", "--charset", "--palette"}) {
-    for (const std::string_view task : {"--send", "--applications"}) {
+    for (const std::string_view task : {"--send", "--applications", "--show"}) {
       if (given.Has(name) && given.Has(task)) {
         return "option " + std::string(name) + " does not go with " + std::string(task);
       }
@@ -108,8 +113,12 @@ std::optional<std::string> ScreenRunMistake(const GivenOptions& given) {
 
 // --format goes with --applications, and names a format; --applications lists, --send sends.
 std::optional<std::string> ApplicationsMistake(const GivenOptions& given) {
-  if (given.Has("--applications") && given.Has("--send")) {
-    return "options --applications and --send do not go together";
+  for (const auto& [one, other] :
+       {std::pair{"--applications", "--send"}, std::pair{"--show", "--send"},
+        std::pair{"--show", "--applications"}}) {
+    if (given.Has(one) && given.Has(other)) {
+      return "options " + std::string(one) + " and " + std::string(other) + " do not go together";
+    }
   }
   const std::string* format = given.Value("--format");
   if (format == nullptr) return std::nullopt;
@@ -128,6 +137,14 @@ Answer ListApplications(std::string_view program, const GivenOptions& given) {
                                                         : applications::ListFormat::kText,
                                           .time_shown = applications::LocalTime};
   applications::ListOutcome outcome = applications::ListApplications(program, request);
+  return Answer{.status = outcome.status,
+                .standard_output = std::move(outcome.standard_output),
+                .standard_error = std::move(outcome.standard_error)};
+}
+
+Answer ShowApplications(std::string_view program, const GivenOptions& given) {
+  applications::ShowOutcome outcome =
+      applications::ShowApplications(program, given.operands, applications::LocalTime);
   return Answer{.status = outcome.status,
                 .standard_output = std::move(outcome.standard_output),
                 .standard_error = std::move(outcome.standard_error)};
@@ -274,6 +291,7 @@ std::optional<Answer> AnswerCommandLine(std::string_view program,
         .status = 0, .standard_output = VersionText(program, profile), .standard_error = ""};
   }
   if (given.Has("--applications")) return ListApplications(program, given);
+  if (given.Has("--show")) return ShowApplications(program, given);
   if (given.Has("--send")) {
     return Answer{
         .status = Send(program, given, profile), .standard_output = "", .standard_error = ""};
