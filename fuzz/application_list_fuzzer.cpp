@@ -11,7 +11,8 @@
 // folder is an intake folder; the packet reader throws nothing but PacketError, and what it
 // reads keeps to its fields' room; each format has its heading and one line an entry, the
 // separated ones every column on every line, an application has its receipt code and nothing
-// else has one, and no format writes a control byte other than its separators and line ends.
+// else has one, and no format writes a control byte other than its separators and line ends;
+// nor does --show's view of an entry, but its line ends.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include <string_view>
 
 #include "app/applications/application_listing.h"
+#include "app/applications/application_view.h"
 #include "app/applications/folder_contents.h"
 #include "ftn/packet_reader.h"
 #include "fuzz_bytes.h"
@@ -70,7 +72,13 @@ void CheckFormats(const std::vector<ReceivedApplication>& entries) {
           "a heading and one line an entry in every format");
   Require(Count(tsv, "\t") == lines * (std::size(applications::kColumnNames) - 1),
           "every tsv line has every column");
-  for (const std::string* out : {&text, &tsv, &csv}) {
+  const std::string shown = [&] {
+    std::string views;
+    for (const ReceivedApplication& entry : entries) views += ShownApplication(entry, utc);
+    return views;
+  }();
+  Require(Count(shown, "\t") == 0 && Count(shown, "\r") == 0, "--show writes no tab or CR");
+  for (const std::string* out : {&text, &tsv, &csv, &shown}) {
     for (const char c : *out) {
       const auto byte = static_cast<unsigned char>(c);
       Require(byte >= 0x20 || c == '\n' || c == '\t' || c == '\r', "no control byte is written");
