@@ -103,7 +103,7 @@ guide-test: test-deps package-deps
 BENCH_GOALS = $(CURDIR)/build-bench/goals.md
 bench: test-deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVOR_TESTS=ON $(WERROR) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target kelvor kelvor_idle_cpu kelvor_on_terminal kelvor_bytes kelvor_profile_build kelvor_applications_list kelvor_telnet_first_screen kelvor_online_load
+	@cmake --build build-bench -j $(JOBS) --target kelvor kelvor_idle_cpu kelvor_on_terminal kelvor_bytes kelvor_profile_build kelvor_applications_list kelvor_telnet_first_screen kelvor_online_load kelvor_online_memory
 	@rm -f $(BENCH_GOALS)
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_idle_cpu
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_on_terminal
@@ -112,6 +112,7 @@ bench: test-deps
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_applications_list
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_telnet_first_screen
 	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_online_load
+	@KELVOR_BENCH_GOALS=$(BENCH_GOALS) build-bench/bench/kelvor_online_memory
 	@printf '\n| Figure | kelvor | peer / floor | Goal | |\n|---|---|---|---|---|\n'
 	@cat $(BENCH_GOALS)
 	@! grep -q MISSED $(BENCH_GOALS)

@@ -1,5 +1,6 @@
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -94,6 +95,8 @@ int RunOnline(std::string_view program, const kelvor::command_line::RunOptions& 
   const auto say = [&](const char* what) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), what);
   };
+  // The session's time counts from here, the charset question included.
+  const auto started = std::chrono::steady_clock::now();
   online::DistrustCallerEnvironment();
   // A folder that cannot take applications is the coordinator's to hear of, in the log; the
   // caller is told only that none can be taken now (RunProgram).
@@ -104,14 +107,19 @@ int RunOnline(std::string_view program, const kelvor::command_line::RunOptions& 
                                          .charset = kelvor::command_line::RunCharset(options),
                                          .ansi_fallback = true,
                                          .stall_limit = options.idle_limit,
+                                         .session_end = started + options.time_limit,
                                          .keep_palette = options.keep_palette,
                                          .confirm_end = true,
                                          .bbs_door = door.has_value()});
     online::SystemApplicationLog log{std::string(program)};
     kelvor::console::NoPrinter no_printer;
     kelvor::console::Console console(host, files, no_printer);
-    online::OnlineSession session{
-        .files = files, .log = log, .idle_limit = options.idle_limit, .door = std::move(door)};
+    online::OnlineSession session{.files = files,
+                                  .log = log,
+                                  .idle_limit = options.idle_limit,
+                                  .time_limit = options.time_limit,
+                                  .started = started,
+                                  .door = std::move(door)};
     const int status =
         kelvor::shell::RunProgram(console, kelvor::network::BuiltInProfile(), program, &session);
     host.Finish(console.screen());

@@ -123,21 +123,20 @@ void Console::PrintToPrinter(std::string_view text, bool line_end) {
 }
 
 void Console::WaitInHost() {
-  if (host_.WaitForKey(screen_, idle_limit_) == KeyWait::kIdle && idle_handler_) {
-    idle_handler_(*this);
-  }
+  const KeyWait wait = host_.WaitForKey(screen_, bounds_);
+  if (wait != KeyWait::kKeyMayBeWaiting && end_handler_) end_handler_(*this, wait);
 }
 
-void Console::WaitForKeyUnlessIdle() {
+void Console::WaitForKeyUnlessBounded() {
   for (;;) {
     if (!PollEditorKey().empty()) return;
-    if (host_.WaitForKey(screen_, idle_limit_) == KeyWait::kIdle && idle_limit_) return;
+    if (host_.WaitForKey(screen_, bounds_) != KeyWait::kKeyMayBeWaiting) return;
   }
 }
 
-void Console::SetIdleEnd(std::chrono::milliseconds limit, IdleHandler handler) {
-  idle_limit_ = limit;
-  idle_handler_ = std::move(handler);
+void Console::SetSessionEnds(KeyWaitBounds bounds, SessionEndHandler handler) {
+  bounds_ = bounds;
+  end_handler_ = std::move(handler);
 }
 
 void Console::InstallErrorHandler(ErrorHandler handler) {
@@ -185,8 +184,9 @@ void Console::EndAfterReport(int status) {
     WriteStandardOutput("\r\nHit any key to return to system");
     host_.PauseBriefly();
     host_.DiscardTypedKeys();
-    // Nobody there for the idle limit: the end is the one reported, not an idle end.
-    WaitForKeyUnlessIdle();
+    // Nobody there for the idle limit, or the session's time out: the end is the one
+    // reported, not the bound's.
+    WaitForKeyUnlessBounded();
     WriteStandardOutput("\r\n");
   }
   RestoreScreenForEnd();

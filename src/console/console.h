@@ -69,10 +69,11 @@ class Console {
   void InstallErrorHandler(ErrorHandler handler);
   bool ErrorHandlerRunning() const { return handler_running_; }
 
-  // What happens when no key has come for limit at a key wait: the handler runs there (it
-  // ends the program). Without one, the waits have no limit.
-  using IdleHandler = std::function<void(Console& console)>;
-  void SetIdleEnd(std::chrono::milliseconds limit, IdleHandler handler);
+  // What happens when a bound ends a key wait (no key for the idle limit, the session's end
+  // come): the handler runs there with why (kIdle, kSessionOver), and ends the program.
+  // Without one, the waits have no bounds.
+  using SessionEndHandler = std::function<void(Console& console, KeyWait why)>;
+  void SetSessionEnds(KeyWaitBounds bounds, SessionEndHandler handler);
 
   // A failing operation reports its error here, with its cause in words where it knows it.
   void RaiseError(ErrorCode code, std::string cause = {});
@@ -100,8 +101,8 @@ class Console {
   void CloseChannels(bool commit);
   // One wait in the host, the idle end included.
   void WaitInHost();
-  // Waits for any key, or for the idle limit to pass without one (the handler not run).
-  void WaitForKeyUnlessIdle();
+  // Waits for any key, or until a bound ends the wait (the handler not run).
+  void WaitForKeyUnlessBounded();
 
   Host& host_;
   NoFileChannels no_files_;
@@ -113,8 +114,8 @@ class Console {
   bool handler_running_ = false;
   std::optional<RaisedError> raised_;  // the last error raised
   std::optional<RaisedError> ending_error_;
-  std::optional<std::chrono::milliseconds> idle_limit_;
-  IdleHandler idle_handler_;
+  KeyWaitBounds bounds_;
+  SessionEndHandler end_handler_;
 };
 
 }  // namespace kelvor::console

@@ -15,6 +15,15 @@ namespace kelvor::console {
 enum class KeyWait {
   kKeyMayBeWaiting,  // a key came, or may have: the keyboard is polled again
   kIdle,             // no key came for the idle limit
+  kSessionOver,      // the session's time ran out, keys or not
+};
+
+// The bounds of a key wait; without them it waits as long as it takes.
+struct KeyWaitBounds {
+  // No byte came in for this long.
+  std::optional<std::chrono::milliseconds> idle_limit;
+  // The session's own end, however busy its keyboard.
+  std::optional<std::chrono::steady_clock::time_point> session_end;
 };
 
 class Host {
@@ -23,11 +32,11 @@ class Host {
 
   // The next key string waiting, or "" at once when none is. May return keys::kCtrlBreak.
   virtual std::string NextKey() = 0;
-  // Shows the screen, then blocks until a key may be waiting, or, with an idle limit, until
-  // that long has passed since the last key came in (kIdle). Ends the program (throws
-  // ProgramEnd) on hangup, end of input or a terminating signal.
-  virtual KeyWait WaitForKey(const screen::Screen& screen,
-                             std::optional<std::chrono::milliseconds> idle_limit) = 0;
+  // Shows the screen, then blocks until a key may be waiting, or until a bound ends the wait:
+  // the idle limit has passed since the last key came in (kIdle), or the session's end has
+  // come (kSessionOver). Ends the program (throws ProgramEnd) on hangup, end of input or a
+  // terminating signal.
+  virtual KeyWait WaitForKey(const screen::Screen& screen, const KeyWaitBounds& bounds) = 0;
   // Shows the screen as it is now.
   virtual void Present(const screen::Screen& screen) = 0;
   // Shows the screen, then sounds the bell: character 7 on the standard output.

@@ -331,11 +331,13 @@ KeyDecoder::KeyDecoder(KeyDecoderOptions options)
 }
 
 void KeyDecoder::Feed(std::string_view bytes) {
+  pending_.erase(0, decoded_);
+  decoded_ = 0;
   pending_.append(bytes);
-  Decode(false);
 }
 
 std::string KeyDecoder::Next() {
+  if (ready_.empty()) Decode(false, /*one_key=*/true);
   if (ready_.empty()) return {};
   std::string key = std::move(ready_.front());
   ready_.pop_front();
@@ -343,20 +345,21 @@ std::string KeyDecoder::Next() {
 }
 
 bool KeyDecoder::Waiting() const {
-  return !pending_.empty() || discarding_;
+  return decoded_ < pending_.size() || discarding_;
 }
 
 void KeyDecoder::TimedOut() {
-  Decode(true);
+  Decode(true, /*one_key=*/false);
   pending_.clear();
+  decoded_ = 0;
   discarding_ = false;
 }
 
-void KeyDecoder::Decode(bool at_timeout) {
+void KeyDecoder::Decode(bool at_timeout, bool one_key) {
   const Grammar grammar(erase_, encoding_, terminal_keys_);
-  const std::string_view held = pending_;
+  const std::string_view held = std::string_view(pending_).substr(decoded_);
   std::size_t at = 0;
-  while (at < held.size()) {
+  while (at < held.size() && !(one_key && !ready_.empty())) {
     if (discarding_) {
       const auto c = static_cast<unsigned char>(held[at]);
       if (IsSequenceByte(c)) ++at;
@@ -369,7 +372,11 @@ void KeyDecoder::Decode(bool at_timeout) {
     discarding_ = unit->discard_rest;
     at += unit->length;
   }
-  pending_.erase(0, at);
+  decoded_ += at;
+  if (decoded_ == pending_.size()) {
+    pending_.clear();
+    decoded_ = 0;
+  }
 }
 
 }  // namespace kelvor::terminal

@@ -38,12 +38,13 @@ class KeyDecoder {
  public:
   explicit KeyDecoder(KeyDecoderOptions options = {});
 
-  // Appends bytes read from the terminal.
+  // Appends bytes read from the terminal. They are decoded as keys are asked for (Next): what
+  // is held is the bytes, never a string per key, however much a caller sends at once.
   void Feed(std::string_view bytes);
   // The next complete key string, or "" when none is complete. Dropped keys never appear.
   std::string Next();
-  // Bytes are held that may be the start of a longer sequence; the caller waits up to
-  // kEscapeTimeoutMilliseconds for more, then calls TimedOut.
+  // After Next gave "": bytes are held that may be the start of a longer sequence; the caller
+  // waits up to kEscapeTimeoutMilliseconds for more, then calls TimedOut.
   bool Waiting() const;
   // No more bytes came in time: what is held is taken as complete (a lone ESC is Esc).
   void TimedOut();
@@ -51,16 +52,18 @@ class KeyDecoder {
   void SetEncoding(InputEncoding encoding) { encoding_ = encoding; }
 
  private:
-  // Turns the held bytes into keys as far as they are complete; with at_timeout, whatever
-  // is held counts as complete.
-  void Decode(bool at_timeout);
+  // Turns the held bytes into keys as far as they are complete, or only until one key is
+  // ready (one_key); with at_timeout, whatever is held counts as complete.
+  void Decode(bool at_timeout, bool one_key);
 
   unsigned char erase_;
   InputEncoding encoding_;
   // The terminal's own key strings (two bytes or more) and the key strings they give.
   std::map<std::string, std::string, std::less<>> terminal_keys_;
-  // Bytes of one unfinished key: an ESC, a sequence or a UTF-8 character (bounded).
+  // Bytes not yet decoded, from pending_[decoded_]: what was fed and not yet asked for, then
+  // one unfinished key (an ESC, a sequence or a UTF-8 character, bounded).
   std::string pending_;
+  std::size_t decoded_ = 0;
   std::deque<std::string> ready_;
   // The rest of an over-long sequence is being skipped, up to its final byte.
   bool discarding_ = false;

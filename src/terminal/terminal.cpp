@@ -40,6 +40,15 @@ constexpr std::size_t kBlockingWriteChunk = 256;
 constexpr char kCtrlCByte = '\x03';
 // How long after the charset question timed out its answer is still looked for.
 constexpr std::chrono::seconds kLateAnswerWindow{10};
+// Keys typed while the charset question waits are kept up to this many bytes; the rest are
+// dropped as typed too early (a paste, a flood), so the wait holds a few KiB whatever comes.
+constexpr std::size_t kKeysKeptWhileAsking = 4096;
+// The end of what came is kept beside them: the start of an answer the next read completes.
+constexpr std::size_t kAnswerTailKept = 16;
+constexpr std::size_t kInputReadSize = 4096;
+// How long a write may still wait once the session's end has come: the end's own notice
+// and the last of a screen.
+constexpr std::chrono::seconds kLastWriteGrace{10};
 // Reads of what was typed under the notice, at most, when the window grows: a bound for a
 // key held down.
 constexpr int kMostReadsDropped = 64;
@@ -154,17 +163,30 @@ void ReadTerminal(int display_fd, const TerminalSettings& settings,
   capabilities.cursor_shapes = !UnderShellinabox();
 }
 
-// The timeout of one wait for the terminal to take bytes: none when waiting without a limit,
-// 0 when not waiting, what is left of the limit else; nullopt once the limit is over.
-std::optional<int> WriteWaitTimeout(bool wait,
-                                    const std::optional<std::chrono::milliseconds>& stall_limit,
-                                    std::chrono::steady_clock::time_point deadline) {
+// The timeout of one wait for the terminal to take bytes: none when waiting without a
+// deadline, 0 when not waiting, what is left until the deadline else; nullopt once it is over.
+std::optional<int> WriteWaitTimeout(
+    bool wait, const std::optional<std::chrono::steady_clock::time_point>& deadline) {
   if (!wait) return 0;
-  if (!stall_limit) return -1;
+  if (!deadline) return -1;
   const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return std::nullopt;
   return static_cast<int>(std::min<long long>(left.count(), INT_MAX));
+}
+
+// The milliseconds until a time point, for poll(2): at least 0, at most INT_MAX.
+int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+}
+
+// What came while the charset question waits, the answer not yet among it: the first keys up to
+// kKeysKeptWhileAsking and the last few bytes, which may begin the answer.
+void KeepKeysTypedWhileAsking(std::string& received) {
+  if (received.size() <= kKeysKeptWhileAsking + kAnswerTailKept) return;
+  received.erase(kKeysKeptWhileAsking, received.size() - kKeysKeptWhileAsking - kAnswerTailKept);
 }
 
 }  // namespace
@@ -180,6 +202,7 @@ struct TerminalHost::Setup {
   std::optional<std::chrono::milliseconds> stall_limit;
   bool confirm_end = false;
   std::string program;
+  std::optional<std::chrono::steady_clock::time_point> session_end;
   bool bbs_door = false;
 };
 
@@ -212,6 +235,7 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
   setup.stall_limit = settings.stall_limit;
   setup.confirm_end = settings.confirm_end;
   setup.program = settings.program;
+  setup.session_end = settings.session_end;
   setup.bbs_door = settings.bbs_door;
   setup.capabilities.cp437_glyphs = cp437;
   setup.decoder.encoding = KeyEncoding(cp437, settings.bbs_door);
@@ -235,12 +259,15 @@ TerminalHost::TerminalHost(Setup setup)
       signals_(output_fd_, modes_.Saved(), setup.capabilities.linux_console_cursor),
       stall_limit_(setup.stall_limit),
       confirm_end_(setup.confirm_end),
+      session_end_(setup.session_end),
       program_(std::move(setup.program)),
       bbs_door_(setup.bbs_door),
       decoder_(std::move(setup.decoder)),
       renderer_(setup.capabilities) {
   modes_.Enter();
   TakeWindowSize();
+  // shellinabox answers no question: the end lingers for it instead of awaiting an answer.
+  question_unanswered_ = UnderShellinabox();
   if (setup.detect_charset_within) {
     try {
       DetectCharset(*setup.detect_charset_within);
@@ -270,10 +297,11 @@ void TerminalHost::DetectCharset(std::chrono::milliseconds limit) {
     if (ready <= 0) break;
     if ((fds[0].revents & POLLIN) != 0) HandleSignals();
     if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-    char buffer[256];
+    char buffer[kInputReadSize];
     const ssize_t count = read(input_fd_, buffer, sizeof buffer);
     if (count > 0) {
       received.append(buffer, static_cast<std::size_t>(count));
+      KeepKeysTypedWhileAsking(received);
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
       hung_up_ = true;
       throw console::ProgramEnd{console::kExitSignalBase + SIGHUP};
@@ -281,6 +309,7 @@ void TerminalHost::DetectCharset(std::chrono::milliseconds limit) {
   }
   // Keys typed while the answer was awaited are the caller's first keys.
   if (!received.empty()) last_input_ = std::chrono::steady_clock::now();
+  if (received.size() > kKeysKeptWhileAsking) received.resize(kKeysKeptWhileAsking);
   decoder_.Feed(received);
   // No answer in time: UTF-8 until one comes late (a slow link), for a little while.
   if (!charset) {
@@ -322,10 +351,11 @@ TerminalHost::~TerminalHost() {
 // in poll(2) together with the wake-up pipe, so an ending signal ends it at once. Without
 // wait, what the terminal does not take at once is dropped.
 TerminalHost::Sent TerminalHost::Send(int fd, std::string_view bytes, bool wait) {
+  const Deadline deadline = WriteDeadline();
   const bool may_block = MayBlock(fd);
   while (!bytes.empty()) {
     if (may_block) {
-      if (const Sent ready = AwaitWritable(fd, wait); ready != Sent::kAll) return ready;
+      if (const Sent ready = AwaitWritable(fd, wait, deadline); ready != Sent::kAll) return ready;
     }
     const std::size_t size = may_block ? std::min(bytes.size(), kBlockingWriteChunk) : bytes.size();
     const ssize_t written = write(fd, bytes.data(), size);
@@ -334,7 +364,7 @@ TerminalHost::Sent TerminalHost::Send(int fd, std::string_view bytes, bool wait)
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (const Sent ready = AwaitWritable(fd, wait); ready != Sent::kAll) return ready;
+      if (const Sent ready = AwaitWritable(fd, wait, deadline); ready != Sent::kAll) return ready;
     } else {
       return Sent::kHungUp;  // EIO, ENXIO, EPIPE: the terminal or the reader is gone
     }
@@ -351,17 +381,26 @@ bool TerminalHost::MayBlock(int fd) const {
   return flags >= 0 && (flags & O_NONBLOCK) == 0;
 }
 
-TerminalHost::Sent TerminalHost::AwaitWritable(int fd, bool wait) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + stall_limit_.value_or(std::chrono::milliseconds(0));
+TerminalHost::Deadline TerminalHost::WriteDeadline() const {
+  const auto now = std::chrono::steady_clock::now();
+  Deadline deadline;
+  if (stall_limit_) deadline = now + *stall_limit_;
+  if (session_end_) {
+    const auto last = std::max(*session_end_, now) + kLastWriteGrace;
+    deadline = deadline ? std::min(*deadline, last) : last;
+  }
+  return deadline;
+}
+
+TerminalHost::Sent TerminalHost::AwaitWritable(int fd, bool wait, Deadline deadline) {
   for (;;) {
     pollfd fds[2] = {{fd, POLLOUT, 0}, {signals_.WakeFd(), POLLIN, 0}};
-    const std::optional<int> timeout = WriteWaitTimeout(wait, stall_limit_, deadline);
-    // Nothing taken for the whole limit: the terminal is as good as gone.
-    if (!timeout) return Sent::kHungUp;
+    const std::optional<int> timeout = WriteWaitTimeout(wait, deadline);
+    // The bytes not taken by the deadline: the terminal is as good as gone.
+    if (!timeout) return Sent::kStalled;
     const int ready = poll(fds, 2, *timeout);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0 && wait) continue;  // the stall limit, checked above
+    if (ready == 0 && wait) continue;  // the deadline, checked above
     if (ready <= 0) return Sent::kDropped;
     if ((fds[1].revents & POLLIN) != 0) {
       TakeSignals();
@@ -486,7 +525,7 @@ void TerminalHost::HandleSignals() {
 // while the window is too small. What else is typed under the notice does nothing: the screen
 // it would act on is not shown.
 bool TerminalHost::ReadInput() {
-  char buffer[4096];
+  char buffer[kInputReadSize];
   const ssize_t count = read(input_fd_, buffer, sizeof buffer);
   if (count > 0) {
     last_input_ = std::chrono::steady_clock::now();
@@ -530,7 +569,7 @@ std::string TerminalHost::NextKey() {
 }
 
 console::KeyWait TerminalHost::WaitForKey(const screen::Screen& screen,
-                                          std::optional<std::chrono::milliseconds> idle_limit) {
+                                          const console::KeyWaitBounds& bounds) {
   SettleWindowSize();
   Present(screen);
   ShowNoticeIfTooSmall();
@@ -539,19 +578,25 @@ console::KeyWait TerminalHost::WaitForKey(const screen::Screen& screen,
   // notice as anywhere: it must not wait to become an Alt key with what comes after.
   const bool escape_wait = decoder_.Waiting();
   int timeout = escape_wait ? kEscapeTimeoutMilliseconds : -1;
-  if (idle_limit) {
-    // The idle end is the bound of this same wait: no timer, no extra wake-up.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        last_input_ + *idle_limit - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return console::KeyWait::kIdle;
-    const int idle_timeout = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
-    timeout = timeout < 0 ? idle_timeout : std::min(timeout, idle_timeout);
+  // The bounds are the timeout of this same wait: no timer, no extra wake-up. The session's
+  // end comes first: keys (a NUL, an F1) keep a session from its idle end, never past it.
+  const auto bound_by = [&timeout](std::chrono::steady_clock::time_point when) {
+    const int left = MillisecondsUntil(when);
+    timeout = timeout < 0 ? left : std::min(timeout, left);
+    return left > 0;
+  };
+  if (bounds.session_end && !bound_by(*bounds.session_end)) return console::KeyWait::kSessionOver;
+  if (bounds.idle_limit && !bound_by(last_input_ + *bounds.idle_limit)) {
+    return console::KeyWait::kIdle;
   }
   const int ready = poll(fds, 2, timeout);
   if (ready == 0) {
     if (escape_wait) {
       decoder_.TimedOut();
       return console::KeyWait::kKeyMayBeWaiting;
+    }
+    if (bounds.session_end && std::chrono::steady_clock::now() >= *bounds.session_end) {
+      return console::KeyWait::kSessionOver;
     }
     return console::KeyWait::kIdle;
   }
@@ -594,10 +639,20 @@ void TerminalHost::WriteStandardOutput(std::string_view bytes) {
   WriteStandardOutputBytes(bytes);
 }
 
-// A closed standard output (a pipe whose reader has gone) takes no bell: it is lost.
+// A closed standard output (a pipe whose reader has gone) takes no bell: it is lost. One that
+// takes nothing by the write's deadline is as gone as a stalled screen: a caller who never
+// reads and keeps sending keys that beep is dropped as any other.
 void TerminalHost::WriteStandardOutputBytes(std::string_view bytes) {
-  if (Send(STDOUT_FILENO, bytes, true) == Sent::kEnding) {
-    throw console::ProgramEnd{console::kExitSignalBase + ending_signal_};
+  switch (Send(STDOUT_FILENO, bytes, true)) {
+    case Sent::kAll:
+    case Sent::kDropped:
+    case Sent::kHungUp:
+      return;
+    case Sent::kEnding:
+      throw console::ProgramEnd{console::kExitSignalBase + ending_signal_};
+    case Sent::kStalled:
+      if (StandardOutputIsScreen()) hung_up_ = true;
+      throw console::ProgramEnd{console::kExitSignalBase + SIGHUP};
   }
 }
 
@@ -610,6 +665,7 @@ void TerminalHost::Write(std::string_view bytes) {
     case Sent::kEnding:
       throw console::ProgramEnd{console::kExitSignalBase + ending_signal_};
     case Sent::kHungUp:
+    case Sent::kStalled:
       hung_up_ = true;
       throw console::ProgramEnd{console::kExitSignalBase + SIGHUP};
   }

@@ -32,7 +32,7 @@ class TerminalHost final : public console::Host {
 
   std::string NextKey() override;
   console::KeyWait WaitForKey(const screen::Screen& screen,
-                              std::optional<std::chrono::milliseconds> idle_limit) override;
+                              const console::KeyWaitBounds& bounds) override;
   void Present(const screen::Screen& screen) override;
   void Beep(const screen::Screen& screen) override;
   bool StandardOutputIsScreen() const override;
@@ -61,11 +61,15 @@ class TerminalHost final : public console::Host {
   void TakeCharset(Charset charset);
   void TakeLateAnswer(std::string& bytes);
 
-  // How a write ended.
-  enum class Sent { kAll, kDropped, kHungUp, kEnding };
+  // How a write ended: kStalled when the bytes were not all taken by the write's deadline.
+  enum class Sent { kAll, kDropped, kHungUp, kStalled, kEnding };
+  using Deadline = std::optional<std::chrono::steady_clock::time_point>;
   Sent Send(int fd, std::string_view bytes, bool wait);
   bool MayBlock(int fd) const;
-  Sent AwaitWritable(int fd, bool wait);
+  Sent AwaitWritable(int fd, bool wait, Deadline deadline);
+  // By when a write that starts now must be done: the stall limit, and no later than
+  // kLastWriteGrace past the session's end; none without either.
+  Deadline WriteDeadline() const;
 
   void Restore(std::string_view closing_bytes);
   // Waits until the terminal has shown what it was sent (confirm_end).
@@ -101,6 +105,7 @@ class TerminalHost final : public console::Host {
   std::string closing_message_;  // for the standard error, once the terminal is restored
   std::optional<std::chrono::milliseconds> stall_limit_;  // TerminalSettings::stall_limit
   bool confirm_end_ = false;                              // TerminalSettings::confirm_end
+  std::optional<std::chrono::steady_clock::time_point> session_end_;  // ... ::session_end
   // The charset question got no answer (yet): the terminal may answer no question at all.
   bool question_unanswered_ = false;
   std::string program_;    // TerminalSettings::program

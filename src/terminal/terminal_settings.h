@@ -26,6 +26,9 @@ struct TerminalSettings {
   // A terminal that takes none of the screen's bytes for this long counts as gone, as after
   // a hangup (a caller's frozen link); without it the screen waits for the terminal.
   std::optional<std::chrono::milliseconds> stall_limit = std::nullopt;
+  // The session's end: a write waits no longer than kLastWriteGrace past it, so that a
+  // terminal that takes bytes a trickle at a time cannot hold the session beyond it.
+  std::optional<std::chrono::steady_clock::time_point> session_end = std::nullopt;
   // The terminal's own palette even where it declares 24-bit colour (which gets the PC's
   // exact colours otherwise).
   bool keep_palette = false;

@@ -17,7 +17,7 @@ const std::string kUsage =
     "              [--to HOST[:PORT]] [--packet OUT.PKT] [--verbose]\n"
     "              [--applications DIR...] [--show FILE.APP...] [--format FORMAT]\n"
     "              [--intake DIR] [--door DROPFILE] [--idle MINUTES]\n"
-    "              [--max-applications N] [--keep-free MIB]\n"
+    "              [--time-limit MINUTES] [--max-applications N] [--keep-free MIB]\n"
     "              [--charset auto|utf-8|cp437] [--palette pc|terminal]";
 const std::string kCopyright =
     "Copyright (C) 2026 The KELVOR authors.\n"

@@ -18,6 +18,7 @@
 #include "support/scenario.h"
 #include "support/screen_text.h"
 #include "support/scripted_host.h"
+#include "support/shown_screen_diff.h"
 #include "support/temp_directory.h"
 
 // The built program serving a caller (--intake) on a pseudo-terminal: what it makes of the
@@ -318,6 +319,65 @@ TEST(OnlineOnTerminalTest, ATerminalThatTakesNothingEndsTheSession) {
   for (int i = 0; i < 40; ++i)
     keys += TypedKeys::Named("Left Right Enter").Bytes(WireCharset::kUtf8);
   run.Send(keys);
+  const auto exit = run.session().WaitForExit(ProgramOnTerminal::kWaitBound);
+  run.session().ResumeOutput();
+  EXPECT_EQ(exit, (ExitStatus{.exited = true, .code = 129}));
+}
+
+// A caller who keeps sending NULs (each a key) never idles, but the session still ends at its
+// time limit, with the notice that says it, and status 0.
+TEST(OnlineOnTerminalTest, ASessionEndsAtItsTimeLimitWhateverItsCallerSends) {
+  const TempDirectory intake;
+  const auto limit = 3s;  // --time-limit 0.05
+  ProgramOnTerminal run(Online(intake, {"--idle", "0.02", "--time-limit", "0.05"}));
+  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  const auto give_up = std::chrono::steady_clock::now() + 4 * limit;
+  while (!run.session().ended() && std::chrono::steady_clock::now() < give_up) {
+    run.Send(std::string(1, '\0'));
+    run.session().ReadUntil([&] { return run.session().ended(); }, 100ms);
+  }
+  ASSERT_EQ(run.session().WaitForExit(ProgramOnTerminal::kWaitBound),
+            (ExitStatus{.exited = true, .code = 0}));
+  const TempDirectory model_intake;
+  const screen::Screen model =
+      RunOnlineScenario({PauseOf(limit)}, model_intake.path(), 1min, {}, std::nullopt, {}, limit)
+          .run.screen;
+  EXPECT_EQ(ShownScreenDiff(run.screen(), model, model.Row() - 1), "");
+  EXPECT_NE(ShownText(run.screen()).find("3 seconds, so it has ended."), std::string::npos);
+}
+
+// What a caller sends while the charset question waits for its answer is kept to 4 KiB of
+// keys, the rest dropped as typed too early: 10,000 keys that beep give 4,096 bells at most, and
+// the session goes on.
+TEST(OnlineOnTerminalTest, KeysSentBeforeTheAnswerAreKeptToAFewKiB) {
+  const TempDirectory intake;
+  ProgramOnTerminal run(Online(intake), Brights::kPalette, WireCharset::kUtf8,
+                        TerminalAnswers::kSilent);
+  ASSERT_TRUE(run.session().ReadUntil(
+      [&] { return run.session().output().find("\x1b[6n") != std::string::npos; },
+      ProgramOnTerminal::kWaitBound))
+      << "the question asked";
+  run.Send(std::string(10000, 'x'));
+  const TypedKeys keys = TypedKeys::Named("Right Down");
+  const screen::Screen model = RunScenario(keys.PcKeys()).screen;
+  ASSERT_TRUE(run.WaitFor([&](const VtermScreen&) { return run.session().bells() >= 4000; },
+                          4 * ProgramOnTerminal::kWaitBound));
+  run.Send(keys.Bytes(WireCharset::kUtf8));
+  EXPECT_TRUE(run.WaitFor([&](const VtermScreen& shown) {
+    return ShownScreenDiff(shown, model, screen::kRows).empty();
+  })) << "the session goes on";
+  EXPECT_LE(run.session().bells(), 4096) << run.session().bells();
+}
+
+// A caller who never reads and keeps sending keys that beep is dropped at the stall bound as
+// any frozen terminal is: the bell waits no longer than the screen does.
+TEST(OnlineOnTerminalTest, ACallerWhoNeverReadsIsDroppedThoughOnlyBellsWait) {
+  const TempDirectory intake;
+  ProgramOnTerminal run(Online(intake, {"--idle", "0.02"}));
+  ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
+  run.session().StopOutput();
+  // Each beeps at the menu and changes nothing shown; fewer than the terminal's input holds.
+  run.Send(std::string(2000, 'x'));
   const auto exit = run.session().WaitForExit(ProgramOnTerminal::kWaitBound);
   run.session().ResumeOutput();
   EXPECT_EQ(exit, (ExitStatus{.exited = true, .code = 129}));

@@ -284,6 +284,30 @@ TEST(OnlineScenarioTest, IdleCallerSeesANoticeAndTheSessionEnds) {
   EXPECT_EQ(folders.intake.Entries().size(), 1u);
 }
 
+// Keys that change nothing (F1, a NUL: Ctrl-2) keep a caller from the idle end, never past the
+// session's time limit, which the notice states; the confirmation after it never comes.
+TEST(OnlineScenarioTest, ABusyCallerStillEndsAtTheTimeLimit) {
+  Folders folders;
+  const std::string f1 = keys::Extended(keys::scan::kF1);
+  const std::string nul = keys::Extended(keys::scan::kCtrl2);
+  const Keys pause = {test_support::PauseOf(14min)};
+  const Keys keys = pause + Keys{f1} + pause + Keys{nul} + pause + Keys{f1} + pause + Keys{nul} +
+                    pause + FormKeys(kSmith) + Keys{"y"};
+  const auto outcome =
+      RunOnlineScenario(keys, folders.intake.path(), 15min, {}, std::nullopt, {}, 60min);
+  EXPECT_TRUE(outcome.run.ended);
+  EXPECT_EQ(outcome.run.status, 0);
+  EXPECT_EQ(outcome.run.beeps, 4) << "each key before the limit was taken";
+  EXPECT_EQ(TextAt(outcome.run.screen, 11, 18, 46),
+            "   This session has lasted as long as one may,");
+  EXPECT_EQ(TextAt(outcome.run.screen, 12, 18, 31), "   60 minutes, so it has ended.");
+  EXPECT_TRUE(folders.intake.Entries().empty());
+  const auto shorter =
+      RunOnlineScenario(keys, folders.intake.path(), 15min, {}, std::nullopt, {}, 80min);
+  EXPECT_FALSE(shorter.run.ended) << "the script ends before a longer limit";
+  EXPECT_EQ(folders.intake.Entries().size(), 1u);
+}
+
 TEST(OnlineScenarioTest, AnEndAlreadyReportedStaysThatEndWhenTheCallerIdles) {
   Folders folders;
   const auto limit = 15min;

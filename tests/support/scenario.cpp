@@ -52,13 +52,15 @@ OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
                                 std::chrono::milliseconds idle_limit,
                                 const network::NetworkProfile& profile,
                                 const std::optional<online::DoorCaller>& door,
-                                const online::IntakeLimits& limits) {
+                                const online::IntakeLimits& limits,
+                                std::chrono::milliseconds time_limit) {
   ScriptedHost host(keys);
   online::IntakeFiles files(intake_folder, limits);
   RecordedLog log;
   console::NoPrinter no_printer;
   console::Console console(host, files, no_printer);
-  online::OnlineSession session{.files = files, .log = log, .idle_limit = idle_limit, .door = door};
+  online::OnlineSession session{
+      .files = files, .log = log, .idle_limit = idle_limit, .time_limit = time_limit, .door = door};
   OnlineOutcome outcome;
   try {
     outcome.run.status = shell::RunProgram(console, profile, "kelvor", &session);

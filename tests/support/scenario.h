@@ -54,13 +54,15 @@ struct OnlineOutcome {
 };
 
 // The whole program as an online session taking applications into intake_folder; the session
-// ends idle when the script pauses (PauseOf) for idle_limit or longer. With door, as a BBS's
-// door for that caller. limits: the intake folder's bounds.
+// ends idle when the script pauses (PauseOf) for idle_limit or longer, and at its time limit
+// once the pauses reach it. With door, as a BBS's door for that caller. limits: the intake
+// folder's bounds.
 OnlineOutcome RunOnlineScenario(const std::vector<std::string>& keys,
                                 const std::string& intake_folder,
                                 std::chrono::milliseconds idle_limit = std::chrono::minutes(15),
                                 const network::NetworkProfile& profile = {},
                                 const std::optional<online::DoorCaller>& door = std::nullopt,
-                                const online::IntakeLimits& limits = {});
+                                const online::IntakeLimits& limits = {},
+                                std::chrono::milliseconds time_limit = std::chrono::minutes(60));
 
 }  // namespace kelvor::test_support

@@ -36,15 +36,24 @@ std::string ScriptedHost::NextKey() {
 }
 
 console::KeyWait ScriptedHost::WaitForKey(const screen::Screen& screen,
-                                          std::optional<std::chrono::milliseconds> idle_limit) {
+                                          const console::KeyWaitBounds& bounds) {
   ++waits_;
-  idle_limit_ = idle_limit;
+  idle_limit_ = bounds.idle_limit;
   screens_at_waits_.push_back(screen);
   while (!keys_.empty()) {
     const auto pause = PauseIn(keys_.front());
     if (!pause) break;
     keys_.pop_front();
-    if (idle_limit && *pause >= *idle_limit) return console::KeyWait::kIdle;
+    // The script's time: the clock's, and the pauses it has passed.
+    const auto now = std::chrono::steady_clock::now() + paused_;
+    const auto idle_at = bounds.idle_limit ? std::optional(now + *bounds.idle_limit) : std::nullopt;
+    const bool idle = idle_at && *pause >= *bounds.idle_limit;
+    if (bounds.session_end && *bounds.session_end <= now + *pause &&
+        (!idle || *bounds.session_end <= *idle_at)) {
+      return console::KeyWait::kSessionOver;
+    }
+    if (idle) return console::KeyWait::kIdle;
+    paused_ += *pause;
   }
   if (keys_.empty()) throw ScriptEnded{};
   released_ = 1;

@@ -16,7 +16,8 @@ struct ScriptEnded {};
 
 // A script entry that is no key: the person at the keyboard types nothing for this long
 // before the next key. At a key wait with an idle limit no longer than that, the wait ends
-// idle; otherwise the pause passes unnoticed.
+// idle, and one whose session ends within it ends there (the pauses so far are the time the
+// script has taken); otherwise the pause passes unnoticed.
 std::string PauseOf(std::chrono::milliseconds pause);
 
 // How the script's keys arrive: one each time the program waits (a person typing), or
@@ -34,7 +35,7 @@ class ScriptedHost final : public console::Host {
 
   std::string NextKey() override;
   console::KeyWait WaitForKey(const screen::Screen& screen,
-                              std::optional<std::chrono::milliseconds> idle_limit) override;
+                              const console::KeyWaitBounds& bounds) override;
   void Present(const screen::Screen& screen) override;
   void Beep(const screen::Screen& screen) override;
   bool StandardOutputIsScreen() const override { return stdout_is_screen_; }
@@ -69,6 +70,7 @@ class ScriptedHost final : public console::Host {
   int beeps_ = 0;
   int waits_ = 0;
   std::optional<std::chrono::milliseconds> idle_limit_;
+  std::chrono::milliseconds paused_{0};  // the pauses passed so far
   std::vector<std::string> consumed_;
   std::string standard_output_;
   std::vector<screen::Screen> screens_at_waits_;

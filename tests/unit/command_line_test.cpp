@@ -257,7 +257,7 @@ const std::string kUsage =
     "              [--to HOST[:PORT]] [--packet OUT.PKT] [--verbose]\n"
     "              [--applications DIR...] [--show FILE.APP...] [--format FORMAT]\n"
     "              [--intake DIR] [--door DROPFILE] [--idle MINUTES]\n"
-    "              [--max-applications N] [--keep-free MIB]\n"
+    "              [--time-limit MINUTES] [--max-applications N] [--keep-free MIB]\n"
     "              [--charset auto|utf-8|cp437] [--palette pc|terminal]";
 
 TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
@@ -383,6 +383,9 @@ TEST(ProgramOptionsTest, AnswersHelpVersionAndMistakes) {
             "option --keep-free needs a whole number of MiB from 0 to 1073741824, not '-1'"},
            {{"--applications", "in", "--keep-free", "5"},
             "option --keep-free does not go with --applications"},
+           {{"--time-limit", "60"}, "option --time-limit goes with --intake"},
+           {{"--intake", "in", "--time-limit", "0"},
+            "option --time-limit needs a number of minutes above 0 and at most 1440, not '0'"},
            {{"--charset", "latin1"}, "option --charset takes auto, utf-8 or cp437, not 'latin1'"},
            {{"--send", "X.APP", "--intake", "in"}, "option --intake does not go with --send"},
            {{"--door", "door32.sys"}, "option --door goes with --intake"},
@@ -414,6 +417,7 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
     Charset charset;  // as the run takes it
     std::optional<std::string> drop_file = std::nullopt;
     bool keep_palette = false;
+    std::chrono::milliseconds time_limit = 60min;
   };
   const Case cases[] = {
       {{}, std::nullopt, 15min, Charset::kFromLocale},
@@ -442,6 +446,20 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
        "d.sys"},
       {{"--palette", "terminal"}, std::nullopt, 15min, Charset::kFromLocale, std::nullopt, true},
       {{"--palette=PC", "--intake", "in"}, "in", 15min, Charset::kDetect, std::nullopt, false},
+      {{"--intake", "in", "--time-limit", "90"},
+       "in",
+       15min,
+       Charset::kDetect,
+       std::nullopt,
+       false,
+       90min},
+      {{"--intake", "in", "--time-limit=0.5", "--idle", "20"},
+       "in",
+       20min,
+       Charset::kDetect,
+       std::nullopt,
+       false,
+       30s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "none" : std::string(c.arguments[0]));
@@ -450,6 +468,7 @@ TEST(ProgramOptionsTest, ScreenRunOptionsSayWhereApplicationsGoAndHowTheTerminal
     const command_line::RunOptions run = command_line::ScreenRunOptions(c.arguments);
     EXPECT_EQ(run.intake_folder, c.intake);
     EXPECT_EQ(run.idle_limit, c.idle);
+    EXPECT_EQ(run.time_limit, c.time_limit);
     EXPECT_EQ(command_line::RunCharset(run), c.charset);
     EXPECT_EQ(run.door_drop_file, c.drop_file);
     EXPECT_EQ(run.keep_palette, c.keep_palette);

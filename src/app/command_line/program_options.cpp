@@ -67,6 +67,9 @@ constexpr std::array kProgramOptions = {
     Option{.name = "--idle",
            .value_name = "MINUTES",
            .help = "with --intake: end the session after MINUTES without a key (15)"},
+    Option{.name = "--time-limit",
+           .value_name = "MINUTES",
+           .help = "with --intake: end the session MINUTES after it began (60)"},
     Option{.name = "--max-applications",
            .value_name = "N",
            .help = "with --intake: take none while DIR holds N applications (1000)"},
@@ -97,8 +100,9 @@ std::optional<std::string> SendMistake(const GivenOptions& given) {
 
 // The screen program's options go with no other task, and have values it can take.
 std::optional<std::string> ScreenRunMistake(const GivenOptions& given) {
-  for (const std::string_view name : {"--intake", "--door", "--idle", "--max-applications",
-                                      "--keep-free", "--charset", "--palette"}) {
+  for (const std::string_view name :
+       {"--intake", "--door", "--idle", "--time-limit", "--max-applications", "--keep-free",
+        "--charset", "--palette"}) {
     for (const std::string_view task : {"--send", "--applications", "--show"}) {
       if (given.Has(name) && given.Has(task)) {
         return "option " + std::string(name) + " does not go with " + std::string(task);

@@ -91,14 +91,17 @@ std::variant<RunOptions, std::string> ReadRunOptions(const GivenOptions& given) 
     if (drop_file->empty()) return std::string("option --door needs a drop file (DROPFILE)");
     options.door_drop_file = *drop_file;
   }
-  if (const std::string* idle = given.Value("--idle")) {
-    if (!options.intake_folder) return std::string("option --idle goes with --intake");
-    const auto limit = Minutes(*idle);
-    if (!limit) {
-      return "option --idle needs a number of minutes above 0 and at most 1440, not " +
-             Quoted(*idle);
+  for (const auto& [name, limit] :
+       {std::pair{"--idle", &options.idle_limit}, std::pair{"--time-limit", &options.time_limit}}) {
+    const std::string* minutes = given.Value(name);
+    if (minutes == nullptr) continue;
+    if (!options.intake_folder) return "option " + std::string(name) + " goes with --intake";
+    const auto value = Minutes(*minutes);
+    if (!value) {
+      return "option " + std::string(name) +
+             " needs a number of minutes above 0 and at most 1440, not " + Quoted(*minutes);
     }
-    options.idle_limit = *limit;
+    *limit = *value;
   }
   long long most_applications = options.intake_limits.most_applications;
   if (auto mistake = ReadWholeNumber(given, "--max-applications", options, "a whole number", 1,

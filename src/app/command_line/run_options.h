@@ -11,20 +11,21 @@
 
 namespace kelvor::command_line {
 
-// How the screen program runs, from --intake, --door, --idle, --max-applications, --keep-free,
-// --charset and --palette.
+// How the screen program runs, from --intake, --door, --idle, --time-limit,
+// --max-applications, --keep-free, --charset and --palette.
 struct RunOptions {
   std::optional<std::string> intake_folder;  // online when set
   // A BBS runs the session as a door and describes the caller in this drop file (with
   // --intake).
   std::optional<std::string> door_drop_file;
   std::chrono::milliseconds idle_limit = online::kDefaultIdleLimit;
+  std::chrono::milliseconds time_limit = online::kDefaultTimeLimit;
   online::IntakeLimits intake_limits;
   std::optional<terminal::Charset> charset;  // as given; else the mode's own default
   bool keep_palette = false;                 // --palette terminal
 };
 
-// The longest --idle, in minutes: a day.
+// The longest --idle and --time-limit, in minutes: a day.
 inline constexpr int kLongestIdleMinutes = 24 * 60;
 // The largest --max-applications and --keep-free (MiB: a pebibyte).
 inline constexpr long long kMostMaxApplications = 1'000'000;

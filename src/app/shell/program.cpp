@@ -7,6 +7,7 @@
 #include "app/form/entry_form.h"
 #include "app/online/idle_end.h"
 #include "app/online/intake_closed.h"
+#include "app/online/time_limit_end.h"
 #include "app/shell/exit_screen.h"
 #include "app/shell/menu_navigation.h"
 #include "app/shell/online_exit_screen.h"
@@ -111,8 +112,12 @@ int RunProgram(console::Console& console, const network::NetworkProfile& profile
         online::EndIntakeClosed(failed, online->files.StoredReceipt(),
                                 /*wait_for_key=*/online->door.has_value());
       });
-      console.SetIdleEnd(online->idle_limit,
-                         [](console::Console& idle) { online::EndIdleSession(idle); });
+      console.SetSessionEnds(
+          {.idle_limit = online->idle_limit, .session_end = online->End()},
+          [limit = online->time_limit](console::Console& ending, console::KeyWait why) {
+            if (why == console::KeyWait::kSessionOver) online::EndTimedOutSession(ending, limit);
+            online::EndIdleSession(ending);
+          });
       // A folder that cannot take an application is said before the caller types one.
       if (auto failure = online->files.CheckCanTake()) {
         console.RaiseError(failure->code, std::move(failure->cause));
