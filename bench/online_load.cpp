@@ -399,9 +399,13 @@ int main(int argc, char** argv) {
   rusage own{};
   getrusage(RUSAGE_SELF, &own);
   std::printf(
-      "this measurement's own CPU time (the callers' side): %ld.%03ld s user, %ld.%03ld s system\n",
-      own.ru_utime.tv_sec, own.ru_utime.tv_usec / 1000, own.ru_stime.tv_sec,
-      own.ru_stime.tv_usec / 1000);
+      "this measurement's own CPU time (the callers' side): %lld.%03lld s user, %lld.%03lld s "
+      "system\n",
+      // long long: the times' fields are 64-bit on 32-bit machines too (_TIME_BITS=64).
+      static_cast<long long>(own.ru_utime.tv_sec),
+      static_cast<long long>(own.ru_utime.tv_usec / 1000),
+      static_cast<long long>(own.ru_stime.tv_sec),
+      static_cast<long long>(own.ru_stime.tv_usec / 1000));
   std::printf("intake folder: %s (one caller alone: %s)\n", loaded.files_note.c_str(),
               alone.files_note.c_str());
 
