@@ -19,6 +19,7 @@
 
 #include "e2e/probes/file_write_text.h"
 #include "support/command_run.h"
+#include "support/emulation.h"
 #include "support/temp_directory.h"
 
 extern char** environ;
@@ -48,7 +49,8 @@ pid_t StartWriting(const std::string& directory) {
   ::close(ready[1]);
   pollfd written{ready[0], POLLIN, 0};
   char byte = 0;
-  const bool started = ::poll(&written, 1, 5000) == 1 && ::read(ready[0], &byte, 1) == 1;
+  const bool started =
+      ::poll(&written, 1, 5000 * kEmulatorSlowdown) == 1 && ::read(ready[0], &byte, 1) == 1;
   ::close(ready[0]);
   if (!started && pid > 0) {
     ::kill(pid, SIGKILL);
