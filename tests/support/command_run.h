@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/emulation.h"
 #include "support/pty_session.h"
 
 namespace kelvor::test_support {
@@ -17,7 +18,8 @@ struct CommandResult {
   std::optional<ExitStatus> status;
 };
 
-inline constexpr std::chrono::milliseconds kCommandBound{10000};
+// Longer under the emulator, where a sanitizer build starts several times slower.
+inline constexpr std::chrono::milliseconds kCommandBound{10000 * kEmulatorSlowdown};
 
 // Runs the program with the arguments after its name, standard input from /dev/null, in a
 // minimal environment, and reads both streams to their end. The standard output goes to

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/screen.h"
+#include "support/emulation.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
@@ -23,7 +24,8 @@ enum class TerminalAnswers { kAnswered, kSilent };
 // terminal of the same size.
 class ProgramOnTerminal {
  public:
-  static constexpr std::chrono::milliseconds kWaitBound{5000};
+  // Longer under the emulator, where a sanitizer build runs several times slower.
+  static constexpr std::chrono::milliseconds kWaitBound{5000 * kEmulatorSlowdown};
 
   // The emulated terminal answers what the program asks of it (the cursor position), as a
   // real one does, unless answers is kSilent.
