@@ -13,6 +13,7 @@
 #include "support/applicant_values.h"
 #include "support/command_run.h"
 #include "support/cp437_locale.h"
+#include "support/emulation.h"
 #include "support/private_syslog.h"
 #include "support/program_on_terminal.h"
 #include "support/scenario.h"
@@ -27,6 +28,11 @@ namespace kelvor::test_support {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A short idle time, as --idle gives it in minutes: 1.2 s, and five times that under the
+// emulator, where the program takes longer than that to show its first screen.
+constexpr auto kShortIdle = 1200ms * kEmulatorSlowdown;
+constexpr const char* kShortIdleMinutes = kEmulatorSlowdown == 1 ? "0.02" : "0.1";
 
 // The options of a session taking applications into intake.
 PtyOptions Online(const TempDirectory& intake, std::vector<std::string> more = {}) {
@@ -254,8 +260,8 @@ TEST(OnlineOnTerminalTest, AWindowOfNoSizeIsAPcScreen) {
 
 TEST(OnlineOnTerminalTest, ACallerWhoTypesNothingIsToldAndTheSessionEnds) {
   const TempDirectory intake;
-  const auto limit = 1200ms;  // --idle 0.02
-  ProgramOnTerminal run(Online(intake, {"--idle", "0.02"}));
+  const auto limit = kShortIdle;
+  ProgramOnTerminal run(Online(intake, {"--idle", kShortIdleMinutes}));
   ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
   const TypedKeys keys = FilledForm();  // waits at the confirmation
   run.Send(keys.Bytes(WireCharset::kUtf8));
@@ -311,7 +317,7 @@ TEST(OnlineOnTerminalTest, ALateAnswerStillSetsTheGlyphs) {
 // after a hangup, instead of holding the session for ever.
 TEST(OnlineOnTerminalTest, ATerminalThatTakesNothingEndsTheSession) {
   const TempDirectory intake;
-  ProgramOnTerminal run(Online(intake, {"--idle", "0.02"}));
+  ProgramOnTerminal run(Online(intake, {"--idle", kShortIdleMinutes}));
   ASSERT_TRUE(run.ShowsModel(RunScenario({}).screen, 0));
   run.session().StopOutput();
   // Page after page of the echo list: more than the terminal's queue holds.
