@@ -33,6 +33,12 @@ fuzz_packages=(clang libclang-rt-dev)
 test_packages=(googletest libgtest-dev libvterm-dev cups-daemon locales mandoc groff-base binkd crashmail
                strace shellinabox chromium chromium-driver nlohmann-json3-dev fonts-dejavu-core
                systemd inetutils-telnetd inetutils-telnet openssh-server openssh-client)
+# The BBS the door tests run (ENiGMA½, from its bundle beside the project or at
+# KELVOR_BBS_BUNDLE): python3 for node-gyp and libvips-dev for the image package it builds.
+# Node.js (20 or later, with npm) is not among Debian 12's packages: without it the tests say
+# so and skip.
+bbs_bundle=${KELVOR_BBS_BUNDLE:-$(cd "$(dirname "$0")/.." && pwd)/../shared/bbs}
+[[ -f $bbs_bundle/enigma-overlay.tar.gz ]] && test_packages+=(python3 libvips-dev)
 case "$mode" in
   --test) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;

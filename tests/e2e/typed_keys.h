@@ -35,6 +35,12 @@ class TypedKeys {
     }
     return typed;
   }
+  // Backspace as terminals send it by default (DEL).
+  static TypedKeys Backspace() {
+    TypedKeys typed;
+    typed.keys_.push_back({console::keys::kBackspace, "\x7f", "\x7f"});
+    return typed;
+  }
   static TypedKeys CtrlC() {
     TypedKeys typed;
     typed.keys_.push_back({console::keys::kCtrlC, "\x03", "\x03"});
