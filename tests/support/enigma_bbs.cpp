@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/cups_server.h"
@@ -21,6 +23,9 @@ constexpr int kPortTries = 5;
 // The first set-up unpacks the tree and installs 495 npm packages, building four of them.
 constexpr auto kSetUpBound = 15min;
 constexpr auto kStartBound = 60s;
+// What the guide's door entry names, for the tests' own program and intake folder.
+constexpr char kGuideProgram[] = "/usr/bin/kelvor-tamaracknet";
+constexpr char kGuideIntake[] = "/var/lib/kelvor-tamaracknet/door-intake";
 
 std::string Script() {
   return std::string(KELVOR_TESTS_DIR) + "/support/enigma_bbs.sh";
@@ -44,6 +49,33 @@ void SetUpTree() {
     throw std::runtime_error("the BBS could not be set up from " + BbsBundleFolder() + ":\n" +
                              said);
   }
+}
+
+// The guide's block after its marker, made the test's: its program and intake folder in place
+// of the ones the guide names.
+std::string GuideBlock(const std::string& guide, const std::string& what,
+                       const EnigmaBbs::Options& options) {
+  const std::string marker = "<!-- The BBS tests run the block below: " + what + ". -->";
+  const std::size_t at = guide.find(marker);
+  const std::size_t start = guide.find("```hjson\n", at);
+  const std::size_t end = guide.find("```\n", start + 1);
+  if (at == std::string::npos || start == std::string::npos || end == std::string::npos) {
+    throw std::runtime_error("the guide shows no block for " + what);
+  }
+  std::string block = guide.substr(start + 8, end - start - 8);
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{kGuideProgram, options.program},
+        {kGuideIntake, options.intake}}) {
+    for (std::size_t found = block.find(from); found != std::string::npos;
+         found = block.find(from, found + to.size())) {
+      block.replace(found, from.size(), to);
+    }
+  }
+  return block;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 std::string MakeFolder() {
@@ -77,15 +109,21 @@ std::string BbsUnavailable() {
 
 EnigmaBbs::EnigmaBbs(Options options) {
   SetUpTree();
+  std::ostringstream guide;
+  guide << std::ifstream(KELVOR_COORDINATORS_GUIDE, std::ios::binary).rdbuf();
+  const std::string command = GuideBlock(guide.str(), "the doors menu's command", options);
+  const std::string menu = GuideBlock(guide.str(), "the door's menu", options);
   folder_ = MakeFolder();
+  WriteFile(folder_ + "/command.hjson", command);
+  WriteFile(folder_ + "/menu.hjson", menu);
   for (int attempt = 0; attempt < kPortTries; ++attempt) {
     close(BoundLoopbackSocket(port_));
     std::error_code ignored;
     std::filesystem::remove_all(folder_ + "/enigma-bbs", ignored);
-    process_.emplace(
-        std::vector<std::string>{"/bin/bash", Script(), "run", Cache(), folder_,
-                                 std::to_string(port_), options.program, options.intake},
-        folder_ + "/enigma.log");
+    process_.emplace(std::vector<std::string>{"/bin/bash", Script(), "run", Cache(), folder_,
+                                              std::to_string(port_), folder_ + "/command.hjson",
+                                              folder_ + "/menu.hjson"},
+                     folder_ + "/enigma.log");
     bool ended = false;
     const bool started = WaitFor(
         [&] {

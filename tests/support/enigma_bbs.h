@@ -29,8 +29,8 @@ inline constexpr char kBbsDoorCommand[] = "APPLY";
 // ENiGMA½ set up from the bundle (tests/support/enigma_bbs.sh): its tree and npm packages once
 // for the build folder (the first set-up takes minutes), then a BBS of its own for the
 // object, with its own configuration, user database and drop files, telnet on a free
-// 127.0.0.1 port and the program as its door APPLY, the entry docs/COORDINATORS.md gives,
-// storing into an intake folder.
+// 127.0.0.1 port and the program as its door APPLY: the entry docs/COORDINATORS.md gives, with
+// the tests' program and intake folder in place of the guide's.
 class EnigmaBbs {
  public:
   struct Options {

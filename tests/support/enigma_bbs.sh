@@ -3,11 +3,12 @@
 # packages; its README), for the tests that run the program as its door.
 #   enigma_bbs.sh tree BUNDLE CACHE   makes CACHE/enigma-bbs once per bundle: the tree, the
 #                                     overlay over it, its npm packages installed (minutes)
-#   enigma_bbs.sh run CACHE FOLDER PORT PROGRAM INTAKE
+#   enigma_bbs.sh run CACHE FOLDER PORT COMMAND MENU
 #                                     a BBS of its own in FOLDER: the tree linked in, its own
 #                                     configuration and user database, telnet on
-#                                     127.0.0.1:PORT, the door APPLY running PROGRAM into
-#                                     INTAKE; then ENiGMA runs in the foreground
+#                                     127.0.0.1:PORT, the doors menu given the submit entry in
+#                                     the file COMMAND and the door's menu in the file MENU;
+#                                     then ENiGMA runs in the foreground
 set -euo pipefail
 
 tree() {
@@ -34,27 +35,8 @@ tree() {
   echo "$stamp" >"$cache/enigma-bbs/.kelvor-ready"
 }
 
-# The door as docs/COORDINATORS.md gives it, in the doors menu: APPLY runs it.
-door_entry() {
-  local program=$1 intake=$2
-  cat <<HJSON
-        doorKelvor: {
-            desc: Apply to join the network
-            module: abracadabra
-            config: {
-                name: KELVOR
-                dropFileType: DOOR32
-                cmd: $program
-                args: [ "--door", "{dropFilePath}", "--intake", "$intake" ]
-                io: stdio
-                encoding: cp437
-            }
-        }
-HJSON
-}
-
 run() {
-  local cache=$1 folder=$2 port=$3 program=$4 intake=$5
+  local cache=$1 folder=$2 port=$3 command=$4 menu=$5
   local bbs=$folder/enigma-bbs
   mkdir -p "$bbs"
   # The tree as hard links (the BBS writes its drop files and logs into its own folder);
@@ -67,20 +49,9 @@ run() {
     -e "s|@WORK@|$folder/work|g" "$bbs"/config/config.hjson "$bbs"/config/menus/*.hjson
   sed -i -e "s|port: 24100|port: $port|" "$bbs/config/config.hjson"
   grep -q "port: $port" "$bbs/config/config.hjson" || { echo "no telnet port in the configuration" >&2; exit 1; }
-  local doors=$bbs/config/menus/new_enigma_bbs-doors.hjson entry
-  entry=$(door_entry "$program" "$intake")
-  awk -v entry="$entry" '
-    { print }
-    /submit: \[/ && !submitted {
-      print "                {"
-      print "                    value: { command: \"APPLY\" }"
-      print "                    action: @menu:doorKelvor"
-      print "                }"
-      submitted = 1
-    }
-    /^        \/\/  Local Door Example/ && !added { print entry; added = 1 }
-  ' "$doors" >"$doors.new"
-  mv "$doors.new" "$doors"
+  local doors=$bbs/config/menus/new_enigma_bbs-doors.hjson
+  # The command first in the menu's list; the menu between the other doors' menus.
+  sed -i -e "/submit: \[/r $command" -e "/^        \/\/  Local Door Example/r $menu" "$doors"
   grep -q 'command: "APPLY"' "$doors" && grep -q "doorKelvor: {" "$doors" ||
     { echo "the doors menu did not take the door" >&2; exit 1; }
   cd "$bbs"
