@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,30 +129,34 @@ TypedKeys Form() {
   return keys;
 }
 
+// A BBS of the test's own storing into intake, and the caller at the door's first screen.
 class DoorInBbsTest : public ::testing::TestWithParam<CallerCase> {
  protected:
   void SetUp() override {
     if (const std::string why = BbsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    bbs.emplace(EnigmaBbs::Options{.intake = intake.path()});
+    caller.emplace(bbs->Caller(GetParam().term), Brights::kBold, GetParam().charset);
+    ASSERT_TRUE(EnterTheDoor(*caller)) << bbs->Log();
   }
+
+  const TempDirectory intake;
+  std::optional<EnigmaBbs> bbs;
+  std::optional<ProgramOnTerminal> caller;
 };
 
 TEST_P(DoorInBbsTest, ACallerAppliesAndSeesTheClosingScreenBeforeTheMenu) {
   const CallerCase& c = GetParam();
-  const TempDirectory intake;
-  EnigmaBbs bbs({.intake = intake.path()});
-  ProgramOnTerminal caller(bbs.Caller(c.term), Brights::kBold, c.charset);
-  ASSERT_TRUE(EnterTheDoor(caller)) << bbs.Log();
-  ASSERT_TRUE(caller.ShowsModel(InProcess({}).screen, 0, kScreenBound)) << bbs.Log();
+  ASSERT_TRUE(caller->ShowsModel(InProcess({}).screen, 0, kScreenBound)) << bbs->Log();
 
   const TypedKeys form = Form();
-  caller.Send(form.Bytes(c.charset));
-  ASSERT_TRUE(caller.ShowsModel(InProcess(form).screen, 0, kScreenBound));
+  caller->Send(form.Bytes(c.charset));
+  ASSERT_TRUE(caller->ShowsModel(InProcess(form).screen, 0, kScreenBound));
 
   const TypedKeys all = form + TypedKeys::Text("y") + TypedKeys::Named("Left Enter");
-  caller.Send((TypedKeys::Text("y") + TypedKeys::Named("Left Enter")).Bytes(c.charset));
+  caller->Send((TypedKeys::Text("y") + TypedKeys::Named("Left Enter")).Bytes(c.charset));
   const DoorRun expected = InProcess(all);
   // The closing screen stands, whole, until a key: the BBS's menu would clear it.
-  ASSERT_TRUE(caller.ShowsModel(expected.screen, 0, kScreenBound));
+  ASSERT_TRUE(caller->ShowsModel(expected.screen, 0, kScreenBound));
   EXPECT_EQ(intake.Entries(), expected.intake);
   ASSERT_EQ(expected.intake.count("M\xc3\x9cLLER.APP"), 1u) << "the name stored in UTF-8";
   EXPECT_NE(expected.intake.at("M\xc3\x9cLLER.APP")
@@ -159,25 +164,21 @@ TEST_P(DoorInBbsTest, ACallerAppliesAndSeesTheClosingScreenBeforeTheMenu) {
                       "al\r\n"),
             std::string::npos);
 
-  caller.Send(" ");
-  EXPECT_TRUE(caller.WaitFor([](const VtermScreen& screen) { return Shows(screen, "Doors Menu"); },
-                             kScreenBound))
-      << ShownText(caller.screen());
+  caller->Send(" ");
+  EXPECT_TRUE(caller->WaitFor([](const VtermScreen& screen) { return Shows(screen, "Doors Menu"); },
+                              kScreenBound))
+      << ShownText(caller->screen());
 }
 
 TEST_P(DoorInBbsTest, AHangUpMidFormEndsTheDoorAtOnce) {
   const CallerCase& c = GetParam();
-  const TempDirectory intake;
-  EnigmaBbs bbs({.intake = intake.path()});
-  ProgramOnTerminal caller(bbs.Caller(c.term), Brights::kBold, c.charset);
-  ASSERT_TRUE(EnterTheDoor(caller)) << bbs.Log();
   const TypedKeys keys = TypedKeys::Named("Enter Enter") + TypedKeys::Text("Smi");
-  caller.Send(keys.Bytes(c.charset));
-  ASSERT_TRUE(caller.ShowsModel(InProcess(keys).screen, 0, kScreenBound));
-  ASSERT_EQ(DescendantsRunning(bbs.pid(), KELVOR_BINARY).size(), 1u) << "the door runs";
+  caller->Send(keys.Bytes(c.charset));
+  ASSERT_TRUE(caller->ShowsModel(InProcess(keys).screen, 0, kScreenBound));
+  ASSERT_EQ(DescendantsRunning(bbs->pid(), KELVOR_BINARY).size(), 1u) << "the door runs";
 
-  caller.session().Hangup();
-  EXPECT_TRUE(WaitFor([&] { return DescendantsRunning(bbs.pid(), KELVOR_BINARY).empty(); }))
+  caller->session().Hangup();
+  EXPECT_TRUE(WaitFor([&] { return DescendantsRunning(bbs->pid(), KELVOR_BINARY).empty(); }))
       << "the door goes on after the caller hung up";
   EXPECT_TRUE(intake.Entries().empty());
 }

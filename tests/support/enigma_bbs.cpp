@@ -124,14 +124,7 @@ EnigmaBbs::EnigmaBbs(Options options) {
                                               std::to_string(port_), folder_ + "/command.hjson",
                                               folder_ + "/menu.hjson"},
                      folder_ + "/enigma.log");
-    bool ended = false;
-    const bool started = WaitFor(
-        [&] {
-          ended = !process_->Running();
-          return ended || process_->Log().find("System started!") != std::string::npos;
-        },
-        kStartBound);
-    if (started && !ended) return;
+    if (process_->Says("System started!", kStartBound)) return;
     process_->Stop();
   }
   const std::string log = Log();

@@ -82,6 +82,17 @@ std::string SpawnedProcess::Log() const {
   return ReadFileBytes(log_path_);
 }
 
+bool SpawnedProcess::Says(const std::string& line, std::chrono::milliseconds bound) {
+  bool ended = false;
+  const bool said = WaitFor(
+      [&] {
+        ended = !Running();
+        return ended || Log().find(line) != std::string::npos;
+      },
+      bound);
+  return said && !ended;
+}
+
 std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");

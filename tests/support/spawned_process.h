@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class SpawnedProcess {
   // SIGTERM to the group, SIGKILL after a bounded wait.
   void Stop();
   std::string Log() const;
+  // Waits (bounded) until its log holds the line (a server saying it listens); false once it
+  // has ended, or when the bound passed first.
+  bool Says(const std::string& line, std::chrono::milliseconds bound = std::chrono::seconds(10));
   // Its process id while it runs (-1 once it has ended and been reaped).
   pid_t pid() const { return pid_; }
 

@@ -15,16 +15,6 @@ namespace {
 constexpr char kSocketActivator[] = "/usr/bin/systemd-socket-activate";
 constexpr int kPortTries = 10;
 
-// Waits (bounded) until the server's log says it listens; false once it has ended.
-bool ListensOrEnds(SpawnedProcess& server, const std::string& line) {
-  bool ended = false;
-  const bool said = WaitFor([&] {
-    ended = !server.Running();
-    return ended || server.Log().find(line) != std::string::npos;
-  });
-  return said && !ended;
-}
-
 std::string MakeTempDirectory() {
   std::string pattern = "/tmp/kelvor-telnetd-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -55,7 +45,7 @@ TelnetServer::TelnetServer(Options options)
     arguments.insert(arguments.end(), command_.begin(), command_.end());
     if (options_.syslog != nullptr) arguments = options_.syslog->Around(arguments);
     process_.emplace(arguments, directory_ + "/telnet.log", options_.environment, directory_);
-    if (ListensOrEnds(*process_, "Listening on " + listen)) return;
+    if (process_->Says("Listening on " + listen)) return;
     process_->Stop();
   }
   const std::string log = Log();
