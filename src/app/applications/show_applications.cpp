@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <variant>
 
 #include "app/applications/application_view.h"
 #include "app/applications/folder_contents.h"
@@ -35,6 +36,28 @@ FolderEntries EntriesOf(const std::string& folder) {
   }
 }
 
+// The entries of the folder's list that are the file at PATH (its .APP or its packet).
+std::vector<ReceivedApplication> ListedAs(const std::string& path, const FolderEntries& entries) {
+  std::vector<ReceivedApplication> found;
+  if (!entries) return found;
+  for (const ReceivedApplication& entry : *entries) {
+    if (entry.file == path || entry.packet == path) found.push_back(entry);
+  }
+  return found;
+}
+
+// A file its folder's list does not hold: the file alone, or why it cannot be read.
+std::variant<std::vector<ReceivedApplication>, std::string> ReadAlone(const std::string& path,
+                                                                      const std::string& folder,
+                                                                      const std::string& name) {
+  FolderFile file = ReadFolderFile(AT_FDCWD, path);
+  if (!file.unreadable.empty()) return file.unreadable;
+  file.name = name;
+  const FolderContents contents{
+      .path = folder, .intake = IsIntakeFolder(folder), .files = {file}, .passed_over = 0};
+  return ApplicationsIn(contents);
+}
+
 }  // namespace
 
 ShowOutcome ShowApplications(std::string_view program, const std::vector<std::string>& files,
@@ -63,25 +86,16 @@ ShowOutcome ShowApplications(std::string_view program, const std::vector<std::st
     // As the list has it, so that an .APP file beside the packet it came in is told binkp.
     auto [known, added] = folders.try_emplace(folder);
     if (added) known->second = EntriesOf(folder);
-    bool shown = false;
-    if (known->second) {
-      for (const ReceivedApplication& entry : *known->second) {
-        if (entry.file != path && entry.packet != path) continue;
-        show(entry);
-        shown = true;
+    std::vector<ReceivedApplication> entries = ListedAs(path, known->second);
+    if (entries.empty()) {
+      auto alone = ReadAlone(path, folder, name);
+      if (const auto* why = std::get_if<std::string>(&alone)) {
+        refuse(path, *why);
+        continue;
       }
+      entries = std::get<std::vector<ReceivedApplication>>(std::move(alone));
     }
-    if (shown) continue;
-    // Not in the list of its folder: the file alone, or why it cannot be read.
-    FolderFile file = ReadFolderFile(AT_FDCWD, path);
-    if (!file.unreadable.empty()) {
-      refuse(path, file.unreadable);
-      continue;
-    }
-    file.name = name;
-    const FolderContents contents{
-        .path = folder, .intake = IsIntakeFolder(folder), .files = {file}, .passed_over = 0};
-    for (const ReceivedApplication& entry : ApplicationsIn(contents)) show(entry);
+    for (const ReceivedApplication& entry : entries) show(entry);
   }
   return outcome;
 }
