@@ -151,7 +151,8 @@ int RunDoor(std::string_view program, const kelvor::command_line::RunOptions& op
     kelvor::terminal::WriteLastLine(STDERR_FILENO, line);
     return kelvor::console::kExitFailure;
   }
-  const auto& caller = std::get<kelvor::door::DropFile>(drop_file);
+  // Not the reason it cannot be taken, so the drop file itself (get_if: nothing thrown here).
+  const auto& caller = *std::get_if<kelvor::door::DropFile>(&drop_file);
   if (!caller.ansi) {
     kelvor::terminal::WriteLastLine(STDOUT_FILENO, kelvor::door::kNoAnsiNotice);
     return kelvor::console::kExitFailure;

@@ -45,6 +45,29 @@ bool WriteBy(int fd, std::string_view bytes, Clock::time_point deadline) {
   return true;
 }
 
+// What one wait for the terminal's bytes came to.
+enum class Waited { kRead, kNothing, kEnded };
+
+// Waits until the terminal sends (its bytes appended to received), the deadline passes or an
+// ending signal is noted.
+Waited ReadOnce(const CaughtUpWait& wait, int milliseconds, std::string& received) {
+  pollfd fds[2] = {{wait.input_fd, POLLIN, 0}, {wait.wake_fd, POLLIN, 0}};
+  const int ready = poll(fds, wait.wake_fd >= 0 ? 2 : 1, milliseconds);
+  if (ready < 0) return errno == EINTR ? Waited::kNothing : Waited::kEnded;
+  if (wait.wake_fd >= 0 && (fds[1].revents & POLLIN) != 0 && wait.ending && wait.ending()) {
+    return Waited::kEnded;
+  }
+  if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return Waited::kNothing;
+  char buffer[kReadSize];
+  const ssize_t count = read(wait.input_fd, buffer, sizeof buffer);
+  if (count > 0) {
+    received.append(buffer, static_cast<std::size_t>(count));
+    return Waited::kRead;
+  }
+  // End of input or an error: the terminal is gone.
+  return count < 0 && (errno == EINTR || errno == EAGAIN) ? Waited::kNothing : Waited::kEnded;
+}
+
 }  // namespace
 
 bool AwaitCaughtUp(const CaughtUpWait& wait) {
@@ -57,22 +80,7 @@ bool AwaitCaughtUp(const CaughtUpWait& wait) {
     if (answers >= wait.answers) return true;
     if (received.size() > kTailKept) received.erase(0, received.size() - kTailKept);
     const int left = MillisecondsLeft(deadline);
-    if (left <= 0) return false;
-    pollfd fds[2] = {{wait.input_fd, POLLIN, 0}, {wait.wake_fd, POLLIN, 0}};
-    const int ready = poll(fds, wait.wake_fd >= 0 ? 2 : 1, left);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return false;
-    if (wait.wake_fd >= 0 && (fds[1].revents & POLLIN) != 0 && wait.ending && wait.ending()) {
-      return false;
-    }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-    char buffer[kReadSize];
-    const ssize_t count = read(wait.input_fd, buffer, sizeof buffer);
-    if (count > 0) {
-      received.append(buffer, static_cast<std::size_t>(count));
-    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-      return false;  // the terminal is gone
-    }
+    if (left <= 0 || ReadOnce(wait, left, received) == Waited::kEnded) return false;
   }
 }
 

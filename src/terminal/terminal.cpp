@@ -246,7 +246,7 @@ TerminalHost::Setup TerminalHost::Probe(const StandardStreams& streams,
   return setup;
 }
 
-TerminalHost::TerminalHost(StandardStreams streams, TerminalSettings settings)
+TerminalHost::TerminalHost(StandardStreams streams, const TerminalSettings& settings)
     : TerminalHost(Probe(streams, settings)) {}
 
 TerminalHost::TerminalHost(Setup setup)

@@ -25,7 +25,7 @@ class TerminalHost final : public console::Host {
  public:
   // streams: which standard descriptors the program was started without (keys then come from
   // the terminal itself when the standard input was closed).
-  explicit TerminalHost(StandardStreams streams = {}, TerminalSettings settings = {});
+  explicit TerminalHost(StandardStreams streams = {}, const TerminalSettings& settings = {});
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;

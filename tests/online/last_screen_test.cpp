@@ -154,6 +154,7 @@ TEST(TelnetRefusalTest, EveryRefusedCallerReadsWhy) {
   OnlineService service(Transport::kTelnet, intake.path());
   const BusyCpus busy;
   std::vector<std::unique_ptr<ProgramOnTerminal>> callers;
+  callers.reserve(kCallers);
   for (int n = 0; n < kCallers; ++n) {
     callers.push_back(std::make_unique<ProgramOnTerminal>(service.Caller("vt52")));
   }

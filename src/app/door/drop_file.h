@@ -16,7 +16,7 @@ struct DropFile {
 };
 
 // The largest drop file read: a DOOR.SYS of 52 lines is about 1 KiB.
-inline constexpr std::size_t kLargestDropFile = 64 * 1024;
+inline constexpr std::size_t kLargestDropFile = std::size_t{64} * 1024;
 
 // A drop file's text, read as DOOR32.SYS (11 lines: comm type, handle, baud, BBS name, user
 // record, real name, alias, security level, minutes left, emulation, node) or, when its first
