@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kFloodBytes = 10'000'000;
-constexpr long kGoalKilobytes = 16 * 1024;
+constexpr long kGoalKilobytes = 16L * 1024;
 constexpr auto kBound = 30s;
 
 [[noreturn]] void Fail(const std::string& what) {
