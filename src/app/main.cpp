@@ -157,7 +157,9 @@ int RunDoor(std::string_view program, const kelvor::command_line::RunOptions& op
     kelvor::terminal::WriteLastLine(STDOUT_FILENO, kelvor::door::kNoAnsiNotice);
     return kelvor::console::kExitFailure;
   }
-  return RunOnline(program, options, streams, kelvor::door::CallerOf(caller));
+  kelvor::command_line::RunOptions door_options = options;
+  door_options.time_limit = kelvor::door::SessionTimeLimit(caller, options.time_limit);
+  return RunOnline(program, door_options, streams, kelvor::door::CallerOf(caller));
 }
 
 }  // namespace

@@ -109,5 +109,19 @@ TEST(DoorCallerTest, TheRealNamesLastWordIsTheLastName) {
   }
 }
 
+TEST(DoorCallerTest, TheSessionEndsByTheMinutesLeftWhereTheyAreFewer) {
+  using std::chrono::minutes;
+  struct Case {
+    int minutes_left;
+    minutes online_limit;
+    minutes limit;
+  };
+  for (const Case& c : {Case{546, minutes(60), minutes(60)}, Case{20, minutes(60), minutes(20)},
+                        Case{60, minutes(60), minutes(60)}, Case{0, minutes(60), minutes(0)}}) {
+    const DropFile drop{.real_name = "Test Caller", .minutes_left = c.minutes_left, .ansi = true};
+    EXPECT_EQ(SessionTimeLimit(drop, c.online_limit), c.limit) << c.minutes_left;
+  }
+}
+
 }  // namespace
 }  // namespace kelvor::door

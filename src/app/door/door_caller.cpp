@@ -1,6 +1,14 @@
 #include "app/door/door_caller.h"
 
+#include <algorithm>
+
 namespace kelvor::door {
+
+std::chrono::milliseconds SessionTimeLimit(const DropFile& drop_file,
+                                           std::chrono::milliseconds online_limit) {
+  const std::chrono::milliseconds minutes_left = std::chrono::minutes(drop_file.minutes_left);
+  return std::clamp(minutes_left, std::chrono::milliseconds::zero(), online_limit);
+}
 
 online::DoorCaller CallerOf(const DropFile& drop_file) {
   online::DoorCaller caller;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "app/door/drop_file.h"
@@ -11,6 +12,11 @@ namespace kelvor::door {
 // last name and the words before it as the first name (one word: the first name), and the
 // node.
 online::DoorCaller CallerOf(const DropFile& drop_file);
+
+// How long the door's session may last: the online time limit, or the caller's minutes left
+// on the BBS where they are fewer (the BBS ends their call then anyway).
+std::chrono::milliseconds SessionTimeLimit(const DropFile& drop_file,
+                                           std::chrono::milliseconds online_limit);
 
 // What a caller whose terminal reads no ANSI gets in place of the screen: one plain line.
 inline constexpr std::string_view kNoAnsiNotice =
