@@ -76,12 +76,11 @@ bool Command(ProgramOnTerminal& caller, const std::string& command, const std::s
       keys = "n";
     } else if (Shows(caller.screen(), "yeah! / nAH")) {  // the onelinerz: add none
       keys = "N\r";
-    } else if (Shows(caller.screen(), "smash your keyboard")) {
+    } else if (Shows(caller.screen(), "smash your keyboard") ||
+               (!Shows(caller.screen(), "PASSW") && Shows(caller.screen(), "lOGIN"))) {
       keys = "\r";
     } else if (Shows(caller.screen(), "PASSW")) {
       keys = std::string(kBbsUser) + "\r" + kBbsPassword + "\r";
-    } else if (Shows(caller.screen(), "lOGIN")) {
-      keys = "\r";
     }
     if (!keys.empty() && shown != last_sent_on) {
       caller.Send(keys);

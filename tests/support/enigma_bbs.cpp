@@ -107,7 +107,7 @@ std::string BbsUnavailable() {
   return "";
 }
 
-EnigmaBbs::EnigmaBbs(Options options) {
+EnigmaBbs::EnigmaBbs(const Options& options) {
   SetUpTree();
   std::ostringstream guide;
   guide << std::ifstream(KELVOR_COORDINATORS_GUIDE, std::ios::binary).rdbuf();

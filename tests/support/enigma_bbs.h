@@ -39,7 +39,7 @@ class EnigmaBbs {
   };
 
   // Starts the BBS (bounded); throws std::runtime_error with what it said when it cannot.
-  explicit EnigmaBbs(Options options);
+  explicit EnigmaBbs(const Options& options);
   ~EnigmaBbs();
   EnigmaBbs(const EnigmaBbs&) = delete;
   EnigmaBbs& operator=(const EnigmaBbs&) = delete;
